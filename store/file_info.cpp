@@ -119,34 +119,6 @@ Status ReadFileInfo(platform::Platform& platform, const std::string& path,
   return status;
 }
 
-int32_t ErrorCodeOf(const Status& status) {
-  namespace err = data::err;
-  switch (status.kind()) {
-    case Status::Kind::kOk:
-      return err::kNone;
-    case Status::Kind::kNotStoreFile:
-      return err::kInvalidDataFile;
-    case Status::Kind::kFault:
-      return err::kFileSystemError;
-    case Status::Kind::kSystemError:
-      switch (status.number()) {
-        case platform::syserr::kFileNotFound:
-          return err::kFileNotFound;
-        case platform::syserr::kPathNotFound:
-          return err::kPathNotFound;
-        case platform::syserr::kTooManyOpenFiles:
-          return err::kTooManyOpenFiles;
-        case platform::syserr::kAccessDenied:
-        case platform::syserr::kSharingViolation:
-        case platform::syserr::kLockViolation:
-          return err::kAccessDenied;
-        default:
-          return err::kFileSystemError;
-      }
-  }
-  return err::kFileSystemError;
-}
-
 std::string FormatFileInfo(const FileInfo& info) {
   const StoreHeader& h = info.header;
   std::ostringstream out;
