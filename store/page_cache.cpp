@@ -18,24 +18,26 @@ size_t CostOf(const PageNode& page) {
 }  // namespace
 
 PageNode* PageCache::Find(int32_t number) const {
-  PageNode*& recent = recent_[Slot(number)];
-  if (recent != nullptr && recent->number == number) return recent;
+  Recent& recent = recent_[Slot(number)];
+  if (recent.node != nullptr && recent.number == number) return recent.node;
   auto it = pages_.find(number);
   if (it == pages_.end()) return nullptr;
-  recent = it->second.get();
-  return recent;
+  recent = {number, it->second.get()};
+  return recent.node;
 }
 
-void PageCache::Use(PageNode* page) {
-  page->last_use = ++clock_;
-  if (!page->changed) ring_.splice(ring_.end(), ring_, page->ring_position);
+void PageCache::Use(PageNode* page) { page->last_use = ++clock_; }
+
+void PageCache::Enqueue(PageNode* page) {
+  page->queued = page->last_use;
+  page->ring_position = ring_.insert(ring_.end(), page);
 }
 
 PageNode* PageCache::Add(std::unique_ptr<PageNode> page) {
   PageNode* node = page.get();
   node->created = node->last_use = ++clock_;
   node->changed = false;
-  node->ring_position = ring_.insert(ring_.end(), node);
+  Enqueue(node);
   node->cost = CostOf(*node);
   clean_bytes_ += node->cost;
   Forget(node->number);
@@ -48,6 +50,13 @@ PageNode* PageCache::Add(std::unique_ptr<PageNode> page) {
 void PageCache::Trim() {
   while (ring_.size() >= format::kTrimFloor && clean_bytes_ > clean_limit_) {
     PageNode* oldest = ring_.front();
+    if (oldest->last_use != oldest->queued) {
+      // Used since it was queued: it goes to the recent end, once per pass,
+      // since nothing uses pages while this runs.
+      ring_.splice(ring_.end(), ring_, ring_.begin());
+      oldest->queued = oldest->last_use;
+      continue;
+    }
     if (oldest->pins > 0) return;
     Remove(oldest);
   }
@@ -100,7 +109,7 @@ void PageCache::KeepChanged() {
     page->changed = false;
     page->image.reset();
     page->created = page->last_use = ++clock_;
-    page->ring_position = ring_.insert(ring_.end(), page);
+    Enqueue(page);
     page->cost = CostOf(*page);
     clean_bytes_ += page->cost;
   }
@@ -112,7 +121,7 @@ void PageCache::Clear() {
   ring_.clear();
   clean_bytes_ = 0;
   changed_.clear();
-  recent_.fill(nullptr);
+  recent_.fill({});
   pages_.clear();
   ++removals_;
 }

@@ -13,20 +13,26 @@
 namespace vaultara::store {
 
 // The pages of one file held in memory: found by number, clean pages kept in
-// a ring from least to most recently used, changed pages in a list of their
-// own (in the order they changed) that is never evicted.
+// a ring roughly from least to most recently used, changed pages in a list of
+// their own (in the order they changed) that is never evicted.
+//
+// A use only stamps the page; the ring is put in order lazily, when Trim
+// meets a page at its old end that was used since it took its place there
+// and sends it to the recent end instead of evicting it. Every search touches
+// several pages, so keeping the ring in exact order at each use cost more
+// than the search itself.
 class PageCache {
  public:
   // The cached page with this number, or nullptr. Does not count as a use.
   PageNode* Find(int32_t number) const;
-  // Counts a use: advances the access clock, stamps the page and moves a clean
-  // page to the recent end of the ring.
+  // Counts a use: advances the access clock and stamps the page.
   void Use(PageNode* page);
   // Takes a new page (clean) into the cache.
   PageNode* Add(std::unique_ptr<PageNode> page);
   // Evicts before a load: while the ring holds 20 pages or more and its
-  // pages cost more than the clean cache's share of memory, its least
-  // recently used page goes. A pinned page stops it.
+  // pages cost more than the clean cache's share of memory, the page at its
+  // old end goes, unless it was used since it took its place there (then it
+  // moves to the recent end). A pinned page stops it.
   void Trim();
   // The clean cache's share of memory (format::kCleanCacheBytes unless set;
   // tests set it small to make pages come and go).
@@ -56,15 +62,22 @@ class PageCache {
   void LeaveRing(PageNode* page);
 
   // Forgets the remembered lookup of a number.
-  void Forget(int32_t number) { recent_[Slot(number)] = nullptr; }
+  void Forget(int32_t number) { recent_[Slot(number)].node = nullptr; }
   static size_t Slot(int32_t number) { return static_cast<uint32_t>(number) % kRecentSlots; }
+  // Takes a page into the ring at its recent end.
+  void Enqueue(PageNode* page);
 
   std::unordered_map<int32_t, std::unique_ptr<PageNode>> pages_;
-  // The last page found under each number modulo kRecentSlots: a search
-  // looks up the same few index pages again and again. A slot is cleared
-  // whenever its page leaves the map, so it never names a dead node.
-  static constexpr size_t kRecentSlots = 256;
-  mutable std::array<PageNode*, kRecentSlots> recent_{};
+  // The last page found under each number modulo kRecentSlots, with its
+  // number, so that a hit is told without touching the node: a search looks
+  // up the same pages again and again. A slot is cleared whenever its page
+  // leaves the map, so it never names a dead node.
+  struct Recent {
+    int32_t number = 0;
+    PageNode* node = nullptr;
+  };
+  static constexpr size_t kRecentSlots = 4096;
+  mutable std::array<Recent, kRecentSlots> recent_{};
   std::list<PageNode*> ring_;  // front: least recently used
   std::vector<PageNode*> changed_;
   uint64_t clock_ = 0;

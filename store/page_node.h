@@ -20,6 +20,7 @@ struct PageNode {
   bool changed = false;                          // on the changed list; never evicted
   int pins = 0;                                  // > 0 while an operation holds the page
   uint64_t last_use = 0;                         // access clock at the last use
+  uint64_t queued = 0;                           // last_use when it took its ring place
   uint64_t created = 0;                          // access clock when it entered the cache
   std::list<PageNode*>::iterator ring_position;  // valid while clean
   size_t cost = 0;                               // memory it was counted with in the ring
