@@ -66,19 +66,34 @@ void EntryTree::Descend(std::string_view key, Path& path) {
   }
 }
 
-bool EntryTree::Covers(const PageNode& leaf, std::string_view key, Reach reach) {
-  if (leaf.level() != 0 || leaf.empty()) return false;
-  const int first = CompareKeys(key, leaf.content.entries.front().key());
-  const int last = CompareKeys(key, leaf.content.entries.back().key());
+bool EntryTree::Encloses(std::string_view first, std::string_view last, std::string_view key,
+                         Reach reach) {
+  const int below = CompareKeys(key, first);
+  const int above = CompareKeys(key, last);
   switch (reach) {
     case Reach::kFind:
-      return first >= 0 && last <= 0;
+      return below >= 0 && above <= 0;
     case Reach::kSuccessor:
-      return first >= 0 && last < 0;
+      return below >= 0 && above < 0;
     case Reach::kPredecessor:
-      return first > 0 && last <= 0;
+      return below > 0 && above <= 0;
   }
   return false;
+}
+
+bool EntryTree::Covers(const PageNode& leaf, std::string_view key, Reach reach) {
+  if (leaf.level() != 0 || leaf.empty()) return false;
+  return Encloses(leaf.content.entries.front().key(), leaf.content.entries.back().key(), key,
+                  reach);
+}
+
+void EntryTree::Bound(Finger& finger) const {
+  const PageNode& leaf = *finger.node;
+  finger.version = version_;
+  finger.bounded = leaf.level() == 0 && !leaf.empty();
+  if (!finger.bounded) return;
+  finger.first.assign(leaf.content.entries.front().key());
+  finger.last.assign(leaf.content.entries.back().key());
 }
 
 PageNode* EntryTree::RememberedLeaf(std::string_view key, Reach reach) {
@@ -91,8 +106,10 @@ PageNode* EntryTree::RememberedLeaf(std::string_view key, Reach reach) {
         continue;
       }
       finger.removals = removals;
+      Bound(finger);
     }
-    if (!Covers(*finger.node, key, reach)) continue;
+    if (finger.version != version_) Bound(finger);
+    if (!finger.bounded || !Encloses(finger.first, finger.last, key, reach)) continue;
     pages_.Use(finger.node);
     return finger.node;
   }
@@ -116,7 +133,11 @@ void EntryTree::Remember(PageNode* leaf) {
   for (const Finger& finger : fingers_) {
     if (finger.node == leaf && finger.number == leaf->number) return;
   }
-  fingers_[next_finger_] = {leaf->number, leaf, pages_.Removals()};
+  Finger& finger = fingers_[next_finger_];
+  finger.number = leaf->number;
+  finger.node = leaf;
+  finger.removals = pages_.Removals();
+  Bound(finger);
   next_finger_ = (next_finger_ + 1) % kFingers;
 }
 
@@ -180,6 +201,34 @@ std::optional<StoreEntry> EntryTree::Neighbour(std::string_view key, bool forwar
     return forward ? page->content.entries.front() : page->content.entries.back();
   }
   return std::nullopt;
+}
+
+void EntryTree::Scan(std::string_view from, EntryVisitor visit) {
+  std::string at(from);   // where the scan stands
+  bool inclusive = true;  // whether an entry with key at is still to be shown
+  auto show = [&](const StoreEntry& entry) {
+    const int order = CompareKeys(entry.key(), at);
+    if (order < 0 || (order == 0 && !inclusive)) Fault(status::kEntriesOutOfOrder);
+    at.assign(entry.key());
+    inclusive = false;
+    return visit(entry);
+  };
+  for (;;) {
+    PageNode* leaf = LeafFor(at, inclusive ? Reach::kFind : Reach::kSuccessor);
+    if (leaf == nullptr) {
+      // The next entry lies beyond the leaf the key descends to.
+      std::optional<StoreEntry> next = Neighbour(at, true);
+      if (!next || !show(*next)) return;
+      continue;
+    }
+    const auto& entries = leaf->content.entries;
+    // The leaf answers the search, so its first entry to show is at or
+    // after the key and it holds at least one.
+    for (size_t i = inclusive ? LowerBound(entries, at) : UpperBound(entries, at);
+         i < entries.size(); ++i) {
+      if (!show(entries[i])) return;
+    }
+  }
 }
 
 std::optional<StoreEntry> EntryTree::First() { return Edge(false); }

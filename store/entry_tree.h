@@ -5,12 +5,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "store/page_node.h"
 #include "store/store_entry.h"
 
 namespace vaultara::store {
+
+// A callable that is shown entries in key order and answers whether it
+// wants the next one. It refers to the callable it was made from, which must
+// outlive it (a lambda passed straight to a scan does).
+class EntryVisitor {
+ public:
+  template <typename F,
+            typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, EntryVisitor>>>
+  EntryVisitor(F&& f)  // NOLINT(google-explicit-constructor): made from lambdas in place
+      : object_(static_cast<void*>(&f)), call_([](void* object, const StoreEntry& entry) {
+          return (*static_cast<std::remove_reference_t<F>*>(object))(entry);
+        }) {}
+  bool operator()(const StoreEntry& entry) const { return call_(object_, entry); }
+
+ private:
+  void* object_;
+  bool (*call_)(void*, const StoreEntry&);
+};
 
 // The single ordered tree of entries that holds everything in a store file.
 //
@@ -36,6 +55,11 @@ class EntryTree {
   std::optional<StoreEntry> Successor(std::string_view key);
   // The last entry whose key is less than key.
   std::optional<StoreEntry> Predecessor(std::string_view key);
+  // Shows visit the entries whose key is not less than from, in key order and
+  // in place (no copies), until it answers false or the entries end. visit
+  // must not change the tree. Status 1603 when the entries met are not in
+  // ascending order (a damaged tree), so a scan always ends.
+  void Scan(std::string_view from, EntryVisitor visit);
   std::optional<StoreEntry> First();
   std::optional<StoreEntry> Last();
 
@@ -96,10 +120,18 @@ class EntryTree {
   // its first and last entry: every entry in that range lies in it, since
   // the leaves hold the entries in order. Splits and inserts keep that true;
   // anything that frees, renumbers or drops pages forgets them all.
+  //
+  // A finger keeps copies of its leaf's first and last key, taken at the
+  // tree's version: while no change is made, most searches are told that a
+  // leaf does not answer them without touching the leaf at all.
   struct Finger {
     int32_t number = 0;
     PageNode* node = nullptr;
     uint64_t removals = 0;  // the source's count when node was last known alive
+    uint64_t version = 0;   // the tree's version when first and last were taken
+    bool bounded = false;   // first and last hold; false for a non-leaf or empty page
+    std::string first;
+    std::string last;
   };
   static constexpr size_t kFingers = 4;
   // Where a search needs key to lie in a leaf for the leaf to answer it.
@@ -113,6 +145,11 @@ class EntryTree {
   // Remembers a leaf (in place of the oldest remembered one).
   void Remember(PageNode* leaf);
   static bool Covers(const PageNode& leaf, std::string_view key, Reach reach);
+  // Whether a leaf whose keys run from first to last answers the search.
+  static bool Encloses(std::string_view first, std::string_view last, std::string_view key,
+                       Reach reach);
+  // Takes a finger's bounds afresh from its leaf.
+  void Bound(Finger& finger) const;
 
   // Loads child slot of an index page. A child lies exactly one level below
   // its parent; any other level is a damaged page (status 1602), and

@@ -155,6 +155,9 @@ Status StoreFile::Ceiling(std::string_view key, std::optional<StoreEntry>* entry
     if (*entry && CompareKeys((*entry)->key(), key) < 0) Fault(status::kEntriesOutOfOrder);
   });
 }
+Status StoreFile::Scan(std::string_view key, EntryVisitor visit) {
+  return Run([&] { tree_.Scan(key, visit); });
+}
 Status StoreFile::Predecessor(std::string_view key, std::optional<StoreEntry>* entry) {
   return Run([&] {
     *entry = tree_.Predecessor(key);

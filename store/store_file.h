@@ -57,6 +57,8 @@ class StoreFile : private PageSource {
   Status Ceiling(std::string_view key, std::optional<StoreEntry>* entry);
   Status Successor(std::string_view key, std::optional<StoreEntry>* entry);
   Status Predecessor(std::string_view key, std::optional<StoreEntry>* entry);
+  // Shows visit the entries from key on, in place (EntryTree::Scan).
+  Status Scan(std::string_view key, EntryVisitor visit);
   Status First(std::optional<StoreEntry>* entry);
   Status Last(std::optional<StoreEntry>* entry);
   Status Insert(StoreEntry entry);

@@ -239,6 +239,7 @@ class TableHandle {
   Identifier table_ = 0;
   Identifier current_ = 0;
   std::string last_read_;  // the record as last read (OEM form as stored)
+  std::string stored_;     // a record being read, before it becomes last_read_
   std::optional<data::CharacterTables> stored_tables_;
 
   // Ends a PUT or DELETE of record with the body's error: a failed one

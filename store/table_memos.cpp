@@ -60,12 +60,11 @@ std::string MemoSegmentsPrefix(Identifier table, Identifier record, size_t memo)
 int32_t TableHandle::ReadMemo(size_t index, std::string* content) {
   content->clear();
   const std::string prefix = MemoSegmentsPrefix(table_, current_, index);
-  EntryCursor cursor(file());
-  STORE_TRY(cursor.Seek(prefix));
-  while (cursor.valid() && cursor.entry().key().substr(0, prefix.size()) == prefix) {
-    *content += cursor.entry().data();
-    STORE_TRY(cursor.Next());
-  }
+  STORE_TRY(file().Scan(prefix, [&](const StoreEntry& segment) {
+    if (!segment.key().starts_with(prefix)) return false;
+    *content += segment.data();
+    return true;
+  }));
   return err::kNone;
 }
 
@@ -90,8 +89,9 @@ int32_t TableHandle::ReadMemos() {
     if (oem_ && !memo.declared.binary()) {
       platform::OemToWindows1252(content.data(), content.size());
     }
-    std::fill(buffer.begin(), buffer.end(), ' ');
-    std::copy_n(content.data(), std::min(content.size(), buffer.size()), buffer.data());
+    const size_t length = std::min(content.size(), buffer.size());
+    std::copy_n(content.data(), length, buffer.data());
+    std::fill(buffer.begin() + static_cast<ptrdiff_t>(length), buffer.end(), ' ');
   }
   return err::kNone;
 }

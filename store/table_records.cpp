@@ -175,19 +175,25 @@ int32_t TableHandle::Fetch(Identifier record) {
   OperationEnd end(file_);
   Release();
   ClearTouched();
-  std::optional<StoreEntry> entry;
-  STORE_TRY(file().Find(DataKey(table_, record), &entry));
-  if (!entry) return err::kRecordNotFound;
+  // The stored record is taken in place into stored_, whose buffer is kept
+  // from read to read.
+  const std::string key = DataKey(table_, record);
+  bool found = false;
+  STORE_TRY(file().Scan(key, [&](const StoreEntry& entry) {
+    found = entry.key() == key;
+    if (found) stored_.assign(entry.data());
+    return false;
+  }));
+  if (!found) return err::kRecordNotFound;
   if (hold_requested_) {
     if (!locks().TryHold(file(), record)) return err::kRecordIsAlreadyHeld;
     held_ = true;
   }
-  const std::string_view data = entry->data();
-  const size_t length = std::min<size_t>(data.size(), declaration_.record_length);
-  std::memcpy(record_, data.data(), length);
+  const size_t length = std::min<size_t>(stored_.size(), declaration_.record_length);
+  std::memcpy(record_, stored_.data(), length);
   std::memset(record_ + length, 0, declaration_.record_length - length);
   if (oem_) ConvertRecord(record_, false);
-  last_read_.assign(data);
+  last_read_.swap(stored_);
   current_ = record;
   watched_ = false;
   if (watch_requested_) {

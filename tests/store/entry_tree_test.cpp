@@ -73,6 +73,20 @@ void ExpectLookupsAgree(StoreFile& file, const std::map<std::string, std::string
   if (previous) {
     ASSERT_EQ(std::string(previous->key()), std::prev(at_or_above)->first);
   }
+  // A scan from key shows the entries from at_or_above on, in place; forty
+  // of them cross leaves often.
+  std::vector<std::pair<std::string, std::string>> scanned;
+  ASSERT_TRUE(file.Scan(key,
+                        [&](const StoreEntry& entry) {
+                          scanned.emplace_back(entry.key(), entry.data());
+                          return scanned.size() < 40;
+                        })
+                  .ok());
+  std::vector<std::pair<std::string, std::string>> wanted;
+  for (auto it = at_or_above; it != expected.end() && wanted.size() < 40; ++it) {
+    wanted.emplace_back(*it);
+  }
+  ASSERT_EQ(scanned, wanted) << key;
 }
 
 TEST_F(EntryTreeTest, RandomChangesMatchAMap) {
