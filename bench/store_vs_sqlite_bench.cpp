@@ -14,8 +14,10 @@
 //
 //   BM_DurableAdd/n       200 adds to a table of n records, each its own
 //                         commit (SQLite: synchronous=FULL, rollback journal)
-//   BM_TransactionAdd/n   n adds to a new table in one transaction: LOGOUT and
-//                         COMMIT, and STREAM and FLUSH; the files' sizes after
+//   BM_TransactionAdd/n   n adds to a new table in one LOGOUT/COMMIT
+//                         transaction; the files' sizes after
+//   BM_StreamAdd/n        the same adds between STREAM and FLUSH, against the
+//                         same SQLite transaction
 //   BM_KeyOrderRead/n     every record of n, in the order of the name key
 //   BM_RandomRead/n       reads by id value, in random order
 //   BM_DurableChange/n    200 changes by id (name and password), each committed
@@ -589,62 +591,91 @@ void BM_DurableDelete(benchmark::State& state) {
       [](SqliteTable& t, int32_t id) { t.DeleteById(id); }, false);
 }
 
-void BM_TransactionAdd(benchmark::State& state) {
-  const int64_t n = state.range(0);
-  Guarded(state, [&] {
-    const std::string store_path = ScratchPath("bulk.zph");
-    const std::string sqlite_path = ScratchPath("bulk.sqlite");
-    std::unique_ptr<StoreTable> store;
-    std::unique_ptr<SqliteTable> sqlite;
-    auto new_store = [&] {
-      store.reset();
-      store = std::make_unique<StoreTable>(store_path);
-      store->Create();
-      store->Open();
-    };
-    auto new_sqlite = [&] {
-      sqlite.reset();
-      sqlite = std::make_unique<SqliteTable>(sqlite_path);
-      sqlite->Create();
-    };
-    auto add_all = [&](auto& table) {
-      for (int64_t i = 0; i < n; ++i) table.Add(EntryOf(i));
-    };
-    for (auto _ : state) {
-      const Rates logout = AlternatingRates(
-          n,
-          [&] {
-            store->BeginTransaction();
-            add_all(*store);
-            store->CommitTransaction();
-          },
-          [&] {
-            sqlite->BeginTransaction();
-            add_all(*sqlite);
-            sqlite->CommitTransaction();
-          },
-          new_store, new_sqlite);
-      store->Close();
-      state.counters["store_bytes"] = static_cast<double>(FileBytes(store_path));
-      sqlite->Close();
-      state.counters["sqlite_bytes"] = static_cast<double>(FileBytes(sqlite_path));
-      // STREAM and FLUSH, against the same SQLite figure.
-      const double stream = BestRate(
-          n,
-          [&] {
-            store->BeginStream();
-            add_all(*store);
-            store->EndStream();
-          },
-          new_store);
-      Report(state, "logout", logout.store, logout.sqlite);
-      state.counters["store_stream/s"] = stream;
-      state.counters["ratio_stream"] = stream / logout.sqlite;
-    }
+// A new store table and a new SQLite table at the scratch paths, each made
+// afresh before every round, and n adds to either.
+struct BulkTables {
+  explicit BulkTables(int64_t n) : n(n) {}
+  ~BulkTables() {
     store.reset();
     sqlite.reset();
     RemoveFile(store_path);
     RemoveFile(sqlite_path);
+  }
+  void NewStore() {
+    store.reset();
+    store = std::make_unique<StoreTable>(store_path);
+    store->Create();
+    store->Open();
+  }
+  void NewSqlite() {
+    sqlite.reset();
+    sqlite = std::make_unique<SqliteTable>(sqlite_path);
+    sqlite->Create();
+  }
+  template <typename Table>
+  void AddAll(Table& table) const {
+    for (int64_t i = 0; i < n; ++i) table.Add(EntryOf(i));
+  }
+  // Rates of the store in one LOGOUT/COMMIT and of SQLite in one transaction.
+  Rates InTransactions() {
+    return AlternatingRates(
+        n,
+        [&] {
+          store->BeginTransaction();
+          AddAll(*store);
+          store->CommitTransaction();
+        },
+        [&] {
+          sqlite->BeginTransaction();
+          AddAll(*sqlite);
+          sqlite->CommitTransaction();
+        },
+        [&] { NewStore(); }, [&] { NewSqlite(); });
+  }
+
+  int64_t n;
+  std::string store_path = ScratchPath("bulk.zph");
+  std::string sqlite_path = ScratchPath("bulk.sqlite");
+  std::unique_ptr<StoreTable> store;
+  std::unique_ptr<SqliteTable> sqlite;
+};
+
+void BM_TransactionAdd(benchmark::State& state) {
+  Guarded(state, [&] {
+    BulkTables tables(state.range(0));
+    for (auto _ : state) {
+      const Rates rates = tables.InTransactions();
+      tables.store->Close();
+      state.counters["store_bytes"] = static_cast<double>(FileBytes(tables.store_path));
+      tables.sqlite->Close();
+      state.counters["sqlite_bytes"] = static_cast<double>(FileBytes(tables.sqlite_path));
+      Report(state, "logout", rates.store, rates.sqlite);
+    }
+  });
+}
+
+void BM_StreamAdd(benchmark::State& state) {
+  Guarded(state, [&] {
+    BulkTables tables(state.range(0));
+    for (auto _ : state) {
+      const double sqlite = BestRate(
+          tables.n,
+          [&] {
+            tables.sqlite->BeginTransaction();
+            tables.AddAll(*tables.sqlite);
+            tables.sqlite->CommitTransaction();
+          },
+          [&] { tables.NewSqlite(); });
+      const double stream = BestRate(
+          tables.n,
+          [&] {
+            tables.store->BeginStream();
+            tables.AddAll(*tables.store);
+            tables.store->EndStream();
+          },
+          [&] { tables.NewStore(); });
+      Report(state, "stream", stream, sqlite);
+    }
   });
 }
 
@@ -794,6 +825,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_TransactionAdd)->Apply(Sizes);
+BENCHMARK(BM_StreamAdd)->Apply(Sizes);
 BENCHMARK(BM_KeyOrderRead)->Apply(Sizes);
 BENCHMARK(BM_RandomRead)->Apply(Sizes);
 BENCHMARK(BM_DurableAdd)->Apply(Sizes);
