@@ -56,12 +56,49 @@ TEST(RunLengthTest, KnownPackings) {
   EXPECT_FALSE(Pack(reinterpret_cast<const uint8_t*>("aaabbbccc"), 9).has_value());
 }
 
-TEST(RunLengthTest, RandomDataRoundTrips) {
+// The packing as the format defines it, a byte at a time: scan run by run,
+// and let every run of four or more close a group.
+std::optional<Bytes> PackByteByByte(const Bytes& data) {
+  Bytes out;
+  auto count = [&](size_t n) {
+    for (; n >= 0x80; n >>= 7) out.push_back(static_cast<uint8_t>(n | 0x80));
+    out.push_back(static_cast<uint8_t>(n));
+  };
+  bool any = false;
+  size_t literal = 0;
+  for (size_t i = 0; i < data.size();) {
+    size_t run = 1;
+    while (i + run < data.size() && data[i + run] == data[i]) ++run;
+    if (run >= 4) {
+      any = true;
+      count(i - literal + 1);
+      out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(literal),
+                 data.begin() + static_cast<ptrdiff_t>(i + 1));
+      count(run - 1);
+      literal = i + run;
+    }
+    i += run;
+  }
+  if (!any) return std::nullopt;
+  count(data.size() - literal);
+  out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(literal), data.end());
+  return out;
+}
+
+// Random data with runs of every length at every alignment packs exactly as
+// the byte-by-byte definition says (the packer tests eight positions at a
+// time) and unpacks to itself.
+TEST(RunLengthTest, RandomDataPacksAsDefinedAndRoundTrips) {
   std::mt19937 random(11);
-  for (int round = 0; round < 300; ++round) {
-    Bytes data(random() % 2000 + 1);
-    for (auto& b : data) b = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 4);
+  for (int round = 0; round < 600; ++round) {
+    Bytes data;
+    const size_t size = random() % 2000 + 1;
+    while (data.size() < size) {
+      const auto b = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 256);
+      data.insert(data.end(), random() % 4 == 0 ? 1 + random() % 9 : 1, b);
+    }
     auto packed = Pack(data.data(), data.size());
+    ASSERT_EQ(packed, PackByteByByte(data));
     if (!packed) continue;
     EXPECT_EQ(Unpack(packed->data(), packed->size(), data.size()), data);
   }
