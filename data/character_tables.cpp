@@ -313,9 +313,16 @@ std::string CollationKey(std::string_view text, const CharacterTables& tables, K
     oem_text = platform::Windows1252ToOem(text);
     text = oem_text;
   }
-  WeightStream weights(text, oem ? tables.oem_collation : tables.collation,
-                       oem ? tables.oem_digraphs : tables.digraphs, nullptr);
+  const auto& order = oem ? tables.oem_collation : tables.collation;
+  const auto& digraphs = oem ? tables.oem_digraphs : tables.digraphs;
   std::string key;
+  if (digraphs[0] == 0) {
+    // No digraphs (the usual tables): one weight per character.
+    key.resize(std::min(limit, text.size()));
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(order[Byte(text[i])]);
+    return key;
+  }
+  WeightStream weights(text, order, digraphs, nullptr);
   key.reserve(std::min(limit, text.size() + 8));
   uint8_t w = 0;
   while (key.size() < limit && weights.Next(&w)) key.push_back(static_cast<char>(w));

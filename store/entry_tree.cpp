@@ -106,10 +106,14 @@ PageNode* EntryTree::RememberedLeaf(std::string_view key, Reach reach) {
         continue;
       }
       finger.removals = removals;
-      Bound(finger);
+      finger.version = ~version_;  // its bounds are no longer to be trusted
     }
-    if (finger.version != version_) Bound(finger);
-    if (!finger.bounded || !Encloses(finger.first, finger.last, key, reach)) continue;
+    // After a change the leaf itself answers: copying its bounds at every
+    // change would cost a writer more than it saves.
+    const bool covers = finger.version == version_
+                            ? finger.bounded && Encloses(finger.first, finger.last, key, reach)
+                            : Covers(*finger.node, key, reach);
+    if (!covers) continue;
     pages_.Use(finger.node);
     return finger.node;
   }
