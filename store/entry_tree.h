@@ -184,7 +184,7 @@ void EntryTree::Renumber(PageNode& page, int32_t number, bool is_root, SetRoot s
   } else {
     ParentSlot where = FindParent(page);
     where.parent->content.children[where.slot] = number;
-    pages_.Changed(where.parent);
+    pages_.Relinked(where.parent);
   }
   page.number = number;
   Touch();

@@ -79,6 +79,9 @@ class PageSource {
   virtual PageNode* Create(uint8_t level) = 0;
   // Puts a page on the changed list.
   virtual void Changed(PageNode* page) = 0;
+  // Puts a page on the changed list whose child numbers changed but not its
+  // entries, so that what was learnt of its separators still holds.
+  virtual void Relinked(PageNode* page) = 0;
   // Frees a page that became empty. Its node is gone when this returns.
   virtual void Free(PageNode* page) = 0;
   // The page if it is in memory, without loading it (nullptr otherwise).

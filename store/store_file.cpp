@@ -273,9 +273,13 @@ PageNode* StoreFile::Create(uint8_t level) {
 }
 
 void StoreFile::Changed(PageNode* page) {
+  Relinked(page);
+  page->separators.Clear();
+}
+
+void StoreFile::Relinked(PageNode* page) {
   cache_.MarkChanged(page);
   page->image.reset();
-  page->separators.Clear();
   changes_pending_ = true;
 }
 
@@ -297,7 +301,7 @@ void StoreFile::ReleaseFreedSlots() {
 
 void StoreFile::MovePage(int32_t from, int32_t to) {
   PagePin page(Load(from));
-  Changed(page.get());
+  Relinked(page.get());  // only its number changes
   RenumberPage(page.get(), to);
 }
 

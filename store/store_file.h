@@ -128,6 +128,7 @@ class StoreFile : private PageSource {
   PageNode* Root() override;
   PageNode* Create(uint8_t level) override;
   void Changed(PageNode* page) override;
+  void Relinked(PageNode* page) override;
   void Free(PageNode* page) override;
   PageNode* Cached(int32_t number) override { return cache_.Find(number); }
   void Use(PageNode* page) override { cache_.Use(page); }
