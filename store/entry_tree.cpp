@@ -134,8 +134,15 @@ PageNode* EntryTree::LeafFor(std::string_view key, Reach reach) {
 }
 
 void EntryTree::Remember(PageNode* leaf) {
-  for (const Finger& finger : fingers_) {
-    if (finger.node == leaf && finger.number == leaf->number) return;
+  for (Finger& finger : fingers_) {
+    if (finger.node == leaf && finger.number == leaf->number) {
+      // Met again after a change: its bounds are taken afresh.
+      if (finger.version != version_) {
+        finger.removals = pages_.Removals();
+        Bound(finger);
+      }
+      return;
+    }
   }
   Finger& finger = fingers_[next_finger_];
   finger.number = leaf->number;
@@ -146,12 +153,12 @@ void EntryTree::Remember(PageNode* leaf) {
 }
 
 std::optional<StoreEntry> EntryTree::Find(std::string_view key) {
-  PageNode* leaf = LeafFor(key, Reach::kFind);
-  if (leaf == nullptr) return std::nullopt;
-  const auto& entries = leaf->content.entries;
-  const size_t at = LowerBound(entries, key);
-  if (at < entries.size() && CompareKeys(entries[at].key(), key) == 0) return entries[at];
-  return std::nullopt;
+  std::optional<StoreEntry> found;
+  Peek(key, [&](const StoreEntry& entry) {
+    found = entry;
+    return false;
+  });
+  return found;
 }
 
 std::optional<StoreEntry> EntryTree::Ceiling(std::string_view key) {
@@ -217,22 +224,36 @@ void EntryTree::Scan(std::string_view from, EntryVisitor visit) {
     inclusive = false;
     return visit(entry);
   };
+  PageNode* leaf = LeafFor(at, Reach::kFind);
   for (;;) {
-    PageNode* leaf = LeafFor(at, inclusive ? Reach::kFind : Reach::kSuccessor);
     if (leaf == nullptr) {
-      // The next entry lies beyond the leaf the key descends to.
+      // The next entry lies beyond the leaf the key descends to; the search
+      // for it remembers the leaf it ends in.
       std::optional<StoreEntry> next = Neighbour(at, true);
       if (!next || !show(*next)) return;
-      continue;
+    } else {
+      // The leaf answers the search, so its first entry to show is at or
+      // after the key and it holds at least one.
+      PagePin pin(leaf);
+      const auto& entries = leaf->content.entries;
+      for (size_t i = inclusive ? LowerBound(entries, at) : UpperBound(entries, at);
+           i < entries.size(); ++i) {
+        if (!show(entries[i])) return;
+      }
     }
-    const auto& entries = leaf->content.entries;
-    // The leaf answers the search, so its first entry to show is at or
-    // after the key and it holds at least one.
-    for (size_t i = inclusive ? LowerBound(entries, at) : UpperBound(entries, at);
-         i < entries.size(); ++i) {
-      if (!show(entries[i])) return;
-    }
+    leaf = RememberedLeaf(at, Reach::kSuccessor);
   }
+}
+
+bool EntryTree::Peek(std::string_view key, EntryVisitor visit) {
+  PageNode* leaf = LeafFor(key, Reach::kFind);
+  if (leaf == nullptr) return false;
+  const auto& entries = leaf->content.entries;
+  const size_t at = LowerBound(entries, key);
+  if (at == entries.size() || CompareKeys(entries[at].key(), key) != 0) return false;
+  PagePin pin(leaf);
+  visit(entries[at]);
+  return true;
 }
 
 std::optional<StoreEntry> EntryTree::First() { return Edge(false); }

@@ -57,9 +57,13 @@ class EntryTree {
   std::optional<StoreEntry> Predecessor(std::string_view key);
   // Shows visit the entries whose key is not less than from, in key order and
   // in place (no copies), until it answers false or the entries end. visit
-  // must not change the tree. Status 1603 when the entries met are not in
-  // ascending order (a damaged tree), so a scan always ends.
+  // must not use the tree or its file; the page it looks at stays in memory
+  // meanwhile. Status 1603 when the entries met are not in ascending order
+  // (a damaged tree), so a scan always ends.
   void Scan(std::string_view from, EntryVisitor visit);
+  // Shows visit the entry whose key equals key, in place, as Scan does;
+  // false when there is none.
+  bool Peek(std::string_view key, EntryVisitor visit);
   std::optional<StoreEntry> First();
   std::optional<StoreEntry> Last();
 

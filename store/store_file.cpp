@@ -158,6 +158,10 @@ Status StoreFile::Ceiling(std::string_view key, std::optional<StoreEntry>* entry
 Status StoreFile::Scan(std::string_view key, EntryVisitor visit) {
   return Run([&] { tree_.Scan(key, visit); });
 }
+Status StoreFile::Peek(std::string_view key, EntryVisitor visit, bool* found) {
+  *found = false;
+  return Run([&] { *found = tree_.Peek(key, visit); });
+}
 Status StoreFile::Predecessor(std::string_view key, std::optional<StoreEntry>* entry) {
   return Run([&] {
     *entry = tree_.Predecessor(key);

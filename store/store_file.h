@@ -59,6 +59,9 @@ class StoreFile : private PageSource {
   Status Predecessor(std::string_view key, std::optional<StoreEntry>* entry);
   // Shows visit the entries from key on, in place (EntryTree::Scan).
   Status Scan(std::string_view key, EntryVisitor visit);
+  // Shows visit the entry with this key, in place; *found tells whether
+  // there is one (EntryTree::Peek).
+  Status Peek(std::string_view key, EntryVisitor visit, bool* found);
   Status First(std::optional<StoreEntry>* entry);
   Status Last(std::optional<StoreEntry>* entry);
   Status Insert(StoreEntry entry);

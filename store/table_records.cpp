@@ -179,11 +179,13 @@ int32_t TableHandle::Fetch(Identifier record) {
   // from read to read.
   const std::string key = DataKey(table_, record);
   bool found = false;
-  STORE_TRY(file().Scan(key, [&](const StoreEntry& entry) {
-    found = entry.key() == key;
-    if (found) stored_.assign(entry.data());
-    return false;
-  }));
+  STORE_TRY(file().Peek(
+      key,
+      [&](const StoreEntry& entry) {
+        stored_.assign(entry.data());
+        return false;
+      },
+      &found));
   if (!found) return err::kRecordNotFound;
   if (hold_requested_) {
     if (!locks().TryHold(file(), record)) return err::kRecordIsAlreadyHeld;
