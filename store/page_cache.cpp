@@ -58,8 +58,22 @@ void PageCache::Trim() {
       continue;
     }
     if (oldest->pins > 0) return;
+    // Nothing points at an evicted page but what checks removals() first, so
+    // its node may serve the next load.
+    auto it = pages_.find(oldest->number);
+    std::unique_ptr<PageNode> node = std::move(it->second);
     Remove(oldest);
+    spare_ = std::move(node);
   }
+}
+
+std::unique_ptr<PageNode> PageCache::TakeSpare() {
+  if (!spare_) return std::make_unique<PageNode>();
+  std::unique_ptr<PageNode> node = std::move(spare_);
+  PageContent kept = std::move(node->content);
+  *node = PageNode{};
+  node->content = std::move(kept);
+  return node;
 }
 
 void PageCache::LeaveRing(PageNode* page) {

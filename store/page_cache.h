@@ -34,6 +34,9 @@ class PageCache {
   // old end goes, unless it was used since it took its place there (then it
   // moves to the recent end). A pinned page stops it.
   void Trim();
+  // A node for a page about to be loaded: the last one Trim evicted, whose
+  // entry storage the load may reuse, or a new one. Its fields are reset.
+  std::unique_ptr<PageNode> TakeSpare();
   // The clean cache's share of memory (format::kCleanCacheBytes unless set;
   // tests set it small to make pages come and go).
   void set_clean_limit(size_t bytes) { clean_limit_ = bytes; }
@@ -78,7 +81,8 @@ class PageCache {
   };
   static constexpr size_t kRecentSlots = 4096;
   mutable std::array<Recent, kRecentSlots> recent_{};
-  std::list<PageNode*> ring_;  // front: least recently used
+  std::list<PageNode*> ring_;        // front: least recently used
+  std::unique_ptr<PageNode> spare_;  // the last page Trim evicted
   std::vector<PageNode*> changed_;
   uint64_t clock_ = 0;
   size_t clean_bytes_ = 0;

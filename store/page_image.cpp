@@ -52,9 +52,9 @@ void EncodeEntries(const std::vector<StoreEntry>& entries, std::vector<uint8_t>&
   }
 }
 
-std::vector<StoreEntry> DecodeEntries(const uint8_t* in, size_t size, size_t count) {
-  std::vector<StoreEntry> entries;
-  entries.reserve(count);
+// Decodes count entries into entries, reusing the strings already there.
+void DecodeEntries(const uint8_t* in, size_t size, size_t count, std::vector<StoreEntry>& entries) {
+  entries.resize(count);
   size_t at = 0;
   size_t length = 0;
   size_t key_length = 0;
@@ -75,20 +75,21 @@ std::vector<StoreEntry> DecodeEntries(const uint8_t* in, size_t size, size_t cou
       at += 2;
     }
     if (key_length > length || length > format::kMaxEntryLength) Fault(status::kEntriesMisfit);
-    if (shared > length || (first ? shared != 0 : shared > entries.back().size())) {
+    if (shared > length || (first ? shared != 0 : shared > entries[n - 1].size())) {
       Fault(status::kEntriesMisfit);
     }
     if (size - at < length - shared) Fault(status::kEntriesMisfit);
-    StoreEntry entry;
+    StoreEntry& entry = entries[n];
     entry.key_length = static_cast<uint16_t>(key_length);
-    entry.bytes.reserve(length);
-    if (shared != 0) entry.bytes.assign(entries.back().bytes, 0, shared);
-    entry.bytes.append(reinterpret_cast<const char*>(in + at), length - shared);
+    // A string much larger than needed would hold memory that the cache
+    // does not count: it is given up instead of reused.
+    if (entry.bytes.capacity() > length + length / 4 + 32) std::string().swap(entry.bytes);
+    entry.bytes.resize(length);
+    if (shared != 0) std::memcpy(entry.bytes.data(), entries[n - 1].bytes.data(), shared);
+    std::memcpy(entry.bytes.data() + shared, in + at, length - shared);
     at += length - shared;
-    entries.push_back(std::move(entry));
   }
   if (at != size) Fault(status::kEntriesMisfit);
-  return entries;
 }
 
 }  // namespace
@@ -153,31 +154,38 @@ void PageImage::SetChildren(const std::vector<int32_t>& children) {
 }
 
 PageContent PageImage::Read(const uint8_t* bytes, size_t class_size) {
+  PageContent content;
+  std::vector<uint8_t> scratch;
+  ReadInto(bytes, class_size, &content, &scratch);
+  return content;
+}
+
+void PageImage::ReadInto(const uint8_t* bytes, size_t class_size, PageContent* content,
+                         std::vector<uint8_t>* scratch) {
   const size_t stored_length = LoadU16(bytes + format::kPageStoredLength);
   const size_t unpacked_length = LoadU16(bytes + format::kPageUnpackedLength);
   if (RoundUp(stored_length) != class_size) Fault(status::kPageSizeMismatch);
-  PageContent content;
-  content.level = bytes[format::kPageLevel];
+  content->level = bytes[format::kPageLevel];
   const size_t k = LoadU16(bytes + format::kPageEntryCount);
-  const size_t prefix = format::kPageHeaderSize + (content.level != 0 ? format::kChildSize * k : 0);
+  const size_t prefix =
+      format::kPageHeaderSize + (content->level != 0 ? format::kChildSize * k : 0);
   if (stored_length < prefix || unpacked_length < prefix || stored_length > unpacked_length) {
     Fault(status::kEntriesMisfit);
   }
-  if (content.level != 0) {
-    content.children.resize(k);
+  content->children.clear();
+  if (content->level != 0) {
+    content->children.resize(k);
     for (size_t i = 0; i < k; ++i) {
-      content.children[i] =
+      content->children[i] =
           static_cast<int32_t>(LoadU32(bytes + format::kPageHeaderSize + format::kChildSize * i));
     }
   }
   if (stored_length < unpacked_length) {
-    const std::vector<uint8_t> entry_bytes =
-        Unpack(bytes + prefix, stored_length - prefix, unpacked_length - prefix);
-    content.entries = DecodeEntries(entry_bytes.data(), entry_bytes.size(), k);
+    UnpackInto(bytes + prefix, stored_length - prefix, unpacked_length - prefix, scratch);
+    DecodeEntries(scratch->data(), scratch->size(), k, content->entries);
   } else {
-    content.entries = DecodeEntries(bytes + prefix, unpacked_length - prefix, k);
+    DecodeEntries(bytes + prefix, unpacked_length - prefix, k, content->entries);
   }
-  return content;
 }
 
 }  // namespace vaultara::store

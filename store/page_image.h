@@ -40,6 +40,11 @@ class PageImage {
   // Faults: 1477 stored length does not round to the class size, 522/530 bad
   // packing, 1602 entries not ending at the unpacked length.
   static PageContent Read(const uint8_t* bytes, size_t class_size);
+  // The same into *content, reusing the storage of the entries it holds (a
+  // page read in place of one that left the cache needs few allocations);
+  // *scratch holds the unpacked bytes. After a fault *content is unusable.
+  static void ReadInto(const uint8_t* bytes, size_t class_size, PageContent* content,
+                       std::vector<uint8_t>* scratch);
 
   // The size class the image needs (stored length rounded up to 256, in units).
   int size_class() const { return size_class_; }

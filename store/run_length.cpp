@@ -107,6 +107,14 @@ std::optional<std::vector<uint8_t>> Pack(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> Unpack(const uint8_t* packed, size_t packed_size, size_t unpacked_size) {
   std::vector<uint8_t> out;
+  UnpackInto(packed, packed_size, unpacked_size, &out);
+  return out;
+}
+
+void UnpackInto(const uint8_t* packed, size_t packed_size, size_t unpacked_size,
+                std::vector<uint8_t>* into) {
+  std::vector<uint8_t>& out = *into;
+  out.clear();
   out.reserve(unpacked_size);
   size_t at = 0;
   while (out.size() < unpacked_size) {
@@ -123,7 +131,6 @@ std::vector<uint8_t> Unpack(const uint8_t* packed, size_t packed_size, size_t un
     }
     out.insert(out.end(), repeats, out.empty() ? 0 : out.back());
   }
-  return out;
 }
 
 }  // namespace vaultara::store

@@ -25,5 +25,8 @@ std::optional<std::vector<uint8_t>> Pack(const uint8_t* data, size_t size);
 // packed bytes running out before the unpacked size is reached count as the
 // overrun of the count being read.
 std::vector<uint8_t> Unpack(const uint8_t* packed, size_t packed_size, size_t unpacked_size);
+// The same into *out, whose storage is reused.
+void UnpackInto(const uint8_t* packed, size_t packed_size, size_t unpacked_size,
+                std::vector<uint8_t>* out);
 
 }  // namespace vaultara::store

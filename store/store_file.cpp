@@ -245,9 +245,9 @@ PageNode* StoreFile::Load(int32_t number) {
   if (load_buffer_.empty()) load_buffer_.resize(format::kMaxPageSize);
   const size_t size = static_cast<size_t>(c) * format::kUnitSize;
   ReadBlock(offset, load_buffer_.data(), size);
-  auto node = std::make_unique<PageNode>();
+  std::unique_ptr<PageNode> node = cache_.TakeSpare();
   node->number = number;
-  node->content = PageImage::Read(load_buffer_.data(), size);
+  PageImage::ReadInto(load_buffer_.data(), size, &node->content, &unpack_buffer_);
   node->budget = BudgetOf(node->content);
   return cache_.Add(std::move(node));
 }

@@ -178,6 +178,7 @@ class StoreFile : private PageSource {
   std::unordered_map<uint32_t, uint32_t> journal_map_;  // home offset -> journal offset
   std::set<int32_t> freed_slots_;                       // pages freed by the current operation
   std::vector<uint8_t> load_buffer_;                    // a page image as read, deciphered
+  std::vector<uint8_t> unpack_buffer_;                  // its entry bytes unpacked
 };
 
 }  // namespace vaultara::store
