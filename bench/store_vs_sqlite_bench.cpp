@@ -130,6 +130,7 @@ std::vector<int32_t> RandomIds(int64_t n, int count, uint64_t seed) {
     return all;
   }
   std::uniform_int_distribution<int32_t> pick(1, static_cast<int32_t>(n));
+  ids.reserve(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) ids.push_back(pick(random));
   return ids;
 }
