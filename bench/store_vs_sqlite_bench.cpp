@@ -617,20 +617,17 @@ struct BulkTables {
   void AddAll(Table& table) const {
     for (int64_t i = 0; i < n; ++i) table.Add(EntryOf(i));
   }
+  // All n adds in one transaction: LOGOUT/COMMIT on the store.
+  template <typename Table>
+  void AddInTransaction(Table& table) const {
+    table.BeginTransaction();
+    AddAll(table);
+    table.CommitTransaction();
+  }
   // Rates of the store in one LOGOUT/COMMIT and of SQLite in one transaction.
   Rates InTransactions() {
     return AlternatingRates(
-        n,
-        [&] {
-          store->BeginTransaction();
-          AddAll(*store);
-          store->CommitTransaction();
-        },
-        [&] {
-          sqlite->BeginTransaction();
-          AddAll(*sqlite);
-          sqlite->CommitTransaction();
-        },
+        n, [&] { AddInTransaction(*store); }, [&] { AddInTransaction(*sqlite); },
         [&] { NewStore(); }, [&] { NewSqlite(); });
   }
 
@@ -660,13 +657,7 @@ void BM_StreamAdd(benchmark::State& state) {
     BulkTables tables(state.range(0));
     for (auto _ : state) {
       const double sqlite = BestRate(
-          tables.n,
-          [&] {
-            tables.sqlite->BeginTransaction();
-            tables.AddAll(*tables.sqlite);
-            tables.sqlite->CommitTransaction();
-          },
-          [&] { tables.NewSqlite(); });
+          tables.n, [&] { tables.AddInTransaction(*tables.sqlite); }, [&] { tables.NewSqlite(); });
       const double stream = BestRate(
           tables.n,
           [&] {

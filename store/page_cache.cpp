@@ -60,10 +60,7 @@ void PageCache::Trim() {
     if (oldest->pins > 0) return;
     // Nothing points at an evicted page but what checks removals() first, so
     // its node may serve the next load.
-    auto it = pages_.find(oldest->number);
-    std::unique_ptr<PageNode> node = std::move(it->second);
-    Remove(oldest);
-    spare_ = std::move(node);
+    spare_ = Detach(oldest);
   }
 }
 
@@ -98,15 +95,20 @@ void PageCache::Rekey(PageNode* page, int32_t old_number) {
   ++removals_;
 }
 
-void PageCache::Remove(PageNode* page) {
+void PageCache::Remove(PageNode* page) { Detach(page); }
+
+std::unique_ptr<PageNode> PageCache::Detach(PageNode* page) {
   if (page->changed) {
     changed_.erase(std::find(changed_.begin(), changed_.end(), page));
   } else {
     LeaveRing(page);
   }
   Forget(page->number);
-  pages_.erase(page->number);
+  auto it = pages_.find(page->number);
+  std::unique_ptr<PageNode> node = std::move(it->second);
+  pages_.erase(it);
   ++removals_;
+  return node;
 }
 
 void PageCache::DropChanged() {

@@ -63,6 +63,8 @@ class PageCache {
 
  private:
   void LeaveRing(PageNode* page);
+  // Takes a page out of the cache and hands its node over.
+  std::unique_ptr<PageNode> Detach(PageNode* page);
 
   // Forgets the remembered lookup of a number.
   void Forget(int32_t number) { recent_[Slot(number)].node = nullptr; }

@@ -12,7 +12,6 @@
 #include "data/error_texts.h"
 #include "data/text_variable.h"
 #include "platform/code_page.h"
-#include "store/entry_cursor.h"
 #include "store/store_file.h"
 #include "store/table_handle.h"
 #include "store/table_operation.h"
