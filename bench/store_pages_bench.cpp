@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "store/cipher.h"
-#include "store/store_file.h"
+#include "store/pages/cipher.h"
+#include "store/pages/store_file.h"
 
 namespace vaultara::store {
 namespace {

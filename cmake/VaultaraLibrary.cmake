@@ -1,20 +1,23 @@
-# vaultara_library(NAME DEPENDS dep...)
-# Builds one subsystem library from every .cpp file of the calling folder.
-# Sources are collected by glob so that adding a concept means adding a file.
+# vaultara_library(NAME [FOLDER dir] DEPENDS dep...)
+# Builds one subsystem library from every .cpp file of a folder: the calling
+# folder, or its sub-folder dir (so that one CMakeLists.txt can lay out the
+# layers of a subsystem). Sources are collected by glob so that adding a
+# concept means adding a file.
 function(vaultara_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS" ${ARGN})
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_FOLDER)
+    set(folder ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    # Headers are included by their path from the source root: "platform/file.h".
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
-  endif()
-  # Headers are included by their path from the source root: "platform/file.h".
-  if(sources)
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  else()
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()

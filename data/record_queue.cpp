@@ -9,7 +9,7 @@
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "data/field_compare.h"
-#include "data/run_length.h"
+#include "data/queue_packing.h"
 #include "data/string_tails.h"
 #include "platform/platform.h"
 

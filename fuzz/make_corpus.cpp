@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/fault_injection.h"
-#include "store/zephyron_driver.h"
+#include "store/driver/zephyron_driver.h"
 #include "tests/store/statement_workload.h"
 
 namespace {

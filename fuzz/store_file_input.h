@@ -8,7 +8,7 @@
 
 #include "data/statements.h"
 #include "platform/platform.h"
-#include "store/zephyron_driver.h"
+#include "store/driver/zephyron_driver.h"
 #include "tests/store/statement_workload.h"
 
 namespace vaultara::fuzz {

@@ -8,8 +8,8 @@
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "data/statements.h"
-#include "store/file_info.h"
-#include "store/zephyron_driver.h"
+#include "store/driver/zephyron_driver.h"
+#include "store/inspection/file_info.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::app {

@@ -1,4 +1,4 @@
-#include "store/cipher.h"
+#include "store/pages/cipher.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "store/commit_policy.h"
-#include "store/entry_cursor.h"
-#include "store/entry_kinds.h"
+#include "store/locks/commit_policy.h"
+#include "store/pages/entry_cursor.h"
+#include "store/tables/entry_kinds.h"
 #include "tests/store/child_runner.h"
 #include "tests/store/process_table.h"
 #include "tests/store/tree_check.h"

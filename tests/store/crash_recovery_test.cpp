@@ -3,7 +3,7 @@
 #include <map>
 
 #include "platform/fault_injection.h"
-#include "store/entry_cursor.h"
+#include "store/pages/entry_cursor.h"
 #include "tests/platform/child_process.h"
 #include "tests/store/store_fixture.h"
 #include "tests/store/tree_check.h"

@@ -1,4 +1,4 @@
-#include "store/declaration_stream.h"
+#include "store/tables/declaration_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "data/error_texts.h"
 #include "data/record_queue.h"
 #include "data/state_bits.h"
-#include "data/transaction.h"
-#include "store/transaction.h"
+#include "data/transaction_statements.h"
+#include "store/locks/multi_file_transaction.h"
 #include "tests/store/driver_fixture.h"
 
 namespace vaultara::store {

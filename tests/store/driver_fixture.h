@@ -12,9 +12,9 @@
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
 #include "data/statements.h"
-#include "store/file_info.h"
-#include "store/integrity_check.h"
-#include "store/zephyron_driver.h"
+#include "store/driver/zephyron_driver.h"
+#include "store/inspection/file_info.h"
+#include "store/inspection/integrity_check.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::store {

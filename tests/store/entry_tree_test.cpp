@@ -1,4 +1,4 @@
-#include "store/entry_tree.h"
+#include "store/pages/entry_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "store/entry_cursor.h"
+#include "store/pages/entry_cursor.h"
 #include "tests/store/store_fixture.h"
 #include "tests/store/tree_check.h"
 

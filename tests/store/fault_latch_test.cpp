@@ -1,4 +1,4 @@
-#include "store/fault_latch.h"
+#include "store/driver/fault_latch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "data/error_state.h"
 #include "data/replacement_texts.h"
-#include "store/byte_order.h"
-#include "store/lock_wait.h"
+#include "store/locks/lock_wait.h"
+#include "store/pages/byte_order.h"
 #include "tests/store/child_runner.h"
 #include "tests/store/process_table.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/fault_injection.h"
-#include "store/byte_order.h"
+#include "store/pages/byte_order.h"
 #include "tests/platform/child_process.h"
 #include "tests/store/child_runner.h"
 #include "tests/store/workload_fixture.h"

@@ -1,4 +1,4 @@
-#include "store/integrity_check.h"
+#include "store/inspection/integrity_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "store/file_info.h"
-#include "store/key_entry.h"
+#include "store/inspection/file_info.h"
+#include "store/tables/key_entry.h"
 #include "tests/store/driver_fixture.h"
 
 namespace vaultara::store {

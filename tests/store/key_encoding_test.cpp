@@ -7,9 +7,9 @@
 #include "data/character_tables.h"
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
-#include "store/key_component.h"
-#include "store/key_descriptor.h"
-#include "store/table_declaration.h"
+#include "store/tables/key_component.h"
+#include "store/tables/key_descriptor.h"
+#include "store/tables/table_declaration.h"
 
 namespace vaultara::store {
 namespace {

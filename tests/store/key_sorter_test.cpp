@@ -1,4 +1,4 @@
-#include "store/key_sorter.h"
+#include "store/tables/key_sorter.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
 #include "platform/platform.h"
-#include "store/file_registry.h"
-#include "store/store_keys.h"
-#include "store/table_handle.h"
+#include "store/locks/file_registry.h"
+#include "store/tables/store_keys.h"
+#include "store/tables/table_handle.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::store {

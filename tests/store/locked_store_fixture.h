@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "store/commit_policy.h"
-#include "store/locked_store_file.h"
+#include "store/locks/commit_policy.h"
+#include "store/locks/locked_store_file.h"
 #include "tests/store/store_fixture.h"
 
 namespace vaultara::store {

@@ -6,8 +6,8 @@
 
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
-#include "store/file_registry.h"
-#include "store/table_handle.h"
+#include "store/locks/file_registry.h"
+#include "store/tables/table_handle.h"
 #include "tests/store/store_fixture.h"
 
 namespace vaultara::store {

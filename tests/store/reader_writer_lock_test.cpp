@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/fault_injection.h"
-#include "store/commit_policy.h"
-#include "store/lock_wait.h"
+#include "store/locks/commit_policy.h"
+#include "store/locks/lock_wait.h"
 #include "tests/platform/child_process.h"
 #include "tests/store/child_runner.h"
 #include "tests/store/hooked_platform.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/lock_requests.h"
+#include "store/locks/lock_requests.h"
 #include "tests/platform/child_process.h"
 #include "tests/store/process_table.h"
 

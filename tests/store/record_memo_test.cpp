@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
-#include "store/entry_cursor.h"
+#include "store/pages/entry_cursor.h"
 #include "tests/store/table_fixture.h"
 
 namespace vaultara::store {

@@ -1,4 +1,4 @@
-#include "store/separator_index.h"
+#include "store/pages/separator_index.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
 #include "data/statements.h"
-#include "data/transaction.h"
-#include "store/zephyron_driver.h"
+#include "data/transaction_statements.h"
+#include "store/driver/zephyron_driver.h"
 
 namespace vaultara::store {
 

@@ -1,13 +1,13 @@
-#include "store/store_file.h"
+#include "store/pages/store_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "store/cipher.h"
-#include "store/entry_cursor.h"
-#include "store/format.h"
-#include "store/status_numbers.h"
+#include "store/pages/cipher.h"
+#include "store/pages/entry_cursor.h"
+#include "store/pages/format.h"
+#include "store/pages/status_numbers.h"
 #include "tests/store/store_fixture.h"
 
 namespace vaultara::store {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "store/store_file.h"
+#include "store/pages/store_file.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::store {

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "store/entry_cursor.h"
-#include "store/entry_kinds.h"
-#include "store/store_file.h"
+#include "store/pages/entry_cursor.h"
+#include "store/pages/store_file.h"
+#include "store/tables/entry_kinds.h"
 #include "tests/store/tree_check.h"
 
 namespace vaultara::store {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/character_tables.h"
-#include "store/entry_cursor.h"
+#include "store/pages/entry_cursor.h"
 #include "tests/store/table_fixture.h"
 
 namespace vaultara::store {

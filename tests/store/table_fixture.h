@@ -9,8 +9,8 @@
 #include "data/error_texts.h"
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
-#include "store/file_registry.h"
-#include "store/table_handle.h"
+#include "store/locks/file_registry.h"
+#include "store/tables/table_handle.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::store {

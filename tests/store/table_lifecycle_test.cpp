@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/character_tables.h"
-#include "store/table_name.h"
+#include "store/tables/table_name.h"
 #include "tests/store/table_fixture.h"
 
 namespace vaultara::store {

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "store/store_fault.h"
-#include "store/store_file.h"
+#include "store/pages/store_fault.h"
+#include "store/pages/store_file.h"
 
 namespace vaultara::store {
 

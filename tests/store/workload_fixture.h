@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "store/locked_store_file.h"
-#include "store/store_file.h"
-#include "store/zephyron_driver.h"
+#include "store/driver/zephyron_driver.h"
+#include "store/locks/locked_store_file.h"
+#include "store/pages/store_file.h"
 #include "tests/store/statement_workload.h"
 #include "tests/store/store_fixture.h"
 #include "tests/store/store_integrity.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/store_shell.h"
 #include "platform/platform.h"
-#include "store/zephyron_driver.h"
+#include "shell/store_shell.h"
+#include "store/driver/zephyron_driver.h"
 #include "tools/zephyron/password_prompt.h"
 
 int main(int argc, char** argv) {
