@@ -55,8 +55,8 @@ Status ListTables(StoreFile& file, std::vector<StoredTable>* tables) {
   const std::string first = TableNameKey({});
   std::optional<StoreEntry> entry;
   Status status = file.Successor(first, &entry);
-  while (status.ok() && entry && !entry->key().empty() &&
-         static_cast<uint8_t>(entry->key()[0]) == entry_kind::kTableName) {
+  while (status.ok() && entry &&
+         EntryKey::Decode(entry->key()).kind == EntryKey::Kind::kTableName) {
     StoredTable table;
     table.name = std::string(entry->key().substr(1));
     if (entry->data().size() >= 4) table.number = ReadBigEndian(entry->data());

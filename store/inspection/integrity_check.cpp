@@ -155,8 +155,7 @@ class TableWalk {
   void Run() {
     std::map<Identifier, std::string> names;
     for (const StoreEntry& entry : entries_) {
-      const auto first = static_cast<uint8_t>(entry.key()[0]);
-      if (first != entry_kind::kTableName) continue;
+      if (EntryKey::Decode(entry.key()).kind != EntryKey::Kind::kTableName) continue;
       const std::string name(entry.key().substr(1));
       if (entry.data().size() < 4) {
         Problem("table " + name + ": its name entry holds no table number");
@@ -172,21 +171,17 @@ class TableWalk {
     size_t i = 0;
     while (i < entries_.size()) {
       const std::string_view key = entries_[i].key();
-      const auto first = static_cast<uint8_t>(key[0]);
-      if (first == entry_kind::kTableName || first == entry_kind::kTransactionMark) {
+      if (!OfATable(key)) {
+        if (!OfNoTable(key)) {
+          Problem("entry " + Hex(key) + ": too short for an entry of a table");
+        }
         ++i;
         continue;
       }
-      if (key.size() < 5) {
-        Problem("entry " + Hex(key) + ": too short for an entry of a table");
-        ++i;
-        continue;
-      }
-      const Identifier number = ReadBigEndian(key);
+      const Identifier number = EntryKey::Decode(key).table;
       size_t end = i;
-      while (end < entries_.size() && entries_[end].key().size() >= 5 &&
-             ReadBigEndian(entries_[end].key()) == number &&
-             static_cast<uint8_t>(entries_[end].key()[0]) < entry_kind::kTableName) {
+      while (end < entries_.size() && OfATable(entries_[end].key()) &&
+             EntryKey::Decode(entries_[end].key()).table == number) {
         ++end;
       }
       if (end == i) end = i + 1;
@@ -206,6 +201,14 @@ class TableWalk {
   }
 
  private:
+  static bool OfNoTable(std::string_view key) {
+    const EntryKey::Kind kind = EntryKey::Decode(key).kind;
+    return kind == EntryKey::Kind::kTableName || kind == EntryKey::Kind::kTransactionMark;
+  }
+  static bool OfATable(std::string_view key) {
+    return !OfNoTable(key) && key.size() > entry_kind::kTableNumberSize;
+  }
+
   void Problem(const std::string& text) { problems_.push_back(text); }
 
   const StoreEntry* Find(std::string_view key) const {
@@ -227,33 +230,37 @@ class TableWalk {
     uint16_t next_block = 0;
     for (size_t i = begin; i < end; ++i) {
       const StoreEntry& entry = entries_[i];
-      const std::string_view key = entry.key();
-      const auto kind = static_cast<uint8_t>(key[4]);
-      if (kind < entry_kind::kMaxKeys) {
-        key_entries[kind].push_back(&entry);
-      } else if (kind == entry_kind::kDataRecord && key.size() == entry_kind::kDataKeyLength) {
-        records[ReadBigEndian(key, 5)] = &entry;
-      } else if (kind == entry_kind::kCounter && key.size() == entry_kind::kCounterKeyLength) {
-        counters[static_cast<uint8_t>(key[5])] = Counter::Decode(entry.data());
-      } else if (kind == entry_kind::kDeclaration &&
-                 key.size() == entry_kind::kDeclarationKeyLength) {
-        const uint16_t block =
-            static_cast<uint16_t>(static_cast<uint8_t>(key[5]) | static_cast<uint8_t>(key[6]) << 8);
-        // Blocks sort by their low byte first; a stream of more than 256
-        // blocks is not written, so order and completeness can be checked.
-        if (block != next_block) {
-          Problem(where + ": declaration block " + std::to_string(block) + " where block " +
-                  std::to_string(next_block) + " should be");
-        }
-        next_block = static_cast<uint16_t>(block + 1);
-        stream.append(entry.data());
-        stream.resize(static_cast<size_t>(next_block) * entry_kind::kDeclarationBlockSize, '\0');
-      } else if (kind == entry_kind::kCollation && key.size() == entry_kind::kCollationKeyLength) {
-        collation = &entry;
-      } else if (kind == entry_kind::kMemoSegment && key.size() == entry_kind::kMemoKeyLength) {
-        memo_records.insert(ReadBigEndian(key, 5));
-      } else {
-        Problem(where + ": entry " + Hex(key) + " of no known kind");
+      const EntryKey parts = EntryKey::Decode(entry.key());
+      switch (parts.kind) {
+        case EntryKey::Kind::kKeyEntry:
+          key_entries[parts.key_number].push_back(&entry);
+          break;
+        case EntryKey::Kind::kDataRecord:
+          records[parts.record] = &entry;
+          break;
+        case EntryKey::Kind::kCounter:
+          counters[parts.counted] = Counter::Decode(entry.data());
+          break;
+        case EntryKey::Kind::kDeclaration:
+          // Blocks sort by their low byte first; a stream of more than 256
+          // blocks is not written, so order and completeness can be checked.
+          if (parts.block != next_block) {
+            Problem(where + ": declaration block " + std::to_string(parts.block) + " where block " +
+                    std::to_string(next_block) + " should be");
+          }
+          next_block = static_cast<uint16_t>(parts.block + 1);
+          stream.append(entry.data());
+          stream.resize(static_cast<size_t>(next_block) * entry_kind::kDeclarationBlockSize, '\0');
+          break;
+        case EntryKey::Kind::kCollation:
+          collation = &entry;
+          break;
+        case EntryKey::Kind::kMemoSegment:
+          memo_records.insert(parts.record);
+          break;
+        default:
+          Problem(where + ": entry " + Hex(entry.key()) + " of no known kind");
+          break;
       }
     }
     if (stream.empty()) {

@@ -104,6 +104,117 @@ inline std::string MemoKey(Identifier table, Identifier record, uint8_t memo, ui
   return key;
 }
 
+// An entry's key taken apart: which kind of entry it is and the numbers its
+// key carries. A key that is too short or too long for its kind decodes as
+// kUnknown with only what could be read (the table number, the tag).
+struct EntryKey {
+  enum class Kind {
+    kTableName,        // name(): the upper-case table name
+    kTransactionMark,  // the one entry of a pending transaction
+    kKeyEntry,         // key_number: an entry of that key
+    kDataRecord,       // record
+    kCounter,          // counted: kDataCounter or a key number
+    kDeclaration,      // block
+    kCollation,        // the table's collation block
+    kMemoSegment,      // record, memo, segment
+    kUnknown,
+  };
+
+  Kind kind = Kind::kUnknown;
+  Identifier table = 0;
+  uint8_t tag = 0;  // the byte after the table number
+  uint8_t key_number = 0;
+  uint8_t counted = 0;
+  Identifier record = 0;
+  uint16_t block = 0;
+  uint8_t memo = 0;
+  uint16_t segment = 0;
+
+  static EntryKey Decode(std::string_view key) {
+    EntryKey parts;
+    if (key.empty()) return parts;
+    const auto first = static_cast<uint8_t>(key[0]);
+    if (first == entry_kind::kTableName) {
+      parts.kind = Kind::kTableName;
+      return parts;
+    }
+    if (first == entry_kind::kTransactionMark) {
+      parts.kind = Kind::kTransactionMark;
+      return parts;
+    }
+    if (key.size() <= entry_kind::kTableNumberSize) return parts;
+    parts.table = ReadBigEndian(key);
+    parts.tag = static_cast<uint8_t>(key[entry_kind::kTableNumberSize]);
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(key[at]); };
+    if (parts.tag < entry_kind::kMaxKeys) {
+      parts.kind = Kind::kKeyEntry;
+      parts.key_number = parts.tag;
+    } else if (parts.tag == entry_kind::kDataRecord && key.size() == entry_kind::kDataKeyLength) {
+      parts.kind = Kind::kDataRecord;
+      parts.record = ReadBigEndian(key, 5);
+    } else if (parts.tag == entry_kind::kCounter && key.size() == entry_kind::kCounterKeyLength) {
+      parts.kind = Kind::kCounter;
+      parts.counted = byte(5);
+    } else if (parts.tag == entry_kind::kDeclaration &&
+               key.size() == entry_kind::kDeclarationKeyLength) {
+      parts.kind = Kind::kDeclaration;
+      parts.block = static_cast<uint16_t>(byte(5) | byte(6) << 8);
+    } else if (parts.tag == entry_kind::kCollation &&
+               key.size() == entry_kind::kCollationKeyLength) {
+      parts.kind = Kind::kCollation;
+    } else if (parts.tag == entry_kind::kMemoSegment && key.size() == entry_kind::kMemoKeyLength) {
+      parts.kind = Kind::kMemoSegment;
+      parts.record = ReadBigEndian(key, 5);
+      parts.memo = byte(9);
+      parts.segment = static_cast<uint16_t>(byte(10) << 8 | byte(11));
+    }
+    return parts;
+  }
+};
+
+// Where an entry of a table keeps the number of the record it belongs to: in
+// its key (data records and memo segments after the tag; entries of a key
+// with duplicates in their last four bytes) or at the start of its data
+// (entries of a unique key). Entries of other kinds, and entries too short
+// to hold a number, belong to no record.
+struct RecordNumberPlace {
+  enum class In { kNone, kKey, kData } in = In::kNone;
+  size_t offset = 0;
+
+  // duplicates tells, for a key entry, whether its key allows duplicates.
+  static RecordNumberPlace Of(std::string_view key, std::string_view data, bool duplicates) {
+    constexpr size_t kNumber = 4;
+    const EntryKey parts = EntryKey::Decode(key);
+    switch (parts.kind) {
+      case EntryKey::Kind::kDataRecord:
+      case EntryKey::Kind::kMemoSegment:
+        return {In::kKey, entry_kind::kTableNumberSize + 1};
+      case EntryKey::Kind::kKeyEntry:
+        if (duplicates) {
+          if (key.size() < entry_kind::kTableNumberSize + 1 + kNumber) return {};
+          return {In::kKey, key.size() - kNumber};
+        }
+        if (data.size() < kNumber) return {};
+        return {In::kData, 0};
+      default:
+        return {};
+    }
+  }
+
+  // The record number at this place of an entry, 0 when it has none.
+  Identifier Read(std::string_view key, std::string_view data) const {
+    switch (in) {
+      case In::kKey:
+        return ReadBigEndian(key, offset);
+      case In::kData:
+        return ReadBigEndian(data, offset);
+      case In::kNone:
+        break;
+    }
+    return 0;
+  }
+};
+
 // A counter entry's data.
 struct Counter {
   uint32_t count = 0;

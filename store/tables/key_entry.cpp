@@ -28,11 +28,8 @@ StoreEntry KeyEntry(Identifier table, const KeyDescriptor& key, std::string_view
 }
 
 Identifier RecordOfKeyEntry(const StoreEntry& entry, const KeyDescriptor& key) {
-  if (key.duplicates()) {
-    const std::string_view k = entry.key();
-    return k.size() < 9 ? 0 : ReadBigEndian(k, k.size() - 4);
-  }
-  return entry.data().size() < 4 ? 0 : ReadBigEndian(entry.data());
+  return RecordNumberPlace::Of(entry.key(), entry.data(), key.duplicates())
+      .Read(entry.key(), entry.data());
 }
 
 std::string_view ValueOfKeyEntry(const StoreEntry& entry, const KeyDescriptor& key) {

@@ -137,24 +137,19 @@ int32_t TableHandle::CopyTable(const std::string& target, bool rename) {
       std::string key(entry.key());
       std::string data(entry.data());
       key.replace(0, prefix.size(), new_prefix);
-      const uint8_t kind = key.size() > 4 ? static_cast<uint8_t>(key[4]) : uint8_t{0};
-      if ((kind == entry_kind::kDataRecord || kind == entry_kind::kMemoSegment) &&
-          key.size() >= 9) {
-        AddToNumber(key, 5, base, &highest);
-      } else if (kind == entry_kind::kCounter) {
+      if (EntryKey::Decode(key).kind == EntryKey::Kind::kCounter) {
         Counter counter = Counter::Decode(data);
         if (counter.out_of_date_from != 0) {
           counter.out_of_date_from += base;
           highest = std::max(highest, counter.out_of_date_from);
           data = counter.Encode();
         }
-      } else if (kind < entry_kind::kMaxKeys) {
-        const bool duplicates =
-            kind < declaration_.keys.size() && declaration_.keys[kind].duplicates();
-        if (duplicates && key.size() >= 9) {
-          AddToNumber(key, key.size() - 4, base, &highest);
-        } else if (!duplicates && data.size() >= 4) {
-          AddToNumber(data, 0, base, &highest);
+      } else {
+        const RecordNumberPlace place =
+            RecordNumberPlace::Of(key, data, KeyAllowsDuplicates(entry.key()));
+        if (place.in == RecordNumberPlace::In::kKey) AddToNumber(key, place.offset, base, &highest);
+        if (place.in == RecordNumberPlace::In::kData) {
+          AddToNumber(data, place.offset, base, &highest);
         }
       }
       STORE_TRY(destination.Insert(StoreEntry(key, data)));

@@ -298,8 +298,8 @@ int32_t TableHandle::Remove() {
       STORE_TRY(file().Delete(CollationBlockKey(table_)));
       EntryCursor names(file());
       STORE_TRY(names.Seek(std::string(1, static_cast<char>(entry_kind::kTableName))));
-      last =
-          !names.valid() || static_cast<uint8_t>(names.entry().key()[0]) != entry_kind::kTableName;
+      last = !names.valid() ||
+             EntryKey::Decode(names.entry().key()).kind != EntryKey::Kind::kTableName;
       const int32_t e = DeleteTableEntries(file(), table_);
       if (e != err::kNone) return e;
       STORE_TRY(file().Commit());

@@ -112,6 +112,9 @@ class TableHandle {
   int32_t FetchEntry(const StoreEntry& entry);
   // The record number an index entry or data entry of this table names.
   Identifier RecordNumberOf(const StoreEntry& entry) const;
+  // Whether entry_key is an entry of a key of this table that allows
+  // duplicates.
+  bool KeyAllowsDuplicates(std::string_view entry_key) const;
   // The number of data records (the data counter).
   int32_t Records(uint32_t* count);
 

@@ -357,7 +357,7 @@ Status TableKeys::Build(size_t i, char* buffer, Identifier record_length, const 
         *error = data::err::kBuildCancelled;
         return store.Commit();
       }
-      const Identifier number = ReadBigEndian(record->key(), 5);
+      const Identifier number = EntryKey::Decode(record->key()).record;
       const std::string_view data = record->data();
       if (load) {
         load(data, buffer);

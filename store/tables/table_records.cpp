@@ -84,16 +84,14 @@ void TableHandle::ConvertRecord(char* image, bool to_oem) const {
 }
 
 Identifier TableHandle::RecordNumberOf(const StoreEntry& entry) const {
-  const std::string_view key = entry.key();
-  if (key.size() < 5) return 0;
-  const auto kind = static_cast<uint8_t>(key[4]);
-  if (kind == entry_kind::kDataRecord || kind == entry_kind::kMemoSegment) {
-    return key.size() >= 9 ? ReadBigEndian(key, 5) : 0;
-  }
-  if (kind >= entry_kind::kMaxKeys) return 0;
-  const bool duplicates = kind < declaration_.keys.size() && declaration_.keys[kind].duplicates();
-  if (!duplicates && entry.data().size() >= 4) return ReadBigEndian(entry.data());
-  return key.size() >= 9 ? ReadBigEndian(key, key.size() - 4) : 0;
+  return RecordNumberPlace::Of(entry.key(), entry.data(), KeyAllowsDuplicates(entry.key()))
+      .Read(entry.key(), entry.data());
+}
+
+bool TableHandle::KeyAllowsDuplicates(std::string_view entry_key) const {
+  const EntryKey parts = EntryKey::Decode(entry_key);
+  return parts.kind == EntryKey::Kind::kKeyEntry && parts.key_number < declaration_.keys.size() &&
+         declaration_.keys[parts.key_number].duplicates();
 }
 
 void TableHandle::ClearRequests() {
