@@ -299,140 +299,134 @@ int32_t ZephyronDriver::CloseTable(ZephyronState& state) {
 }
 
 void ZephyronDriver::PerformTable(data::OperationCall& call, ZephyronState& state) {
+  if (PerformRecords(call, state) || PerformTableLife(call, state) ||
+      PerformDeferral(call, state)) {
+    return;
+  }
+  call.error = err::kUnsupportedFunction;
+}
+
+bool ZephyronDriver::PerformRecords(data::OperationCall& call, ZephyronState& state) {
   TableHandle& table = *state.table;
   switch (call.op) {
     case Op::kAdd:
       call.error = table.Add();
-      return;
+      return true;
     case Op::kAppend:
       call.error = table.Append();
-      return;
+      return true;
     case Op::kPut:
       call.error = table.Put();
-      return;
+      return true;
     case Op::kPutFilePtr:
-      if (call.record_pointer <= 0) {
-        call.error = err::kRecordNotFound;
-        return;
-      }
-      table.set_current(static_cast<Identifier>(call.record_pointer));
-      call.error = table.Put();
-      return;
+      call.error = call.record_pointer <= 0
+                       ? err::kRecordNotFound
+                       : table.PutAt(static_cast<Identifier>(call.record_pointer));
+      return true;
     case Op::kDelete:
       call.error = table.Delete();
-      return;
-    case Op::kCreate:
-      call.error = table.Create();
-      return;
-    case Op::kOpen:
-    case Op::kShare:
-      call.error = OpenTable(call, state);
-      return;
-    case Op::kClose:
-    case Op::kDestroy:
-      call.error = CloseTable(state);
-      return;
-    case Op::kRemove:
-      call.error = table.Remove();
-      return;
-    case Op::kCopy:
-      call.error = table.Copy(call.text(0));
-      return;
-    case Op::kRename:
-      call.error = table.Rename(call.text(0));
-      return;
-    case Op::kEmpty:
-      call.error = table.Empty();
-      return;
-    case Op::kName:
-      call.text_result = table.DisplayName();
-      return;
-    case Op::kBytes: {
-      if (state.bits & bit::kHasRecord) {
-        call.result = static_cast<int32_t>(table.record_length());
-        return;
-      }
-      const TableName name = TableName::Split(table.name(), platform_);
-      std::unique_ptr<platform::File> f;
-      uint64_t size = 0;
-      platform::OpenMode mode{platform::Access::kRead, platform::Share::kDenyNone};
-      if (platform_.Open(name.path, mode, platform::Disposition::kOpenExisting, &f) == 0) {
-        f->Size(&size);
-      }
-      call.result = static_cast<int32_t>(size);
-      return;
-    }
-    case Op::kRecordsFile: {
-      uint32_t count = 0;
-      call.error = table.Records(&count);
-      call.result = static_cast<int32_t>(count);
-      return;
-    }
-    case Op::kCountRecords: {
-      uint32_t count = 0;
-      if (table.Records(&count) != err::kNone) count = 0;
-      call.result = count > static_cast<uint32_t>(std::max(call.count, 0)) || call.count < 0;
-      return;
-    }
-    case Op::kPointerFile:
-    case Op::kPointerKey:
-      call.result = static_cast<int32_t>(table.current());
-      return;
-    case Op::kQueryKey:
-      call.result = state.last_key;
-      return;
-    case Op::kFlush:
-      state.deferral.streaming = false;
-      if (table.registered_file() != nullptr) {
-        call.error = table.ErrorOf(FlushDeferred(table.file(), &state.deferral));
-      }
-      return;
-    case Op::kStream:
-      state.deferral.streaming = true;
-      return;
-    case Op::kInView:
-      state.deferral.in_view = true;
-      return;
-    case Op::kEndView:
-      state.deferral.in_view = false;
-      if (table.registered_file() != nullptr) {
-        call.error = table.ErrorOf(FlushDeferred(table.file(), &state.deferral));
-      }
-      return;
-    case Op::kNoMemo:
-      table.RequestNoMemo();
-      return;
-    case Op::kClear: {
-      data::FileControlBlock& file = *call.file;
-      if (file.declaration != nullptr && file.record != nullptr) {
-        data::ClearRecord(*file.declaration, file.record, call.number);
-      }
-      for (MemoState& memo : table.memos()) {
-        if (memo.buffer == nullptr) continue;
-        if (memo.declared.blob()) {
-          if (call.number == 0) memo.buffer->clear();
-          continue;
-        }
-        const char fill = call.number > 0                             ? '\xFF'
-                          : call.number < 0 || memo.declared.binary() ? '\0'
-                                                                      : ' ';
-        std::fill(memo.buffer->begin(), memo.buffer->end(), fill);
-      }
-      return;
-    }
+      return true;
+    case Op::kClear:
+      table.ClearBuffers(call.number);
+      return true;
     case Op::kGetFilePtr:
     case Op::kGetKeyPtr:
       call.error = ReadRecord(state, [&] {
         if (call.record_pointer <= 0) return err::kRecordNotFound;
         return table.Fetch(static_cast<Identifier>(call.record_pointer));
       });
-      return;
+      return true;
+    case Op::kPointerFile:
+    case Op::kPointerKey:
+      call.result = static_cast<int32_t>(table.current());
+      return true;
+    case Op::kQueryKey:
+      call.result = state.last_key;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ZephyronDriver::PerformTableLife(data::OperationCall& call, ZephyronState& state) {
+  TableHandle& table = *state.table;
+  switch (call.op) {
+    case Op::kCreate:
+      call.error = table.Create();
+      return true;
+    case Op::kOpen:
+    case Op::kShare:
+      call.error = OpenTable(call, state);
+      return true;
+    case Op::kClose:
+    case Op::kDestroy:
+      call.error = CloseTable(state);
+      return true;
+    case Op::kRemove:
+      call.error = table.Remove();
+      return true;
+    case Op::kCopy:
+      call.error = table.Copy(call.text(0));
+      return true;
+    case Op::kRename:
+      call.error = table.Rename(call.text(0));
+      return true;
+    case Op::kEmpty:
+      call.error = table.Empty();
+      return true;
+    case Op::kName:
+      call.text_result = table.DisplayName();
+      return true;
+    case Op::kBytes:
+      call.result = static_cast<int32_t>((state.bits & bit::kHasRecord) ? table.record_length()
+                                                                        : table.FileBytes());
+      return true;
+    case Op::kRecordsFile: {
+      uint32_t count = 0;
+      call.error = table.Records(&count);
+      call.result = static_cast<int32_t>(count);
+      return true;
+    }
+    case Op::kCountRecords: {
+      uint32_t count = 0;
+      if (table.Records(&count) != err::kNone) count = 0;
+      call.result = count > static_cast<uint32_t>(std::max(call.count, 0)) || call.count < 0;
+      return true;
+    }
     case Op::kInternal91:
       call.result = kRegistrationReference;
-      return;
+      return true;
     default:
-      call.error = err::kUnsupportedFunction;
-      return;
+      return false;
+  }
+}
+
+bool ZephyronDriver::PerformDeferral(data::OperationCall& call, ZephyronState& state) {
+  TableHandle& table = *state.table;
+  switch (call.op) {
+    case Op::kFlush:
+      state.deferral.streaming = false;
+      if (table.registered_file() != nullptr) {
+        call.error = table.ErrorOf(FlushDeferred(table.file(), &state.deferral));
+      }
+      return true;
+    case Op::kStream:
+      state.deferral.streaming = true;
+      return true;
+    case Op::kInView:
+      state.deferral.in_view = true;
+      return true;
+    case Op::kEndView:
+      state.deferral.in_view = false;
+      if (table.registered_file() != nullptr) {
+        call.error = table.ErrorOf(FlushDeferred(table.file(), &state.deferral));
+      }
+      return true;
+    case Op::kNoMemo:
+      table.RequestNoMemo();
+      return true;
+    default:
+      return false;
   }
 }
 

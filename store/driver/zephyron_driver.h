@@ -70,7 +70,14 @@ class ZephyronDriver : public data::FileDriver {
 
  private:
   void Perform(data::OperationCall& call, ZephyronState& state);
+  // The table operations, by what they touch: records and the record
+  // buffer, the table's life (create, open, copy, ...), and the commit
+  // deferral of STREAM and views. Each answers whether the operation was
+  // one of its own.
   void PerformTable(data::OperationCall& call, ZephyronState& state);
+  bool PerformRecords(data::OperationCall& call, ZephyronState& state);
+  bool PerformTableLife(data::OperationCall& call, ZephyronState& state);
+  bool PerformDeferral(data::OperationCall& call, ZephyronState& state);
   void PerformKeys(data::OperationCall& call, ZephyronState& state);
   void PerformLocks(data::OperationCall& call, ZephyronState& state);
   void PerformBlobs(data::OperationCall& call, ZephyronState& state);

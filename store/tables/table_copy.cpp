@@ -73,105 +73,122 @@ int32_t TableHandle::CopyTable(const std::string& target, bool rename) {
     const int32_t error = CopyPhysicalFile(target, rename, &done);
     if (error != err::kNone || done) return error;
   }
-  const TableName to = TableName::Split(target, platform_);
-  if (to.path.empty()) return err::kInvalidFilename;
-  const bool opened_here = !open_;
-  if (opened_here) {
+  CopyTarget copy;
+  int32_t error = PrepareCopy(target, rename, &copy);
+  if (error != err::kNone) return error;
+  error = CopyInto(copy, rename);
+  FinishCopy(copy, rename, error);
+  return error;
+}
+
+int32_t TableHandle::PrepareCopy(const std::string& target, bool rename, CopyTarget* copy) {
+  copy->to = TableName::Split(target, platform_);
+  if (copy->to.path.empty()) return err::kInvalidFilename;
+  copy->opened_here = !open_;
+  if (copy->opened_here) {
     // A copy into the source's own file writes through the source's opening
     // (one physical file is opened once per process), so it needs write
     // access too.
-    const bool into_own_file = TableName::Split(name_, platform_).path == to.path;
+    const bool into_own_file = TableName::Split(name_, platform_).path == copy->to.path;
     const int32_t error = Open(rename || into_own_file ? kReadWriteDenyNone : kReadDenyNone);
     if (error != err::kNone) return error;
   }
-  RegisteredFile* target_file = nullptr;
-  int32_t error = AcquireFile(to, {platform::Access::kReadWrite, platform::Share::kDenyNone},
-                              platform::Disposition::kOpenOrCreate, &target_file);
-  if (error != err::kNone) {
-    if (opened_here) Close();
-    return error;
-  }
+  const int32_t error =
+      AcquireFile(copy->to, {platform::Access::kReadWrite, platform::Share::kDenyNone},
+                  platform::Disposition::kOpenOrCreate, &copy->file);
+  if (error != err::kNone && copy->opened_here) Close();
+  return error;
+}
+
+int32_t TableHandle::CopyInto(const CopyTarget& copy, bool rename) {
   StoreFile& source = file();
-  StoreFile& destination = *target_file->file;
-  const bool same_file = target_file == file_;
-  const Identifier table = table_;
-
-  auto body = [&]() -> int32_t {
-    std::optional<StoreEntry> existing;
-    STORE_TRY(destination.Find(TableNameKey(to.table), &existing));
-    if (existing && same_file && to.table == table_name_.table) {
-      // A table copied onto itself is left as it is.
-      return rename ? err::kAccessDenied : err::kNone;
+  StoreFile& destination = *copy.file->file;
+  const bool same_file = copy.file == file_;
+  std::optional<StoreEntry> existing;
+  STORE_TRY(destination.Find(TableNameKey(copy.to.table), &existing));
+  if (existing && same_file && copy.to.table == table_name_.table) {
+    // A table copied onto itself is left as it is.
+    return rename ? err::kAccessDenied : err::kNone;
+  }
+  if (existing && rename) return err::kAccessDenied;
+  STORE_TRY(destination.BeginWrite());
+  if (existing) {
+    if (existing->data().size() >= 4) {
+      const int32_t e = DeleteTableEntries(destination, ReadBigEndian(existing->data()));
+      if (e != err::kNone) return e;
     }
-    if (existing && rename) return err::kAccessDenied;
-    STORE_TRY(destination.BeginWrite());
-    if (existing) {
-      if (existing->data().size() >= 4) {
-        const int32_t e = DeleteTableEntries(destination, ReadBigEndian(existing->data()));
-        if (e != err::kNone) return e;
-      }
-      STORE_TRY(destination.Delete(existing->key()));
-    }
-    if (rename) {
-      STORE_TRY(source.BeginWrite());
-      STORE_TRY(source.Delete(TableNameKey(table_name_.table)));
-    }
-    if (rename && same_file) {
-      STORE_TRY(source.Insert(StoreEntry(TableNameKey(to.table), BigEndian(table))));
-      STORE_TRY(source.Commit());
-      return err::kNone;
-    }
-
-    std::array<uint8_t, 4> number{};
-    STORE_TRY(destination.IssueIdentifier(&number));
-    const Identifier new_table = LoadBigU32(number.data());
-    STORE_TRY(destination.IssueIdentifier(&number));
-    const Identifier base = LoadBigU32(number.data());
-    Identifier highest = base;
-    const std::string prefix = TablePrefix(table);
-    const std::string new_prefix = TablePrefix(new_table);
-    EntryCursor cursor(source);
-    STORE_TRY(cursor.Seek(prefix));
-    for (; cursor.valid() && cursor.entry().key().substr(0, prefix.size()) == prefix;) {
-      const StoreEntry entry = cursor.entry();
-      std::string key(entry.key());
-      std::string data(entry.data());
-      key.replace(0, prefix.size(), new_prefix);
-      if (EntryKey::Decode(key).kind == EntryKey::Kind::kCounter) {
-        Counter counter = Counter::Decode(data);
-        if (counter.out_of_date_from != 0) {
-          counter.out_of_date_from += base;
-          highest = std::max(highest, counter.out_of_date_from);
-          data = counter.Encode();
-        }
-      } else {
-        const RecordNumberPlace place =
-            RecordNumberPlace::Of(key, data, KeyAllowsDuplicates(entry.key()));
-        if (place.in == RecordNumberPlace::In::kKey) AddToNumber(key, place.offset, base, &highest);
-        if (place.in == RecordNumberPlace::In::kData) {
-          AddToNumber(data, place.offset, base, &highest);
-        }
-      }
-      STORE_TRY(destination.Insert(StoreEntry(key, data)));
-      if (rename) STORE_TRY(source.Delete(entry.key()));
-      STORE_TRY(cursor.Next());
-    }
-    STORE_TRY(destination.RaiseIdentifier(ToBytes(highest)));
-    STORE_TRY(destination.Insert(StoreEntry(TableNameKey(to.table), BigEndian(new_table))));
-    STORE_TRY(destination.Commit());
-    if (rename) STORE_TRY(source.Commit());
+    STORE_TRY(destination.Delete(existing->key()));
+  }
+  if (rename) {
+    STORE_TRY(source.BeginWrite());
+    STORE_TRY(source.Delete(TableNameKey(table_name_.table)));
+  }
+  if (rename && same_file) {
+    STORE_TRY(source.Insert(StoreEntry(TableNameKey(copy.to.table), BigEndian(table_))));
+    STORE_TRY(source.Commit());
     return err::kNone;
-  };
-  error = body();
+  }
+
+  // The copy gets a new table number, and its records new numbers above
+  // base, so that they collide with nothing in the destination.
+  std::array<uint8_t, 4> number{};
+  STORE_TRY(destination.IssueIdentifier(&number));
+  const Identifier new_table = LoadBigU32(number.data());
+  STORE_TRY(destination.IssueIdentifier(&number));
+  const Identifier base = LoadBigU32(number.data());
+  Identifier highest = base;
+  const int32_t error = CopyEntries(destination, new_table, base, rename, &highest);
+  if (error != err::kNone) return error;
+  STORE_TRY(destination.RaiseIdentifier(ToBytes(highest)));
+  STORE_TRY(destination.Insert(StoreEntry(TableNameKey(copy.to.table), BigEndian(new_table))));
+  STORE_TRY(destination.Commit());
+  if (rename) STORE_TRY(source.Commit());
+  return err::kNone;
+}
+
+int32_t TableHandle::CopyEntries(StoreFile& destination, Identifier new_table, Identifier base,
+                                 bool rename, Identifier* highest) {
+  StoreFile& source = file();
+  const std::string prefix = TablePrefix(table_);
+  const std::string new_prefix = TablePrefix(new_table);
+  EntryCursor cursor(source);
+  STORE_TRY(cursor.Seek(prefix));
+  for (; cursor.valid() && cursor.entry().key().substr(0, prefix.size()) == prefix;) {
+    const StoreEntry entry = cursor.entry();
+    std::string key(entry.key());
+    std::string data(entry.data());
+    key.replace(0, prefix.size(), new_prefix);
+    if (EntryKey::Decode(key).kind == EntryKey::Kind::kCounter) {
+      Counter counter = Counter::Decode(data);
+      if (counter.out_of_date_from != 0) {
+        counter.out_of_date_from += base;
+        *highest = std::max(*highest, counter.out_of_date_from);
+        data = counter.Encode();
+      }
+    } else {
+      const RecordNumberPlace place =
+          RecordNumberPlace::Of(key, data, KeyAllowsDuplicates(entry.key()));
+      if (place.in == RecordNumberPlace::In::kKey) AddToNumber(key, place.offset, base, highest);
+      if (place.in == RecordNumberPlace::In::kData) AddToNumber(data, place.offset, base, highest);
+    }
+    STORE_TRY(destination.Insert(StoreEntry(key, data)));
+    if (rename) STORE_TRY(source.Delete(entry.key()));
+    STORE_TRY(cursor.Next());
+  }
+  return err::kNone;
+}
+
+void TableHandle::FinishCopy(const CopyTarget& copy, bool rename, int32_t error) {
+  StoreFile& source = file();
+  StoreFile& destination = *copy.file->file;
   if (error != err::kNone) {
     destination.Discard();
-    if (!same_file) source.Discard();
+    if (copy.file != file_) source.Discard();
   }
   destination.EndOperation();
   source.EndOperation();
-  files().Release(target_file);
-  if (opened_here || (rename && error == err::kNone)) Close();
-  return error;
+  files().Release(copy.file);
+  if (copy.opened_here || (rename && error == err::kNone)) Close();
 }
 
 }  // namespace vaultara::store

@@ -103,8 +103,14 @@ class TableHandle {
   // Rewrites the current record (33 without one; 89 when watched and
   // changed meanwhile; 40 on a duplicate key, with nothing changed).
   int32_t Put();
+  // Makes record the current record and rewrites it (Put).
+  int32_t PutAt(Identifier record);
   // Deletes the current record with its memos and key entries (33).
   int32_t Delete();
+  // Clears the record buffer and the memo buffers: fill 0 blanks text and
+  // zeroes numbers (and empties blobs), a positive fill sets every byte to
+  // 0xFF, a negative one to 0.
+  void ClearBuffers(int32_t fill);
   // Loads record `record` into the record buffer (35 when it is missing).
   int32_t Fetch(Identifier record);
   // Loads the record an entry names: a data record, or an index entry of one
@@ -117,6 +123,9 @@ class TableHandle {
   bool KeyAllowsDuplicates(std::string_view entry_key) const;
   // The number of data records (the data counter).
   int32_t Records(uint32_t* count);
+  // The size in bytes of the physical file that holds the table (0 when it
+  // cannot be opened).
+  uint64_t FileBytes();
 
   // One-shot requests for the next read.
   void RequestHold(bool on = true) { hold_requested_ = on; }
@@ -216,7 +225,21 @@ class TableHandle {
   int32_t AddRecord(bool append);
   int32_t DeleteTableEntries(StoreFile& file, Identifier table);
   int32_t WriteFreshDeclaration(StoreFile& file, Identifier table);
+  // Copying a table, by phases: prepare opens the source (when it is not
+  // open) and the target file, copy-into replaces or refuses an existing
+  // target table and copies the entries under new numbers, finish commits
+  // or discards and lets go of what prepare took.
+  struct CopyTarget {
+    TableName to;
+    bool opened_here = false;
+    RegisteredFile* file = nullptr;
+  };
   int32_t CopyTable(const std::string& target, bool rename);
+  int32_t PrepareCopy(const std::string& target, bool rename, CopyTarget* copy);
+  int32_t CopyInto(const CopyTarget& copy, bool rename);
+  int32_t CopyEntries(StoreFile& destination, Identifier new_table, Identifier base, bool rename,
+                      Identifier* highest);
+  void FinishCopy(const CopyTarget& copy, bool rename, int32_t error);
   int32_t CopyPhysicalFile(const std::string& target, bool rename, bool* done);
   void PrepareBuffers();
   int32_t ReadMemo(size_t index, std::string* content);

@@ -312,9 +312,26 @@ Status TableKeys::DeleteFrom(size_t i, StoreFile& file, uint32_t start, uint32_t
 Status TableKeys::Build(size_t i, char* buffer, Identifier record_length, const RecordLoader& load,
                         const BuildOptions& options, int32_t* error) {
   *error = 0;
-  const KeyDescriptor& key = keys_[i];
   Counter counter;
   uint32_t start = 1;
+  bool up_to_date = false;
+  Status status = PrepareBuild(i, options, &counter, &start, &up_to_date);
+  if (!status.ok() || up_to_date) return status;
+  KeySorter sorter(platform_, keys_[i].value_length + 4, options.sorter_memory);
+  bool cancelled = false;
+  status = SortRecords(i, buffer, record_length, load, options, start, &sorter, &cancelled);
+  if (!status.ok()) return status;
+  if (cancelled) {
+    // What was done so far stays, with the key marked from its start.
+    *error = data::err::kBuildCancelled;
+    return StoreOf(i)->Commit();
+  }
+  return InsertSorted(i, sorter, options, counter, error);
+}
+
+Status TableKeys::PrepareBuild(size_t i, const BuildOptions& options, Counter* counter,
+                               uint32_t* start, bool* up_to_date) {
+  const KeyDescriptor& key = keys_[i];
   Status status;
   if (key.dynamic()) {
     // A fresh private store with a fresh counter; nothing of the old one
@@ -323,63 +340,72 @@ Status TableKeys::Build(size_t i, char* buffer, Identifier record_length, const 
     status = PrivateStore::Create(&private_[i]);
     if (!status.ok()) return status;
   } else {
-    status = LoadCounter(file_, table_, key.number, &counter);
+    status = LoadCounter(file_, table_, key.number, counter);
     if (!status.ok()) return status;
     if (!options.full_build) {
-      if (counter.out_of_date_from == 0) return Status::Ok();
-      start = counter.out_of_date_from;
+      if (counter->out_of_date_from == 0) {
+        *up_to_date = true;
+        return Status::Ok();
+      }
+      *start = counter->out_of_date_from;
     }
   }
   StoreFile& store = *StoreOf(i);
   status = store.BeginWrite();
   if (!status.ok()) return status;
   if (key.dynamic() || key.index() || options.full_build) {
-    status = DeleteFrom(i, store, start, &counter.count);
+    status = DeleteFrom(i, store, *start, &counter->count);
     if (!status.ok()) return status;
   }
   // Until the build ends the key counts as incomplete from its start.
-  counter.out_of_date_from = start;
-  status = SaveCounter(store, table_, key.number, counter);
-  if (!status.ok()) return status;
+  counter->out_of_date_from = *start;
+  return SaveCounter(store, table_, key.number, *counter);
+}
 
-  KeySorter sorter(platform_, key.value_length + 4, options.sorter_memory);
-  {
-    BufferKeeper keeper(buffer, record_length);
-    const std::string data_prefix = KeyPrefix(table_, entry_kind::kDataRecord);
-    std::optional<StoreEntry> record;
-    status = AtOrAfter(file_, DataKey(table_, start), &record);
-    uint64_t read = 0;
-    const uint32_t interval = std::max<uint32_t>(1, options.progress.interval);
-    while (status.ok() && record && StartsWith(record->key(), data_prefix)) {
-      ++read;
-      if (options.progress.report && read % interval == 0 && options.progress.report(read)) {
-        // What was done so far stays, with the key marked from its start.
-        *error = data::err::kBuildCancelled;
-        return store.Commit();
-      }
-      const Identifier number = EntryKey::Decode(record->key()).record;
-      const std::string_view data = record->data();
-      if (load) {
-        load(data, buffer);
-      } else {
-        std::memset(buffer, 0, record_length);
-        std::memcpy(buffer, data.data(), std::min<size_t>(data.size(), record_length));
-      }
-      if ((!options.filter || options.filter(buffer)) && !key.Excludes(buffer)) {
-        std::string item = ValueOf(i, buffer);
-        item.resize(item.size() + 4);
-        StoreBigU32(reinterpret_cast<uint8_t*>(item.data() + item.size() - 4), number);
-        status = sorter.Add(item);
-        if (!status.ok()) return status;
-      }
-      const std::string at(record->key());
-      status = file_.Successor(at, &record);
+Status TableKeys::SortRecords(size_t i, char* buffer, Identifier record_length,
+                              const RecordLoader& load, const BuildOptions& options, uint32_t start,
+                              KeySorter* sorter, bool* cancelled) {
+  const KeyDescriptor& key = keys_[i];
+  BufferKeeper keeper(buffer, record_length);
+  const std::string data_prefix = KeyPrefix(table_, entry_kind::kDataRecord);
+  std::optional<StoreEntry> record;
+  Status status = AtOrAfter(file_, DataKey(table_, start), &record);
+  uint64_t read = 0;
+  const uint32_t interval = std::max<uint32_t>(1, options.progress.interval);
+  while (status.ok() && record && StartsWith(record->key(), data_prefix)) {
+    ++read;
+    if (options.progress.report && read % interval == 0 && options.progress.report(read)) {
+      *cancelled = true;
+      return Status::Ok();
     }
-    if (!status.ok()) return status;
+    const Identifier number = EntryKey::Decode(record->key()).record;
+    const std::string_view data = record->data();
+    if (load) {
+      load(data, buffer);
+    } else {
+      std::memset(buffer, 0, record_length);
+      std::memcpy(buffer, data.data(), std::min<size_t>(data.size(), record_length));
+    }
+    if ((!options.filter || options.filter(buffer)) && !key.Excludes(buffer)) {
+      std::string item = ValueOf(i, buffer);
+      item.resize(item.size() + 4);
+      StoreBigU32(reinterpret_cast<uint8_t*>(item.data() + item.size() - 4), number);
+      status = sorter->Add(item);
+      if (!status.ok()) return status;
+    }
+    const std::string at(record->key());
+    status = file_.Successor(at, &record);
   }
+  return status;
+}
 
+Status TableKeys::InsertSorted(size_t i, KeySorter& sorter, const BuildOptions& options,
+                               Counter counter, int32_t* error) {
+  const KeyDescriptor& key = keys_[i];
+  StoreFile& store = *StoreOf(i);
   uint32_t lowest_duplicate = 0;
   std::string item;
+  Status status;
   for (;;) {
     status = sorter.Next(&item);
     if (!status.ok()) return status;

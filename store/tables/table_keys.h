@@ -133,6 +133,21 @@ class TableKeys {
                const BuildOptions& options, int32_t* error);
 
  private:
+  // The phases of Build. PrepareBuild reads the key's counter (or makes a
+  // fresh private store), deletes the entries from the start on and marks
+  // the key out of date from there; *up_to_date when there is nothing to do.
+  Status PrepareBuild(size_t i, const BuildOptions& options, Counter* counter, uint32_t* start,
+                      bool* up_to_date);
+  // Reads the records from start on and hands each one's value and number to
+  // sorter; *cancelled when the progress report asked to stop.
+  Status SortRecords(size_t i, char* buffer, uint32_t record_length, const RecordLoader& load,
+                     const BuildOptions& options, uint32_t start, KeySorter* sorter,
+                     bool* cancelled);
+  // Inserts the sorted entries that are missing, committing on the way, and
+  // marks the key up to date (or out of date from the first duplicate).
+  Status InsertSorted(size_t i, KeySorter& sorter, const BuildOptions& options, Counter counter,
+                      int32_t* error);
+
   struct Undo;
   Status MaintainKey(size_t i, const char* old_image, const char* new_image, Identifier record,
                      KeyChange change, std::vector<Undo>* undo, bool* duplicate);

@@ -1,5 +1,6 @@
 // The record operations of an open table: add, append, put, delete and
 // fetch, with the OEM conversion of records.
+#include <algorithm>
 #include <cstring>
 
 #include "data/error_texts.h"
@@ -218,6 +219,38 @@ int32_t TableHandle::StoredRecord(std::string* image) {
 }
 
 // ---- Updating and deleting ----------------------------------------------
+
+int32_t TableHandle::PutAt(Identifier record) {
+  set_current(record);
+  return Put();
+}
+
+void TableHandle::ClearBuffers(int32_t fill) {
+  if (fcb_.declaration != nullptr && fcb_.record != nullptr) {
+    data::ClearRecord(*fcb_.declaration, fcb_.record, fill);
+  }
+  for (MemoState& memo : memos_) {
+    if (memo.buffer == nullptr) continue;
+    if (memo.declared.blob()) {
+      if (fill == 0) memo.buffer->clear();
+      continue;
+    }
+    const char byte = fill > 0 ? '\xFF' : fill < 0 || memo.declared.binary() ? '\0' : ' ';
+    std::fill(memo.buffer->begin(), memo.buffer->end(), byte);
+  }
+}
+
+uint64_t TableHandle::FileBytes() {
+  const TableName name = TableName::Split(name_, platform_);
+  std::unique_ptr<platform::File> f;
+  uint64_t size = 0;
+  const platform::OpenMode mode{platform::Access::kRead, platform::Share::kDenyNone};
+  if (platform_.Open(name.path, mode, platform::Disposition::kOpenExisting, &f) ==
+      platform::syserr::kOk) {
+    f->Size(&size);
+  }
+  return size;
+}
 
 int32_t TableHandle::Put() {
   if (!open_) return err::kFileNotOpen;
