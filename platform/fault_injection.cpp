@@ -1,8 +1,11 @@
 #include "platform/fault_injection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
+#include <random>
 
 namespace vaultara::platform {
 
@@ -22,25 +25,74 @@ struct FaultInjection::State {
   std::string crash_checkpoint;
   uint64_t checkpoint_occurrence = 0;
   std::map<std::string, uint64_t, std::less<>> checkpoints_seen;
+
+  // Power loss: per file path, what its sectors written since the last
+  // flush held before (shorter than a sector, or empty, beyond the durable
+  // end), and its durable length.
+  struct Unflushed {
+    uint64_t durable_length = 0;
+    std::map<uint64_t, std::string> old_sectors;  // by sector number
+  };
+  PowerLoss power_loss = PowerLoss::kNone;
+  uint64_t power_loss_seed = 0;
+  std::map<std::string, Unflushed> unflushed;
 };
 
 namespace {
 
-[[noreturn]] void Crash() { _exit(FaultInjection::kCrashExitCode); }
+// Puts every file written since its last flush back as a power cut may
+// leave it (see SimulatePowerLoss). Runs as the process dies, so it writes
+// through the system directly, as the disk would, past any sharing mode.
+void LosePower(const FaultInjection::State& s) {
+  using PowerLoss = FaultInjection::PowerLoss;
+  constexpr uint64_t kSector = FaultInjection::kSectorSize;
+  std::mt19937_64 random(s.power_loss_seed);
+  const bool choose = s.power_loss != PowerLoss::kDropUnflushed;
+  for (const auto& [path, unflushed] : s.unflushed) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat status {};
+    const uint64_t current = fstat(fd, &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+    const uint64_t length = choose && (random() & 1) != 0 ? current : unflushed.durable_length;
+    const size_t torn = s.power_loss == PowerLoss::kTearOneSector && !unflushed.old_sectors.empty()
+                            ? random() % unflushed.old_sectors.size()
+                            : unflushed.old_sectors.size();
+    size_t index = 0;
+    for (const auto& [sector, old] : unflushed.old_sectors) {
+      const bool is_torn = index++ == torn;
+      if (choose && !is_torn && (random() & 1) != 0) continue;  // this one reached the disk
+      std::string bytes = old;
+      bytes.resize(kSector, '\0');
+      const uint64_t from = is_torn ? kSector / 2 : 0;
+      (void)!pwrite(fd, bytes.data() + from, kSector - from,
+                    static_cast<off_t>(sector * kSector + from));
+    }
+    (void)!ftruncate(fd, static_cast<off_t>(length));
+    ::close(fd);
+  }
+}
+
+[[noreturn]] void Crash(const FaultInjection::State& s) {
+  if (s.power_loss != FaultInjection::PowerLoss::kNone) LosePower(s);
+  _exit(FaultInjection::kCrashExitCode);
+}
 
 // n calls from now, counted from 1, given the calls so far; 0 stays 0.
 uint64_t FromNow(uint64_t so_far, uint64_t n) { return n == 0 ? 0 : so_far + n; }
 
 class FaultyFile : public ForwardingFile {
  public:
-  FaultyFile(std::unique_ptr<File> base, std::shared_ptr<FaultInjection::State> state)
-      : ForwardingFile(std::move(base)), state_(std::move(state)) {}
+  // path is empty for a temporary file, which no power cut is simulated for.
+  FaultyFile(std::unique_ptr<File> base, std::shared_ptr<FaultInjection::State> state,
+             std::string path)
+      : ForwardingFile(std::move(base)), state_(std::move(state)), path_(std::move(path)) {}
 
   SysError WriteAt(uint64_t offset, const void* buffer, size_t n, size_t* written) override {
     *written = 0;
     FaultInjection::State& s = *state_;
     const uint64_t call = ++s.writes;
-    if (call == s.crash_write_at) Crash();
+    if (call == s.crash_write_at) Crash(s);
+    RememberBefore(offset, n);
     if (call == s.fail_write_at) return s.fail_write_error;
     if (s.short_writes_from != 0 && call >= s.short_writes_from) {
       // Half the data reaches the disk, as when the disk fills up mid-write.
@@ -53,13 +105,45 @@ class FaultyFile : public ForwardingFile {
   SysError Flush() override {
     FaultInjection::State& s = *state_;
     const uint64_t call = ++s.flushes;
-    if (call == s.crash_flush_at) Crash();
+    if (call == s.crash_flush_at) Crash(s);
     if (call == s.fail_flush_at) return s.fail_flush_error;
-    return base().Flush();
+    const SysError error = base().Flush();
+    if (error == syserr::kOk) s.unflushed.erase(path_);
+    return error;
+  }
+
+  SysError SetEnd(uint64_t length) override {
+    uint64_t size = 0;
+    if (base().Size(&size) != syserr::kOk) size = length;
+    RememberBefore(length, length < size ? size - length : 0);
+    return base().SetEnd(length);
   }
 
  private:
+  // Keeps, before bytes [offset, offset + n) change, what their sectors
+  // held, unless they already changed since the last flush.
+  void RememberBefore(uint64_t offset, uint64_t n) {
+    FaultInjection::State& s = *state_;
+    if (s.power_loss == FaultInjection::PowerLoss::kNone || path_.empty()) return;
+    constexpr uint64_t kSector = FaultInjection::kSectorSize;
+    auto [record, fresh] = s.unflushed.try_emplace(path_);
+    if (fresh && base().Size(&record->second.durable_length) != syserr::kOk) {
+      record->second.durable_length = 0;
+    }
+    if (n == 0) return;
+    for (uint64_t sector = offset / kSector; sector <= (offset + n - 1) / kSector; ++sector) {
+      auto [old, added] = record->second.old_sectors.try_emplace(sector);
+      if (!added) continue;
+      old->second.resize(kSector);
+      size_t got = 0;
+      if (base().ReadAt(sector * kSector, old->second.data(), kSector, &got) != syserr::kOk)
+        got = 0;
+      old->second.resize(got);
+    }
+  }
+
   std::shared_ptr<FaultInjection::State> state_;
+  std::string path_;
 };
 
 }  // namespace
@@ -97,6 +181,12 @@ void FaultInjection::CrashAtCheckpoint(const std::string& name, uint64_t occurre
   state_->checkpoints_seen.erase(name);
 }
 
+void FaultInjection::SimulatePowerLoss(PowerLoss mode, uint64_t seed) {
+  state_->power_loss = mode;
+  state_->power_loss_seed = seed;
+  state_->unflushed.clear();
+}
+
 void FaultInjection::Reset() {
   // Files opened earlier keep their link to the shared state, so it is
   // cleared in place rather than replaced.
@@ -111,14 +201,20 @@ SysError FaultInjection::Open(const std::string& path, OpenMode mode, Dispositio
                               std::unique_ptr<File>* file) {
   std::unique_ptr<File> opened;
   const SysError error = base().Open(path, mode, disposition, &opened);
-  *file = opened ? std::make_unique<FaultyFile>(std::move(opened), state_) : nullptr;
+  *file = opened ? std::make_unique<FaultyFile>(std::move(opened), state_, path) : nullptr;
+  return error;
+}
+
+SysError FaultInjection::Delete(const std::string& path) {
+  const SysError error = base().Delete(path);
+  if (error == syserr::kOk) state_->unflushed.erase(path);
   return error;
 }
 
 SysError FaultInjection::OpenTemporary(std::unique_ptr<File>* file) {
   std::unique_ptr<File> opened;
   const SysError error = base().OpenTemporary(&opened);
-  *file = opened ? std::make_unique<FaultyFile>(std::move(opened), state_) : nullptr;
+  *file = opened ? std::make_unique<FaultyFile>(std::move(opened), state_, std::string()) : nullptr;
   return error;
 }
 
@@ -127,7 +223,7 @@ void FaultInjection::Checkpoint(const char* name) {
   const uint64_t seen = ++s.checkpoints_seen[name];
   if (!s.crash_checkpoint.empty() && s.crash_checkpoint == name &&
       seen == s.checkpoint_occurrence) {
-    Crash();
+    Crash(s);
   }
   ForwardingPlatform::Checkpoint(name);
 }

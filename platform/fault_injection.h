@@ -40,6 +40,16 @@ class FaultInjection : public ForwardingPlatform {
   void CrashAtFlush(uint64_t n);
   // Ends the process at the occurrence-th Checkpoint(name) from now.
   void CrashAtCheckpoint(const std::string& name, uint64_t occurrence = 1);
+  // What a crash leaves of the writes since each file's last flush.
+  enum class PowerLoss {
+    kNone,             // all of them: the process died, the machine did not
+    kDropUnflushed,    // none of them
+    kKeepSomeSectors,  // a random choice of the sectors written, by seed
+    kTearOneSector,    // the same, and one of the sectors written torn
+  };
+  static constexpr size_t kSectorSize = 512;
+  void SimulatePowerLoss(PowerLoss mode, uint64_t seed = 0);
+
   // Disarms every fault and sets the counters back to 0.
   void Reset();
 
@@ -49,6 +59,7 @@ class FaultInjection : public ForwardingPlatform {
   SysError Open(const std::string& path, OpenMode mode, Disposition disposition,
                 std::unique_ptr<File>* file) override;
   SysError OpenTemporary(std::unique_ptr<File>* file) override;
+  SysError Delete(const std::string& path) override;
   void Checkpoint(const char* name) override;
 
   struct State;  // shared with the files it opens

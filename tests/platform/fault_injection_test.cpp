@@ -21,6 +21,33 @@ class FaultInjectionTest : public ScratchFolder {
     return file->WriteAt(offset, data.data(), data.size(), written);
   }
 
+  // A file of four durable sectors of 'A'; then, unflushed, sectors 1 and 2
+  // overwritten with 'B' and sectors 4 and 5 appended with 'C', and a crash at
+  // the next flush under the given power loss. Returns what the disk holds.
+  std::string AfterPowerLoss(const std::string& name, FaultInjection::PowerLoss mode,
+                             uint64_t seed) {
+    constexpr size_t kSector = FaultInjection::kSectorSize;
+    const int status = ExitStatusOf([&] {
+      faults_.SimulatePowerLoss(mode, seed);
+      std::unique_ptr<File> file;
+      faults_.Open(PathOf(name), kReadWrite, Disposition::kCreateAlways, &file);
+      size_t written = 0;
+      const std::string a(4 * kSector, 'A');
+      file->WriteAt(0, a.data(), a.size(), &written);
+      file->Flush();
+      const std::string b(2 * kSector, 'B');
+      file->WriteAt(kSector, b.data(), b.size(), &written);
+      const std::string c(2 * kSector, 'C');
+      file->WriteAt(4 * kSector, c.data(), c.size(), &written);
+      faults_.CrashAtFlush(1);
+      file->Flush();
+      return 0;
+    });
+    EXPECT_EQ(status, FaultInjection::kCrashExitCode);
+    auto file = OpenOrFail(name, kReadWrite, Disposition::kOpenExisting);
+    return Contents(file.get());
+  }
+
   FaultInjection faults_{RealPlatform()};
 };
 
@@ -101,6 +128,63 @@ TEST_F(FaultInjectionTest, CrashPointsEndTheProcessBeforeTheCallTakesEffect) {
               return 0;
             }),
             0);
+}
+
+TEST_F(FaultInjectionTest, PowerLossLosesWhatWasNotFlushedSectorBySector) {
+  constexpr size_t kSector = FaultInjection::kSectorSize;
+  using PowerLoss = FaultInjection::PowerLoss;
+  EXPECT_EQ(AfterPowerLoss("none", PowerLoss::kNone, 0),
+            std::string(kSector, 'A') + std::string(2 * kSector, 'B') + std::string(kSector, 'A') +
+                std::string(2 * kSector, 'C'));
+  EXPECT_EQ(AfterPowerLoss("drop", PowerLoss::kDropUnflushed, 0), std::string(4 * kSector, 'A'));
+
+  // Each sector written is whole, old or new; over a few seeds both are seen.
+  bool kept[6] = {}, lost[6] = {};
+  for (uint64_t seed = 1; seed <= 16; ++seed) {
+    const std::string disk = AfterPowerLoss("some", PowerLoss::kKeepSomeSectors, seed);
+    ASSERT_TRUE(disk.size() == 4 * kSector || disk.size() == 6 * kSector) << disk.size();
+    for (size_t sector = 0; sector * kSector < disk.size(); ++sector) {
+      const std::string bytes = disk.substr(sector * kSector, kSector);
+      const char old_byte = sector < 4 ? 'A' : '\0';
+      const char new_byte = sector == 1 || sector == 2 ? 'B' : sector >= 4 ? 'C' : 'A';
+      const bool is_old = bytes == std::string(kSector, old_byte);
+      const bool is_new = bytes == std::string(kSector, new_byte);
+      ASSERT_TRUE(is_old || is_new) << "sector " << sector << " seed " << seed;
+      kept[sector] |= is_new && new_byte != old_byte;
+      lost[sector] |= is_old && new_byte != old_byte;
+    }
+  }
+  for (size_t sector : {1, 2, 4, 5}) EXPECT_TRUE(kept[sector] && lost[sector]) << sector;
+
+  // A torn sector holds its new first half and its old second half.
+  for (uint64_t seed = 1; seed <= 4; ++seed) {
+    const std::string disk = AfterPowerLoss("torn", PowerLoss::kTearOneSector, seed);
+    int torn = 0;
+    for (size_t sector = 0; sector * kSector < disk.size(); ++sector) {
+      const std::string bytes = disk.substr(sector * kSector, kSector);
+      torn += bytes.front() != bytes.back();
+      if (bytes.front() != bytes.back()) {
+        EXPECT_EQ(bytes.substr(0, kSector / 2), std::string(kSector / 2, sector < 4 ? 'B' : 'C'));
+      }
+    }
+    EXPECT_LE(torn, 1) << seed;  // a sector torn past the length chosen is cut off
+  }
+}
+
+TEST_F(FaultInjectionTest, PowerLossBringsBackWhatAnUnflushedCutRemoved) {
+  const int status = ExitStatusOf([&] {
+    faults_.SimulatePowerLoss(FaultInjection::PowerLoss::kDropUnflushed);
+    auto file = OpenFaulty("cut");
+    Write(file.get(), 0, std::string(1500, 'x'));
+    file->Flush();
+    file->SetEnd(100);
+    faults_.CrashAtWrite(1);
+    Write(file.get(), 0, "y");
+    return 0;
+  });
+  EXPECT_EQ(status, FaultInjection::kCrashExitCode);
+  auto file = OpenOrFail("cut", kReadWrite, Disposition::kOpenExisting);
+  EXPECT_EQ(Contents(file.get()), std::string(1500, 'x'));
 }
 
 }  // namespace
