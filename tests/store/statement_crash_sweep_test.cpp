@@ -2,6 +2,8 @@
 #include <sys/mman.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/fault_injection.h"
@@ -79,12 +81,15 @@ class StatementCrashSweepTest : public WorkloadFixture {
     return s;
   }
 
-  // In a child: the workload from step from on, ending at call n of it.
-  int CrashRun(size_t from, uint64_t n, bool write) {
+  // In a child: the workload from step from on, ending at call n of it, as
+  // a power cut of the given kind would end it.
+  int CrashRun(size_t from, uint64_t n, bool write, platform::FaultInjection::PowerLoss power_loss,
+               uint64_t seed) {
     Restore(before_[from]);
     *completed_ = static_cast<int>(from);
     return platform::ExitStatusOf([&] {
       platform::FaultInjection faults(unflushed_);
+      faults.SimulatePowerLoss(power_loss, seed);
       ZephyronDriver driver(faults);
       WorkloadTables tables(driver, folder_);
       if (tables.Open() != 0) return 9;
@@ -101,6 +106,44 @@ class StatementCrashSweepTest : public WorkloadFixture {
     });
   }
 
+  // Stops the workload at every sampled crash point once for each power
+  // loss that losses(point) lists, and checks what the files hold after each
+  // stop. Returns the points covered and the stops run.
+  struct SweepCounts {
+    uint64_t points = 0, stops = 0, in_flight_durable = 0, every = 1;
+  };
+  using PowerLoss = platform::FaultInjection::PowerLoss;
+  SweepCounts Sweep(const std::function<std::vector<PowerLoss>(uint64_t point)>& losses) {
+    SweepCounts counts;
+    counts.every = SweepStep(writes_ + flushes_, 120);
+    for (uint64_t point = 1; point <= writes_ + flushes_; point += counts.every) {
+      const bool write = point <= writes_;
+      const uint64_t n = write ? point : point - writes_;
+      const size_t from = StepOf(n, write);
+      const uint64_t before = write ? before_[from].writes : before_[from].flushes;
+      uint64_t seed = point * 1000;
+      for (const PowerLoss loss : losses(point)) {
+        SCOPED_TRACE((write ? "write " : "flush ") + std::to_string(n) + ", power loss " +
+                     std::to_string(static_cast<int>(loss)) + ", seed " + std::to_string(seed));
+        EXPECT_EQ(CrashRun(from, n - before, write, loss, ++seed),
+                  platform::FaultInjection::kCrashExitCode);
+        const auto done = static_cast<size_t>(*completed_);
+        EXPECT_EQ(done, from);
+        const WorkloadState read = ReadThroughStatements();
+        const bool kept = read == workload_.state(done + 1);
+        EXPECT_TRUE(read == workload_.state(done) || kept)
+            << "neither the state before step " << done << " nor after it";
+        counts.in_flight_durable += kept;
+        EXPECT_EQ(CheckFiles(), Records(read));
+        EXPECT_EQ(ReadThroughStatements(), read) << "after a writer settled the journal";
+        ++counts.stops;
+        if (HasFailure()) return counts;
+      }
+      ++counts.points;
+    }
+    return counts;
+  }
+
   std::vector<Before> before_;
   uint64_t writes_ = 0;
   uint64_t flushes_ = 0;
@@ -111,35 +154,42 @@ TEST_F(StatementCrashSweepTest, EveryCrashPointLeavesTheLastCommittedState) {
   Record();
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(ReadThroughStatements(), workload_.state(kSteps));
-
-  const uint64_t every = SweepStep(writes_ + flushes_, 120);
-  uint64_t covered = 0;
-  size_t in_flight_durable = 0;
-  for (uint64_t point = 1; point <= writes_ + flushes_; point += every) {
-    const bool write = point <= writes_;
-    const uint64_t n = write ? point : point - writes_;
-    SCOPED_TRACE((write ? "write " : "flush ") + std::to_string(n));
-    const size_t from = StepOf(n, write);
-    const uint64_t before = write ? before_[from].writes : before_[from].flushes;
-    ASSERT_EQ(CrashRun(from, n - before, write), platform::FaultInjection::kCrashExitCode);
-    const auto done = static_cast<size_t>(*completed_);
-    ASSERT_EQ(done, from);
-    const WorkloadState read = ReadThroughStatements();
-    const bool kept = read == workload_.state(done + 1);
-    ASSERT_TRUE(read == workload_.state(done) || kept)
-        << "neither the state before step " << done << " nor after it";
-    in_flight_durable += kept;
-    EXPECT_EQ(CheckFiles(), Records(read));
-    EXPECT_EQ(ReadThroughStatements(), read) << "after a writer settled the journal";
-    ++covered;
-    if (HasFailure()) break;
-  }
+  const SweepCounts counts = Sweep([](uint64_t) { return std::vector{PowerLoss::kNone}; });
   std::printf(
       "[ crash sweep ] %d steps, %llu writes + %llu flushes = %llu crash points; covered %llu "
-      "(every %llu-th; VAULTARA_FULL_SWEEPS=1 for all); %zu stops kept the step in flight\n",
+      "(every %llu-th; VAULTARA_FULL_SWEEPS=1 for all); %llu stops kept the step in flight\n",
       kSteps, static_cast<unsigned long long>(writes_), static_cast<unsigned long long>(flushes_),
-      static_cast<unsigned long long>(writes_ + flushes_), static_cast<unsigned long long>(covered),
-      static_cast<unsigned long long>(every), in_flight_durable);
+      static_cast<unsigned long long>(writes_ + flushes_),
+      static_cast<unsigned long long>(counts.points), static_cast<unsigned long long>(counts.every),
+      static_cast<unsigned long long>(counts.in_flight_durable));
+}
+
+// The same points, with the machine losing power there: what was written
+// since each file's last flush is lost, or kept sector by sector at random,
+// or kept with a torn sector. Every flush of the commit protocol is needed
+// for this to pass.
+TEST_F(StatementCrashSweepTest, EveryPowerLossPointLeavesTheLastCommittedState) {
+  Record();
+  ASSERT_FALSE(HasFailure());
+  const bool full = std::getenv("VAULTARA_FULL_SWEEPS") != nullptr;
+  const SweepCounts counts = Sweep([full](uint64_t point) {
+    std::vector<PowerLoss> losses{PowerLoss::kDropUnflushed};
+    if (full) {
+      losses.insert(losses.end(), {PowerLoss::kKeepSomeSectors, PowerLoss::kKeepSomeSectors,
+                                   PowerLoss::kKeepSomeSectors, PowerLoss::kTearOneSector,
+                                   PowerLoss::kTearOneSector});
+    } else {
+      losses.push_back(point % 2 == 0 ? PowerLoss::kKeepSomeSectors : PowerLoss::kTearOneSector);
+    }
+    return losses;
+  });
+  std::printf(
+      "[ power-loss sweep ] %llu crash points; covered %llu (every %llu-th), %llu stops "
+      "(lost, kept in part, torn); %llu kept the step in flight\n",
+      static_cast<unsigned long long>(writes_ + flushes_),
+      static_cast<unsigned long long>(counts.points), static_cast<unsigned long long>(counts.every),
+      static_cast<unsigned long long>(counts.stops),
+      static_cast<unsigned long long>(counts.in_flight_durable));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "store/driver/zephyron_driver.h"
+#include "store/inspection/integrity_check.h"
 #include "store/locks/locked_store_file.h"
 #include "store/pages/store_file.h"
 #include "tests/store/statement_workload.h"
@@ -57,8 +59,9 @@ class WorkloadFixture : public StoreFixture {
   }
 
   // Opens both files as a writer with the locks and recovery decision of a
-  // program (which settles a pending journal on disk) and checks them;
-  // returns the number of records.
+  // program (which settles a pending journal on disk) and checks them, with
+  // the tests' own checker and the store's integrity check; returns the
+  // number of records.
   size_t CheckFiles() {
     size_t records = 0;
     for (const auto& [name, password] :
@@ -74,6 +77,9 @@ class WorkloadFixture : public StoreFixture {
       EXPECT_TRUE(file->Validate().ok());
       EXPECT_FALSE(file->header().JournalPending());
       records += CheckStoreIntegrity(*file, WorkloadTables::kKeys);
+      std::vector<std::string> problems;
+      EXPECT_TRUE(CheckIntegrity(*file, &problems).ok()) << name;
+      EXPECT_TRUE(problems.empty()) << name << ": " << (problems.empty() ? "" : problems.front());
       file->EndOperation();
       file->ReturnToReadMode();
     }
