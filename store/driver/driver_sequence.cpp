@@ -201,7 +201,7 @@ int32_t ZephyronDriver::FindCandidate(ZephyronState& state, bool forward, Candid
     if (!status.ok()) return table.ErrorOf(status);
     KeepData(t, &entry);
     candidate->in_key = false;
-    if (entry) candidate->record = ReadBigEndian(entry->key(), 5);
+    if (entry) candidate->record = EntryKey::Decode(entry->key()).record;
     return err::kNone;
   }
   TableKeys* keys = keys_.KeysOf(table);

@@ -189,9 +189,13 @@ int32_t StoreKeys::GetByKey(TableHandle& table, size_t key) {
   if (key >= keys->keys().size()) return err::kInvalidKeyFile;
   std::optional<StoreEntry> entry;
   const Status status = keys->EntryForValue(key, table.record(), &entry);
-  table.file().EndOperation();
-  if (!status.ok()) return table.ErrorOf(status);
-  if (!entry) return err::kRecordNotFound;
+  if (!status.ok() || !entry) {
+    table.file().EndOperation();
+    return status.ok() ? err::kRecordNotFound : table.ErrorOf(status);
+  }
+  // The look-up and the fetch are one operation (Fetch ends it): the file is
+  // validated once, and no other process's commit can come between the key
+  // entry and the record it names.
   return table.Fetch(RecordOfKeyEntry(*entry, keys->key(key)));
 }
 
@@ -210,10 +214,11 @@ int32_t StoreKeys::RegetKey(TableHandle& table, size_t key, std::string_view pos
   ReadPosition(position, keys->key(key).value_length, &record, &value);
   std::optional<StoreEntry> entry;
   const Status status = keys->ExactEntry(key, value, record, &entry);
-  table.file().EndOperation();
-  if (!status.ok()) return table.ErrorOf(status);
-  if (!entry) return err::kRecordNotFound;
-  return table.Fetch(record);
+  if (!status.ok() || !entry) {
+    table.file().EndOperation();
+    return status.ok() ? err::kRecordNotFound : table.ErrorOf(status);
+  }
+  return table.Fetch(record);  // in the same operation, as GetByKey
 }
 
 }  // namespace vaultara::store
