@@ -22,9 +22,8 @@ class CipheredFile {
   // Reads n bytes at offset; *got receives the count. Only a read of exactly
   // n bytes is deciphered; a short one is returned as read.
   platform::SysError Read(uint64_t offset, uint8_t* buffer, size_t n, size_t* got);
-  // Reads exactly n bytes at offset and deciphers them; a failed read is
-  // fault status::kReadFailed (2277), a short one status::kShortPageRead
-  // (2172).
+  // Reads exactly n bytes at offset and deciphers them; a failed read faults
+  // with status::kReadFailed (2277), a short one with status::kShortPageRead (2172).
   void ReadWhole(uint64_t offset, uint8_t* buffer, size_t n);
   // Enciphers buffer in place, writes it and deciphers it again, so the
   // caller's plaintext is unchanged. A short write counts as
