@@ -99,7 +99,8 @@ class ZephyronState : public data::DriverState {
   // A hold for the next read: without seconds it waits for the record.
   std::optional<uint32_t> hold_seconds;
   // Set by RESTORESTATE after a sequential read: the next one re-reads that
-  // record and fails with 35 when it changed since the snapshot.
+  // record and fails with err::kRecordNotFound (35) when it changed since the
+  // snapshot.
   std::optional<uint32_t> verify_record;
   std::optional<std::string> verify_stored;
 

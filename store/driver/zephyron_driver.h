@@ -28,7 +28,7 @@ inline constexpr int32_t kBuildRequestMessage = 9248;
 // refuses work on a table with a latched internal fault (except CLOSE and
 // NAME), applies the common state rules of the statements, runs the
 // operation, commits (or defers, or leaves to the transaction) its changes,
-// and posts any error. Unknown operations give 80.
+// and posts any error. Unknown operations give err::kUnsupportedFunction (80).
 //
 // One operation runs at a time; an operation may issue statements of its
 // own (RESTORESTATE does), which run through Dispatch again.
@@ -51,7 +51,8 @@ class ZephyronDriver : public data::FileDriver {
   using BuildRequestHandler = std::function<void(data::FileControlBlock& file, int32_t message)>;
   void SetBuildRequestHandler(BuildRequestHandler handler) { build_request_ = std::move(handler); }
   // Progress of a build started by BUILDevent: called with the file and the
-  // records read so far; returning true cancels the build (93).
+  // records read so far; returning true cancels the build with
+  // err::kBuildCancelled (93).
   using BuildProgressHandler = std::function<bool(data::FileControlBlock& file, uint64_t records)>;
   void SetBuildProgressHandler(BuildProgressHandler handler) { progress_ = std::move(handler); }
 

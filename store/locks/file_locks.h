@@ -34,7 +34,7 @@ Sharing SharingOf(platform::Share share);
 //
 // Every lock lives on the attached OS file and ends with it, also when the
 // process dies. A lock call failing for a reason other than a conflict is
-// internal fault 2400.
+// internal fault status::kLockFailed (2400).
 class FileLocks : public LockProtocol {
  public:
   // share is the first opener's sharing mode.

@@ -31,7 +31,8 @@ class MultiFileTransaction {
 
   // LOGOUT of one file: adds it to the list (once, most recent first),
   // records its folder's default control file unless an explicit one is set
-  // (a 101st folder is internal fault 2183), and switches it to write mode.
+  // (a 101st folder is internal fault status::kTooManyFolders (2183)), and
+  // switches it to write mode.
   Status Logout(StoreFile& file);
   // COMMIT: commits and takes every file out of the transaction. On failure
   // every file is left as before the transaction and its changes discarded.

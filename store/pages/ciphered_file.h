@@ -11,8 +11,9 @@
 namespace vaultara::store {
 
 // The open OS file of a store, seen through its cipher. Every read and write
-// is a whole number of 64-byte blocks (status 2272 for a read, 2286 for a
-// write of any other length). Without a key the bytes pass unchanged.
+// is a whole number of 64-byte blocks (status::kReadLength (2272) for a read,
+// status::kWriteLength (2286) for a write of any other length). Without a key
+// the bytes pass unchanged.
 class CipheredFile {
  public:
   CipheredFile(std::unique_ptr<platform::File> file, std::optional<CipherKey> key)
@@ -21,11 +22,12 @@ class CipheredFile {
   // Reads n bytes at offset; *got receives the count. Only a read of exactly
   // n bytes is deciphered; a short one is returned as read.
   platform::SysError Read(uint64_t offset, uint8_t* buffer, size_t n, size_t* got);
-  // Reads exactly n bytes at offset and deciphers them; a failed read is
-  // fault 2277 (kReadFailed), a short one fault 2172 (kShortPageRead).
+  // Reads exactly n bytes at offset and deciphers them; a failed read faults
+  // with status::kReadFailed (2277), a short one with status::kShortPageRead (2172).
   void ReadWhole(uint64_t offset, uint8_t* buffer, size_t n);
   // Enciphers buffer in place, writes it and deciphers it again, so the
-  // caller's plaintext is unchanged. A short write counts as error 5.
+  // caller's plaintext is unchanged. A short write counts as
+  // syserr::kAccessDenied (5).
   platform::SysError Write(uint64_t offset, uint8_t* buffer, size_t n);
 
   platform::SysError Flush() { return file_->Flush(); }

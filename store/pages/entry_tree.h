@@ -58,8 +58,8 @@ class EntryTree {
   // Shows visit the entries whose key is not less than from, in key order and
   // in place (no copies), until it answers false or the entries end. visit
   // must not use the tree or its file; the page it looks at stays in memory
-  // meanwhile. Status 1603 when the entries met are not in ascending order
-  // (a damaged tree), so a scan always ends.
+  // meanwhile. status::kEntriesOutOfOrder (1603) when the entries met are not
+  // in ascending order (a damaged tree), so a scan always ends.
   void Scan(std::string_view from, EntryVisitor visit);
   // Shows visit the entry whose key equals key, in place, as Scan does;
   // false when there is none.
@@ -67,9 +67,10 @@ class EntryTree {
   std::optional<StoreEntry> First();
   std::optional<StoreEntry> Last();
 
-  // Inserts an entry whose key is not yet present (status 706 otherwise).
-  // Status 824 for an entry longer than 15093 bytes, 1364 when a page of one
-  // entry is still too large (entries longer than 15076 bytes).
+  // Inserts an entry whose key is not yet present; status::kDuplicateKey (706)
+  // otherwise. status::kEntryTooLong (824) for an entry longer than 15093
+  // bytes, status::kPageTooLarge (1364) when a page of one entry is still too
+  // large (entries longer than 15076 bytes).
   void Insert(StoreEntry entry);
   // Inserts an entry unless one with its key is present: then that one is
   // copied to *existing and the tree stays as it was. True when inserted.
@@ -80,8 +81,9 @@ class EntryTree {
   bool Delete(std::string_view key);
 
   // The index page and slot whose child pointer names page (found by
-  // descending with the key of an entry stored under the page). Status 1891
-  // for a page without entries, 1894 when the descent reaches a leaf without
+  // descending with the key of an entry stored under the page).
+  // status::kMovedPageEmpty (1891) for a page without entries,
+  // status::kParentNotFound (1894) when the descent reaches a leaf without
   // meeting it.
   struct ParentSlot {
     PageNode* parent;
@@ -156,9 +158,9 @@ class EntryTree {
   void Bound(Finger& finger) const;
 
   // Loads child slot of an index page. A child lies exactly one level below
-  // its parent; any other level is a damaged page (status 1602), and
-  // following it could go round for ever (a page naming itself or an
-  // ancestor).
+  // its parent; any other level is a damaged page, status::kEntriesMisfit
+  // (1602), and following it could go round for ever (a page naming itself or
+  // an ancestor).
   PageNode* LoadChild(const PageNode& parent, size_t slot);
   // The key of an entry stored under page (which has entries).
   std::string KeyUnder(const PageNode& page);

@@ -32,13 +32,16 @@ class PageImage {
  public:
   // Builds the image of content with the given size budget. The home offset
   // and the child numbers are filled in later (SetHome, SetChildren), since
-  // placing pages may still renumber them. Status 1659 when the unpacked form
-  // exceeds the budget, 1678 when the stored form exceeds the largest page.
+  // placing pages may still renumber them. status::kImageOverBudget (1659)
+  // when the unpacked form exceeds the budget, status::kImageTooLarge (1678)
+  // when the stored form exceeds the largest page.
   static PageImage Build(const PageContent& content, uint32_t budget);
 
   // Reads an image of class_size bytes (the class the page's number lies in).
-  // Faults: 1477 stored length does not round to the class size, 522/530 bad
-  // packing, 1602 entries not ending at the unpacked length.
+  // Faults: status::kPageSizeMismatch (1477) stored length does not round to
+  // the class size, status::kLiteralOverrun (522) or status::kRepeatOverrun
+  // (530) bad packing, status::kEntriesMisfit (1602) entries not ending at the
+  // unpacked length.
   static PageContent Read(const uint8_t* bytes, size_t class_size);
   // The same into *content, reusing the storage of the entries it holds (a
   // page read in place of one that left the cache needs few allocations);

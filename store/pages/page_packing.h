@@ -21,9 +21,9 @@ namespace vaultara::store {
 std::optional<std::vector<uint8_t>> Pack(const uint8_t* data, size_t size);
 
 // Unpacks exactly unpacked_size bytes from packed[0, packed_size). A literal
-// count that overruns the unpacked size is status 522, a repeat count 530;
-// packed bytes running out before the unpacked size is reached count as the
-// overrun of the count being read.
+// count that overruns the unpacked size is status::kLiteralOverrun (522), a
+// repeat count status::kRepeatOverrun (530); packed bytes running out before
+// the unpacked size is reached count as the overrun of the count being read.
 std::vector<uint8_t> Unpack(const uint8_t* packed, size_t packed_size, size_t unpacked_size);
 // The same into *out, whose storage is reused.
 void UnpackInto(const uint8_t* packed, size_t packed_size, size_t unpacked_size,

@@ -46,7 +46,8 @@ class StoreFile : private PageSource {
   // Ends an operation: the next one validates again. In read mode the
   // reader slot taken at validation is given back.
   void EndOperation();
-  // Switches to write mode; changes are refused in read mode (1194, 1203).
+  // Switches to write mode; in read mode changes are refused with
+  // status::kTreeChangeInReadMode (1194) or status::kHeaderChangeInReadMode (1203).
   Status BeginWrite();
   // Returns from write mode to read mode when nothing is pending (a commit
   // does it otherwise), giving back the writer lock.

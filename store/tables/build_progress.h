@@ -7,7 +7,7 @@ namespace vaultara::store {
 
 // Progress of a key build. The build calls report every interval records it
 // has read (and never when report is empty); a report that returns true
-// cancels the build, which then stops with error 93 (data::err::kBuildCancelled).
+// cancels the build, which then stops with err::kBuildCancelled (93).
 struct BuildProgress {
   std::function<bool(uint64_t records_read)> report;
   uint32_t interval = 1024;

@@ -15,8 +15,9 @@ namespace vaultara::store {
 // trailing spaces of a name are not part of it, so a padded text variable
 // reads like a trimmed one.
 //
-// Returns 0 and the components, or 76 (data::err::kInvalidIndexString) when the text is empty,
-// a name matches no field, or the field cannot be a key component.
+// Returns 0 and the components, or err::kInvalidIndexString (76) when the
+// text is empty, a name matches no field, or the field cannot be a key
+// component.
 int32_t ParseIndexComponents(std::string_view text, const TableDeclaration& table,
                              std::vector<StoredComponent>* components);
 

@@ -27,8 +27,8 @@ class KeyMaintenance {
   // old_image is the record as stored before (nullptr when it is added),
   // new_image the record after (nullptr when it is deleted). With `append`
   // no entry is written: each key is marked out of date from the record
-  // instead. Returns 0, or 40 (Creates Duplicate Key) after every key has
-  // been put back as it was before the call.
+  // instead. Returns 0, or err::kCreatesDuplicateKey (40) after every key
+  // has been put back as it was before the call.
   virtual int32_t Maintain(TableHandle& table, const char* old_image, const char* new_image,
                            uint32_t record, bool append) {
     (void)table;

@@ -31,7 +31,8 @@ struct BuildSettings {
 // position strings and key counts. Keys are numbered from 0 here.
 //
 // Operations return 0 or an error code of data/error_texts.h; a fault of the
-// store is latched in the table and returns 90. Single-threaded.
+// store is latched in the table and returns err::kFileSystemError (90).
+// Single-threaded.
 class StoreKeys : public KeyMaintenance {
  public:
   // platform: where a large build spills its sorted runs.
@@ -49,15 +50,17 @@ class StoreKeys : public KeyMaintenance {
   // BUILDkey: builds one key from its out-of-date mark (with the table's
   // full-build switch: from the first record). A table that is not open is
   // opened for reading and writing, others denied writing, for the build; an
-  // open one must be open for writing (5). 40 when values repeat in a key
-  // without duplicates, 93 when the progress report cancels.
+  // open one must be open for writing, else err::kAccessDenied (5).
+  // err::kCreatesDuplicateKey (40) when values repeat in a key without
+  // duplicates, err::kBuildCancelled (93) when the progress report cancels.
   int32_t BuildKey(TableHandle& table, size_t key, const BuildSettings& settings = {});
   // BUILDfile: builds every key that is not an index, stopping at the first
   // error; a full build first stores the current character tables with the
   // table.
   int32_t BuildFile(TableHandle& table, const BuildSettings& settings = {});
   // BUILDdyn: gives an index declared without components the components of
-  // text ("-NAME,+CODE"; 76 when empty or naming no field) and builds it.
+  // text ("-NAME,+CODE"; err::kInvalidIndexString (76) when empty or naming
+  // no field) and builds it.
   int32_t BuildDynamic(TableHandle& table, size_t key, std::string_view components,
                        const BuildSettings& settings = {});
   // BUILDdynfilter: the same, indexing only the records filter accepts.
@@ -72,13 +75,15 @@ class StoreKeys : public KeyMaintenance {
   // value already belongs to another record in a key without duplicates.
   int32_t Duplicate(TableHandle& table, std::optional<size_t> key, bool* duplicate);
   // GETfilekey: reads the record whose key value equals the buffer's (for a
-  // key with duplicates the first of them); 35 when there is none.
+  // key with duplicates the first of them); err::kRecordNotFound (35) when
+  // there is none.
   int32_t GetByKey(TableHandle& table, size_t key);
   // POSITIONkey: the current record number (big-endian) and the key value of
   // the record buffer.
   std::string PositionKey(TableHandle& table, size_t key);
   // REGETkey: reads the record whose entry has exactly the value and record
-  // number of a position string; 35 when there is none.
+  // number of a position string; err::kRecordNotFound (35) when there is
+  // none.
   int32_t RegetKey(TableHandle& table, size_t key, std::string_view position);
 
  private:

@@ -46,14 +46,15 @@ struct MemoState {
 // memo buffers, and the record the program stands on.
 //
 // Every operation returns 0 or an error code of data/error_texts.h. A
-// structural fault inside the store returns 90 and is latched (fault_status());
-// the driver then refuses further work until the table is closed. An
-// operation that changes the file leaves its changes pending in the file: the
-// caller commits them (Commit) when the operation ends, or keeps them for a
-// transaction.
+// structural fault inside the store returns err::kFileSystemError (90) and is
+// latched (fault_status()); the driver then refuses further work until the
+// table is closed. An operation that changes the file leaves its changes
+// pending in the file: the caller commits them (Commit) when the operation
+// ends, or keeps them for a transaction.
 class TableHandle {
  public:
-  // A handle for file. A record longer than 15000 bytes gets none: 47.
+  // A handle for file. A record longer than 15000 bytes gets none:
+  // err::kInvalidRecordDeclaration (47).
   static int32_t Make(data::FileControlBlock& file, platform::Platform& platform,
                       const TableServices& services, std::unique_ptr<TableHandle>* handle);
   ~TableHandle();
@@ -77,11 +78,12 @@ class TableHandle {
 
   // ---- Tables ------------------------------------------------------------
   // Creates the table (replacing one of that name), creating the file when
-  // it is missing; requires the CREATE attribute (54). The table is left
-  // closed.
+  // it is missing; requires the CREATE attribute, else
+  // err::kNoCreateAttribute (54). The table is left closed.
   int32_t Create();
   // Opens the table with a statement access mode (platform::OpenMode).
-  // 45 empty path, 2 no such table, 47 declaration mismatch.
+  // err::kInvalidFilename (45) empty path, err::kFileNotFound (2) no such
+  // table, err::kInvalidRecordDeclaration (47) declaration mismatch.
   int32_t Open(uint32_t access_mode);
   // Commits pending changes and lets go of the file.
   int32_t Close();
@@ -89,7 +91,8 @@ class TableHandle {
   // be open through this handle.
   int32_t Remove();
   // Copies (Copy) or moves (Rename) the table to target, another table name.
-  // A target table that exists is replaced by Copy and refused by Rename (5).
+  // A target table that exists is replaced by Copy and refused by Rename
+  // with err::kAccessDenied (5).
   int32_t Copy(const std::string& target);
   int32_t Rename(const std::string& target);
   // Deletes every record (open table).
@@ -100,21 +103,26 @@ class TableHandle {
   // current record. Append maintains no keys (they are marked out of date).
   int32_t Add();
   int32_t Append();
-  // Rewrites the current record (33 without one; 89 when watched and
-  // changed meanwhile; 40 on a duplicate key, with nothing changed).
+  // Rewrites the current record: err::kRecordNotAvailable (33) without one,
+  // err::kRecordChangedByAnotherStation (89) when watched and changed
+  // meanwhile, err::kCreatesDuplicateKey (40) on a duplicate key, with nothing
+  // changed.
   int32_t Put();
   // Makes record the current record and rewrites it (Put).
   int32_t PutAt(Identifier record);
-  // Deletes the current record with its memos and key entries (33).
+  // Deletes the current record with its memos and key entries;
+  // err::kRecordNotAvailable (33) without one.
   int32_t Delete();
   // Clears the record buffer and the memo buffers: fill 0 blanks text and
   // zeroes numbers (and empties blobs), a positive fill sets every byte to
   // 0xFF, a negative one to 0.
   void ClearBuffers(int32_t fill);
-  // Loads record `record` into the record buffer (35 when it is missing).
+  // Loads record `record` into the record buffer; err::kRecordNotFound (35)
+  // when it is missing.
   int32_t Fetch(Identifier record);
   // Loads the record an entry names: a data record, or an index entry of one
-  // of the table's keys (35 when its record is missing).
+  // of the table's keys; err::kRecordNotFound (35) when its record is
+  // missing.
   int32_t FetchEntry(const StoreEntry& entry);
   // The record number an index entry or data entry of this table names.
   Identifier RecordNumberOf(const StoreEntry& entry) const;

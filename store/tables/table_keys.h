@@ -51,8 +51,10 @@ struct BuildOptions {
 //
 // Methods return a Status for faults of the underlying store (the operation
 // is then abandoned and the caller discards its changes) and report the
-// statement errors 40, 76 and 93 through *error. Changes require the store
-// to be in write mode, except in a build, which manages its own commits.
+// statement errors err::kCreatesDuplicateKey (40), err::kInvalidIndexString
+// (76) and err::kBuildCancelled (93) through *error. Changes require the
+// store to be in write mode, except in a build, which manages its own
+// commits.
 class TableKeys {
  public:
   TableKeys(platform::Platform& platform, StoreFile& file, Identifier table);
@@ -81,7 +83,8 @@ class TableKeys {
   // old_image is the record before (nullptr for an add), new_image after
   // (nullptr for a delete). Indexes and APPEND only lower the out-of-date
   // mark. A value that another record already holds in a key without
-  // duplicates sets *error to 40 and leaves every key exactly as before.
+  // duplicates sets *error to err::kCreatesDuplicateKey (40) and leaves every
+  // key exactly as before.
   Status Maintain(const char* old_image, const char* new_image, Identifier record, KeyChange change,
                   int32_t* error);
 
@@ -115,8 +118,8 @@ class TableKeys {
   // The counter of key i (zero for a dynamic index never built).
   Status CounterOf(size_t i, Counter* counter);
 
-  // Replaces the components of dynamic index i from a text such as "-A,+B"
-  // (76 for an empty text or an unknown field name).
+  // Replaces the components of dynamic index i from a text such as "-A,+B";
+  // err::kInvalidIndexString (76) for an empty text or an unknown field name.
   int32_t DefineIndex(size_t i, std::string_view text, const TableDeclaration& table);
 
   // Builds key i from its out-of-date mark (or from record 1: a full build, an
@@ -126,9 +129,10 @@ class TableKeys {
   // The key's store is committed every options.commit_pages changed pages and
   // at the end; until the end the key stays marked from the build's start, so
   // a build that stops part-way is resumed by the next one. A value held by
-  // two records in a key without duplicates sets *error to 40 and leaves the
-  // key marked from the first record left out; a cancel from the progress
-  // report sets 93.
+  // two records in a key without duplicates sets *error to
+  // err::kCreatesDuplicateKey (40) and leaves the key marked from the first
+  // record left out; a cancel from the progress report sets
+  // err::kBuildCancelled (93).
   Status Build(size_t i, char* buffer, uint32_t record_length, const RecordLoader& load,
                const BuildOptions& options, int32_t* error);
 
