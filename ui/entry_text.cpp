@@ -1,0 +1,199 @@
+// How entries, combos and text boxes show their variables, take typed keys
+// and read their text back through their pictures.
+#include <algorithm>
+
+#include "data/picture_deformat.h"
+#include "data/picture_format.h"
+#include "platform/text_rules.h"
+#include "ui/window.h"
+#include "ui/window_engine.h"
+
+namespace vaultara::ui {
+
+namespace {
+
+using data::PictureKind;
+
+bool ShowsText(const data::PictureTemplate& picture) {
+  return !picture.valid() || picture.kind == PictureKind::kString ||
+         picture.kind == PictureKind::kKeyIn;
+}
+
+// The most characters an entry takes: a text picture's width, else none.
+size_t MaxLength(const Control& c) {
+  if (c.picture.valid() && ShowsText(c.picture)) return static_cast<size_t>(c.picture.width);
+  return std::string::npos;
+}
+
+// Whether a number picture can take text: no letter that the picture does
+// not itself show, and a value that fits its digits.
+bool NumberFits(std::string_view text, const std::string& number,
+                const data::PictureTemplate& picture) {
+  for (char ch : text) {
+    if (!platform::IsAlpha(ch)) continue;
+    bool shown = false;
+    for (int i = 0; i < picture.width && !shown; ++i) {
+      shown = platform::ToUpper(picture.cells[i].display) == platform::ToUpper(ch);
+    }
+    if (!shown) return false;
+  }
+  std::string formatted = data::FormatValue(std::string_view(number), picture);
+  return formatted.find('#') == std::string::npos;
+}
+
+}  // namespace
+
+void Window::ShowVariable(Control& c) {
+  if (!c.use.bound()) return;
+  if (c.IsEditable()) {
+    const data::PictureTemplate* picture = c.picture.valid() ? &c.picture : nullptr;
+    std::string shown = c.use.Show(picture);
+    size_t last = shown.find_last_not_of(' ');
+    shown.erase(last == std::string::npos ? 0 : last + 1);
+    if (!ShowsText(c.picture)) shown.erase(0, shown.find_first_not_of(' '));
+    c.screen = shown;
+    c.changed = false;
+    c.caret = std::min(c.caret, c.screen.size());
+    c.sel_start = c.caret;
+  }
+  if (c.list && c.kind == ControlKind::kList) c.list->SetUse(c.use);
+}
+
+bool Window::StoreScreen(Control& c) {
+  const data::PictureTemplate& picture = c.picture;
+  const std::string& text = c.screen;
+  if (!picture.valid()) {
+    c.use.StoreText(text);
+    return true;
+  }
+  std::string value = data::DeformatText(text, picture);
+  switch (picture.kind) {
+    case PictureKind::kString:
+      if (c.use.HoldsText()) {
+        c.use.StoreText(text);
+      } else {
+        c.use.StoreNumber(value);
+      }
+      return true;
+    case PictureKind::kKeyIn:
+      c.use.StoreText(value);
+      return true;
+    case PictureKind::kDate:
+    case PictureKind::kTime:
+      if (value == "-1") return false;
+      c.use.StoreNumber(value);
+      return true;
+    default:
+      if (!NumberFits(text, value, picture)) return false;
+      c.use.StoreNumber(value);
+      return true;
+  }
+}
+
+Window::ReadBack Window::ReadBackText(Control& c) {
+  if (!c.changed && c.accepted_once) return ReadBack::kUnchanged;
+  if (!StoreScreen(c)) return ReadBack::kRejected;
+  c.accepted_once = true;
+  ShowVariable(c);
+  c.changed = false;
+  return ReadBack::kAccepted;
+}
+
+void Window::Update(int control) {
+  for (Control& c : controls_) {
+    if ((control == 0 || c.number == control) && c.IsEditable() && c.use.bound()) {
+      StoreScreen(c);
+    }
+  }
+}
+
+void Window::LeaveByUser(int control) {
+  Control* c = Find(control);
+  if (!c || !c->IsEditable() || c->ReadOnly()) return;
+  c->dropped = false;
+  switch (ReadBackText(*c)) {
+    case ReadBack::kAccepted:
+      Post(event::kAccepted, control);
+      break;
+    case ReadBack::kRejected:
+      Post(event::kRejected, control);
+      break;
+    case ReadBack::kUnchanged:
+      break;
+  }
+}
+
+void Window::Edited(Control& c, bool text_changed) {
+  if (text_changed) c.changed = true;
+  if (c.immediate) Post(event::kNewSelection, c.number);
+  engine_.backend().Redisplay(*this, c.number, c.number);
+}
+
+void Window::Insert(Control& c, char ch) {
+  if (c.ReadOnly()) return;
+  size_t from = std::min(c.sel_start, c.caret), to = std::max(c.sel_start, c.caret);
+  c.screen.erase(from, to - from);
+  c.caret = from;
+  if (c.screen.size() >= MaxLength(c)) {
+    c.sel_start = c.caret;
+    Beep();
+    return;
+  }
+  if (c.entry_settings & entry_setting::kUpper) ch = platform::ToUpper(ch);
+  c.screen.insert(c.caret, 1, ch);
+  c.sel_start = ++c.caret;
+  Edited(c, true);
+}
+
+void Window::EditKey(Control& c, int key_code) {
+  bool shift = key_code & key::kShift;
+  size_t from = std::min(c.sel_start, c.caret), to = std::max(c.sel_start, c.caret);
+  size_t size = c.screen.size();
+  auto move = [&](size_t to_position) {
+    c.caret = to_position;
+    if (!shift) c.sel_start = c.caret;
+    Edited(c, false);
+  };
+  auto erase = [&](size_t at, size_t count) {
+    if (c.ReadOnly() || count == 0) return;
+    c.screen.erase(at, count);
+    c.sel_start = c.caret = at;
+    Edited(c, true);
+  };
+  switch (key::Base(key_code)) {
+    case key::kLeft:
+      move(c.caret > 0 ? c.caret - 1 : 0);
+      break;
+    case key::kRight:
+      move(std::min(size, c.caret + 1));
+      break;
+    case key::kHome:
+      move(0);
+      break;
+    case key::kEnd:
+      move(size);
+      break;
+    case key::kBackspace:
+      if (from != to) {
+        erase(from, to - from);
+      } else if (c.caret > 0) {
+        erase(c.caret - 1, 1);
+      } else if (c.immediate) {
+        Edited(c, false);  // nothing left to erase; an immediate entry still hears the key
+      }
+      break;
+    case key::kDelete:
+      if (from != to) {
+        erase(from, to - from);
+      } else if (c.caret < size) {
+        erase(c.caret, 1);
+      } else if (c.immediate) {
+        Edited(c, false);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vaultara::ui
