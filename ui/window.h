@@ -178,7 +178,7 @@ class Window {
   void MoveFocus(int step);
   void Alert(int control);
   bool AlertedBy(int control, int key_code) const;
-  void Press(int control);
+  void Press(int control, bool take_focus);
   bool HotKey(int key_code);
   void EditKey(Control& c, int key_code);
   void Insert(Control& c, char ch);

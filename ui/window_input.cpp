@@ -24,8 +24,13 @@ bool Window::Visible(int control) const {
   const Control* c = Find(control);
   if (!c || c->hidden) return false;
   if (c->parent == 0) return true;
+  // What a tab holds shows only while its sheet shows that tab; the tabs
+  // themselves show with their sheet.
   const Control& parent = controls_[c->parent - 1];
-  if (parent.kind == ControlKind::kSheet && parent.selected_tab != control) return false;
+  if (parent.kind == ControlKind::kTab &&
+      controls_[parent.parent - 1].selected_tab != parent.number) {
+    return false;
+  }
   return Visible(c->parent);
 }
 
@@ -89,16 +94,16 @@ void Window::Alert(int control) {
   }
 }
 
-void Window::Press(int control) {
+void Window::Press(int control, bool take_focus) {
   Control& c = controls_[control - 1];
-  if (c.kind == ControlKind::kButton) FocusByUser(control, false);
+  if (take_focus && c.kind == ControlKind::kButton) FocusByUser(control, false);
   Post(event::kAccepted, control);
 }
 
 bool Window::HotKey(int key_code) {
   for (const Control& c : controls_) {
     if (c.hot_key == key_code && Reachable(c.number)) {
-      Press(c.number);
+      Press(c.number, false);
       return true;
     }
   }
@@ -110,7 +115,7 @@ bool Window::HotKey(int key_code) {
     switch (c.kind) {
       case ControlKind::kButton:
       case ControlKind::kMenuItem:
-        Press(c.number);
+        Press(c.number, false);
         return true;
       case ControlKind::kTab:
         ChooseTab(c.number);
@@ -169,7 +174,7 @@ void Window::PressKey(int key_code) {
         return;
       }
       if (f && f->kind == ControlKind::kButton) {
-        Press(focus_);
+        Press(focus_, true);
         return;
       }
       if (f && f->IsEditable()) {
@@ -177,7 +182,7 @@ void Window::PressKey(int key_code) {
         LeaveByUser(focus_);
         if (was_dropped) return;
       }
-      if (int d = DefaultButton()) Press(d);
+      if (int d = DefaultButton()) Press(d, false);
       return;
     default:
       break;
@@ -190,7 +195,7 @@ void Window::PressKey(int key_code) {
     f->list->PressKey(key_code, events);
     engine_.backend().Redisplay(*this, focus_, focus_);
   } else if (f->kind == ControlKind::kButton && base == key::kSpace) {
-    Press(focus_);
+    Press(focus_, true);
   }
 }
 
@@ -211,7 +216,7 @@ void Window::TypeText(std::string_view text) {
       f.list->TypeCharacter(ch, events);
       engine_.backend().Redisplay(*this, focus_, focus_);
     } else if (f.kind == ControlKind::kButton && ch == ' ') {
-      Press(focus_);
+      Press(focus_, true);
     }
   }
 }
@@ -231,7 +236,7 @@ void Window::Click(int control, int button) {
     case ControlKind::kButton:
     case ControlKind::kMenuItem:
     case ControlKind::kRegion:
-      if (button == key::kMouseLeft) Press(control);
+      if (button == key::kMouseLeft) Press(control, true);
       break;
     case ControlKind::kTab:
       ChooseTab(control);
@@ -316,7 +321,10 @@ void Window::ChooseTab(int tab) {
   engine_.backend().Redisplay(*this, 0, 0);
 }
 
-void Window::PressCloseBox() { Post(event::kCloseWindow); }
+void Window::PressCloseBox() {
+  engine_.SetLastKey(key::kMouseLeft, 0);
+  Post(event::kCloseWindow);
+}
 
 void Window::ToggleDropDown(int combo) {
   Control* c = Find(combo);
