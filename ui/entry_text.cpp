@@ -1,6 +1,7 @@
 // How entries, combos and text boxes show their variables, take typed keys
 // and read their text back through their pictures.
 #include <algorithm>
+#include <optional>
 
 #include "data/picture_deformat.h"
 #include "data/picture_format.h"
@@ -25,20 +26,63 @@ size_t MaxLength(const Control& c) {
   return std::string::npos;
 }
 
-// Whether a number picture can take text: no letter that the picture does
-// not itself show, and a value that fits its digits.
-bool NumberFits(std::string_view text, const std::string& number,
-                const data::PictureTemplate& picture) {
-  for (char ch : text) {
-    if (!platform::IsAlpha(ch)) continue;
-    bool shown = false;
-    for (int i = 0; i < picture.width && !shown; ++i) {
-      shown = platform::ToUpper(picture.cells[i].display) == platform::ToUpper(ch);
-    }
-    if (!shown) return false;
+// The number a person typed into an entry with a number picture, as numeric
+// text ("-1234.5"): digits, the picture's decimal character (or "."), a sign
+// ("-" or "(") anywhere, an exponent for scientific pictures; grouping
+// characters, currency and blanks are skipped. Nullopt when the text holds
+// anything else, or a negative number for a picture that shows no sign.
+std::optional<std::string> TypedNumber(std::string_view text,
+                                       const data::PictureTemplate& picture) {
+  char point = '.';
+  for (int i = 0; i < picture.width; ++i) {
+    if (picture.cells[i].code == data::kCellDecimalPoint) point = picture.cells[i].display;
   }
-  std::string formatted = data::FormatValue(std::string_view(number), picture);
-  return formatted.find('#') == std::string::npos;
+  bool scientific = picture.kind == PictureKind::kScientific;
+  bool negative = false, seen_point = false, seen_exponent = false;
+  std::string digits;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      digits += ch;
+    } else if ((ch == point || (point != '.' && ch == '.' && point == ',')) && !seen_point &&
+               !seen_exponent) {
+      seen_point = true;
+      digits += '.';
+    } else if (scientific && (ch == 'e' || ch == 'E') && !seen_exponent && !digits.empty()) {
+      seen_exponent = true;
+      digits += 'e';
+    } else if (ch == '-' || ch == '(' || ch == ')') {
+      if (seen_exponent && digits.back() == 'e') {
+        digits += '-';
+      } else {
+        negative = negative || ch != ')';
+      }
+    } else if (ch == '+' && seen_exponent && digits.back() == 'e') {
+    } else {
+      bool shown = ch == ' ';
+      for (int i = 0; i < picture.width && !shown; ++i) {
+        uint8_t code = picture.cells[i].code;
+        shown = picture.cells[i].display == ch &&
+                (code == data::kCellGrouping || code == data::kCellCurrency ||
+                 code == data::kCellLiteral);
+      }
+      if (!shown) return std::nullopt;
+    }
+  }
+  if (digits.empty()) digits = "0";
+  if (!negative) return digits;
+  // A picture without a sign cannot show a negative number: it would show
+  // the number without its sign, as if it were positive.
+  bool has_sign = false;
+  for (int i = 0; i < picture.width; ++i) {
+    has_sign = has_sign || picture.cells[i].code == data::kCellSign;
+  }
+  if (!has_sign) return std::nullopt;
+  return "-" + digits;
+}
+
+// Whether a picture shows value without overflowing into "#".
+bool Fits(const std::string& value, const data::PictureTemplate& picture) {
+  return data::FormatValue(std::string_view(value), picture).find('#') == std::string::npos;
 }
 
 }  // namespace
@@ -83,8 +127,15 @@ bool Window::StoreScreen(Control& c) {
       if (value == "-1") return false;
       c.use.StoreNumber(value);
       return true;
+    case PictureKind::kNumeric:
+    case PictureKind::kScientific: {
+      std::optional<std::string> number = TypedNumber(text, picture);
+      if (!number || !Fits(*number, picture)) return false;
+      c.use.StoreNumber(*number);
+      return true;
+    }
     default:
-      if (!NumberFits(text, value, picture)) return false;
+      if (!Fits(value, picture)) return false;
       c.use.StoreNumber(value);
       return true;
   }

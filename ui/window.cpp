@@ -168,7 +168,11 @@ void Window::Opened(const WindowDeclaration& declaration) {
   if (declaration.settings & setting::kImmediate) Post(event::kSized);
   for (Control& c : controls_) {
     if (Focusable(c)) {
+      // The first control to reach takes the focus, an entry with all its
+      // text selected.
       focus_ = c.number;
+      c.caret = c.screen.size();
+      c.sel_start = 0;
       break;
     }
   }
