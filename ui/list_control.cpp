@@ -15,13 +15,6 @@ constexpr int kLineUnits = 8;  // one line of the window's font, in dialog units
 constexpr int kEdgePixels = 3;
 constexpr int kMinColumnPixels = 15;
 
-std::string Trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 }  // namespace
 
 ListControl::ListControl() = default;
@@ -172,6 +165,39 @@ void ListControl::ToggleMark() {
   });
 }
 
+int ListControl::TreeColumn() const {
+  for (size_t i = 0; i < layout_.columns.size(); ++i) {
+    if (layout_.columns[i].tree) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int64_t ListControl::TreeLevel(int32_t row) const {
+  int column = TreeColumn();
+  if (column < 0 || !source_) return 0;
+  int64_t level = 0;
+  source_->ReadRow(
+      row, [&](const ListRow& r) { level = r.Field(layout_.columns[column].tree_field).Number(); });
+  return level;
+}
+
+bool ListControl::ToggleNode(int32_t row, ListEvents& events) {
+  if (row < 1 || row > RowCount()) return false;
+  int64_t level = TreeLevel(row);
+  int64_t next = row < RowCount() ? TreeLevel(row + 1) : 0;
+  if (level < 0) {
+    if (events.Send(event::kExpanding) == EventAnswer::kContinue) events.Post(event::kExpanded);
+    return true;
+  }
+  if (level > 0 && std::abs(next) > level) {
+    if (events.Send(event::kContracting) == EventAnswer::kContinue) {
+      events.Post(event::kContracted);
+    }
+    return true;
+  }
+  return false;
+}
+
 bool ListControl::NormalKey(int key_code, ListEvents& events) {
   bool ctrl = key_code & key::kCtrl;
   int32_t count = RowCount();
@@ -199,9 +225,11 @@ bool ListControl::NormalKey(int key_code, ListEvents& events) {
       MoveTo(count - 1, events);
       return true;
     case key::kLeft:
+      if (!ctrl && TreeLevel(Selected()) > 0 && ToggleNode(Selected(), events)) return true;
       hposition_ = ctrl ? 0 : std::max(0, hposition_ - 1);
       return true;
     case key::kRight:
+      if (!ctrl && TreeLevel(Selected()) < 0 && ToggleNode(Selected(), events)) return true;
       hposition_ =
           ctrl ? std::max(0, nonfixed - 1) : std::min(std::max(0, nonfixed - 1), hposition_ + 1);
       return true;
@@ -362,7 +390,7 @@ std::vector<ListRowView> ListControl::VisibleRows() const {
         const ListColumn& c = layout_.columns[i];
         const data::PictureTemplate* picture = c.picture.empty() ? nullptr : &pictures_[i];
         ListCell cell;
-        cell.text = Trimmed(row.Field(c.field).Show(picture));
+        cell.text = row.Field(c.field).Displayed(picture);
         for (int k = 0; k < 4; ++k) {
           cell.colours[k] =
               c.colour_field ? row.Field(c.colour_field + k).Number() : c.default_colours[k];

@@ -131,6 +131,17 @@ class ListControl {
   // was on no row.
   int32_t MouseRow() const { return mouse_row_; }
 
+  // Tree columns. A row's tree level (its field of the tree column) is
+  // negative for a contracted node; a positive level is a leaf, or an
+  // expanded node when the next row is deeper. Expanding a contracted node
+  // or contracting an expanded one sends expanding (22) or contracting (23)
+  // and, unless the program skips it, posts expanded (24) or contracted
+  // (25); the program then changes the rows. Right and Left on a node do the
+  // same from the keyboard. Returns whether the row was a node.
+  bool ToggleNode(int32_t row, ListEvents& events);
+  // The tree level of row (from 1); 0 without a tree column.
+  int64_t TreeLevel(int32_t row) const;
+
   // The column whose right edge is within three pixels of x (pixels from
   // the list's left edge, widths converted at pixels_per_unit), or -1.
   int ColumnEdgeAt(int x, int pixels_per_unit) const;
@@ -156,6 +167,7 @@ class ListControl {
   bool Search(char c, ListEvents& events);
   void ToggleMark();
   bool NormalKey(int key_code, ListEvents& events);
+  int TreeColumn() const;
   int PageRows() const;
   int32_t LastTop() const;
 

@@ -149,6 +149,13 @@ std::string UseVariable::Show(const data::PictureTemplate* picture) const {
   return data::FormatValue(DigitsOfText(Text()), *picture);
 }
 
+std::string UseVariable::Displayed(const data::PictureTemplate* picture) const {
+  std::string shown = Show(picture);
+  size_t first = shown.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return shown.substr(first, shown.find_last_not_of(' ') - first + 1);
+}
+
 void UseVariable::StoreText(std::string_view text) const {
   switch (kind_) {
     case Kind::kNone:

@@ -38,6 +38,8 @@ class UseVariable {
   // picture that is null or did not compile, its value as text (texts with
   // their trailing blanks, numbers in plain digits).
   std::string Show(const data::PictureTemplate* picture) const;
+  // The same without the blanks around it, as a person reads it.
+  std::string Displayed(const data::PictureTemplate* picture) const;
   // The value as text: a text as stored without trailing blanks, a number in
   // plain digits ("-12", "3.5").
   std::string Text() const;

@@ -475,6 +475,15 @@ void Window::SetChoice(int control, int choice) {
   engine_.backend().Redisplay(*this, control, control);
 }
 
+void Window::SetFrom(int control, data::RecordQueue* queue) {
+  Control* c = Find(control);
+  if (!c || !c->list) return;
+  c->list->SetSource(nullptr);
+  c->own_source = queue ? std::make_unique<QueueListSource>(queue) : nullptr;
+  c->list->SetSource(c->own_source.get());
+  engine_.backend().Redisplay(*this, control, control);
+}
+
 ListControl* Window::List(int control) {
   Control* c = Find(control);
   return c ? c->list.get() : nullptr;

@@ -118,6 +118,9 @@ class Window {
   // The tab shown by a sheet, or the highlighted row of a list or combo.
   int Choice(int control) const;
   void SetChoice(int control, int choice);
+  // Binds a list or combo to the rows of a queue (null: none). The queue
+  // belongs to the program and must outlive the binding.
+  void SetFrom(int control, data::RecordQueue* queue);
   // The list of a list or combo control, null for other kinds.
   ListControl* List(int control);
   const ListControl* List(int control) const;
@@ -139,6 +142,8 @@ class Window {
   // A click on a row of a list shown from the top (visible_row from 0).
   void ClickRow(int control, int visible_row, int button = key::kMouseLeft);
   void DoubleClickRow(int control, int visible_row);
+  // A click on the expand or contract box of a tree row.
+  void ClickTreeBox(int control, int visible_row);
   void ScrollBar(int control, ScrollAction action, int position = 0);
   // The right edge of a list column dragged to width pixels.
   void DragColumnEdge(int control, int column, int width);

@@ -294,6 +294,16 @@ void Window::DoubleClickRow(int control, int visible_row) {
   if (AlertedBy(control, key::kMouseLeftDouble)) Alert(control);
 }
 
+void Window::ClickTreeBox(int control, int visible_row) {
+  if (!Reachable(control) || !List(control)) return;
+  FocusByUser(control, false);
+  engine_.SetLastKey(key::kMouseLeft, 0);
+  ControlEvents events(*this, control);
+  ListControl& list = *controls_[control - 1].list;
+  list.ToggleNode(list.Top() + visible_row, events);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
 void Window::ScrollBar(int control, ScrollAction action, int position) {
   if (!Reachable(control) || !List(control)) return;
   ControlEvents events(*this, control);

@@ -5,16 +5,6 @@
 
 namespace vaultara::ui {
 
-namespace {
-
-std::string Trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
-
 std::string Window::Shows(int control) const {
   if (control == 0) return title_;
   const Control* c = Find(control);
@@ -25,7 +15,7 @@ std::string Window::Shows(int control) const {
     case ControlKind::kTextBox:
       return c->Masked() ? std::string(c->screen.size(), '*') : c->screen;
     case ControlKind::kVariableString:
-      return Trimmed(c->use.Show(c->picture.valid() ? &c->picture : nullptr));
+      return c->use.Displayed(c->picture.valid() ? &c->picture : nullptr);
     case ControlKind::kList: {
       std::string shown;
       for (const ListRowView& row : c->list->VisibleRows()) {

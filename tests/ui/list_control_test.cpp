@@ -356,5 +356,39 @@ TEST_F(ListControlTest, DraggingAResizableEdgeResizesAndPosts) {
   EXPECT_TRUE(reports.posted.empty());
 }
 
+TEST_F(ListControlTest, TreeNodesAskBeforeTheyExpandOrContract) {
+  ListRows tree;
+  tree.Add("closed", -1);  // a contracted node
+  tree.Add("open", 1);     // an expanded node: the next row is deeper
+  tree.Add("child", 2);
+  tree.Add("leaf", 1);
+  QueueListSource source(tree.queue.get());
+  list.SetSource(&source);
+  list.SetFormat("40LT20L#1#");  // the tree level is field 2
+  struct Step {
+    int row;
+    int key;
+    EventAnswer answer;
+    std::vector<int> sent, posted;
+  } steps[] = {
+      {1, key::kRight, EventAnswer::kContinue, {event::kExpanding}, {event::kExpanded}},
+      {1, key::kRight, EventAnswer::kSkipDefault, {event::kExpanding}, {}},
+      {2, key::kLeft, EventAnswer::kContinue, {event::kContracting}, {event::kContracted}},
+      {3, key::kLeft, EventAnswer::kContinue, {}, {}},  // a leaf: the list scrolls instead
+      {4, key::kRight, EventAnswer::kContinue, {}, {}},
+  };
+  for (const Step& s : steps) {
+    list.SetSelected(s.row);
+    reports.Clear();
+    reports.answer = s.answer;
+    list.PressKey(s.key, reports);
+    EXPECT_EQ(reports.sent, s.sent) << "row " << s.row;
+    EXPECT_EQ(reports.posted, s.posted) << "row " << s.row;
+  }
+  EXPECT_EQ(list.HorizontalPosition(), 1);
+  list.PressKey(key::kCtrl + key::kLeft, reports);
+  EXPECT_EQ(list.VisibleRows()[2].cells[0].tree_level, 2);
+}
+
 }  // namespace
 }  // namespace vaultara::ui

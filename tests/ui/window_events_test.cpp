@@ -356,5 +356,36 @@ TEST_F(WindowTest, APostFromAnotherThreadWakesTheWaitingWindow) {
   EXPECT_EQ(seen.back(), (Seen{event::kAccepted, 0, 0}));
 }
 
+TEST_F(WindowTest, ClickingATreeBoxExpandsTheNode) {
+  ListRows tree;
+  tree.Add("closed", -1);
+  WindowDeclaration d;
+  ControlDeclaration list = Declare(ControlKind::kList);
+  list.format = "40LT";
+  list.from = tree.queue.get();
+  d.controls = {list};
+  auto w = Open(d);
+  std::vector<Seen> seen;
+  backend.ClickTreeBox(1, 0).CloseBox();
+  w->Run(Recorder(&seen));
+  EXPECT_EQ(seen[1], (Seen{event::kExpanding, 1, key::kMouseLeft}));
+  EXPECT_EQ(seen[2], (Seen{event::kExpanded, 1, key::kMouseLeft}));
+}
+
+TEST_F(WindowTest, AListBoundAtRunTimeShowsItsQueue) {
+  ListRows first({"one"}), second({"two", "three"});
+  WindowDeclaration d;
+  ControlDeclaration list = Declare(ControlKind::kList);
+  list.format = "40L";
+  list.from = first.queue.get();
+  d.controls = {list};
+  auto w = Open(d);
+  w->SetFrom(1, second.queue.get());
+  EXPECT_EQ(HeadlessBackend::Cells(*w, 1),
+            (std::vector<std::vector<std::string>>{{"two"}, {"three"}}));
+  w->SetFrom(1, nullptr);
+  EXPECT_TRUE(w->Rows(1).empty());
+}
+
 }  // namespace
 }  // namespace vaultara::ui

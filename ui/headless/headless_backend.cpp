@@ -41,6 +41,10 @@ HeadlessBackend& HeadlessBackend::DoubleClickRow(int control, int visible_row) {
   return Then([=](Window& w) { w.DoubleClickRow(control, visible_row); });
 }
 
+HeadlessBackend& HeadlessBackend::ClickTreeBox(int control, int visible_row) {
+  return Then([=](Window& w) { w.ClickTreeBox(control, visible_row); });
+}
+
 HeadlessBackend& HeadlessBackend::Scroll(int control, ScrollAction action, int position) {
   return Then([=](Window& w) { w.ScrollBar(control, action, position); });
 }

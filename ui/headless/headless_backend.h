@@ -44,6 +44,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& DoubleClick(int control);
   HeadlessBackend& ClickRow(int control, int visible_row, int button = 1);
   HeadlessBackend& DoubleClickRow(int control, int visible_row);
+  HeadlessBackend& ClickTreeBox(int control, int visible_row);
   HeadlessBackend& Scroll(int control, ScrollAction action, int position = 0);
   HeadlessBackend& DragColumnEdge(int control, int column, int width);
   HeadlessBackend& ChooseTab(int tab);
