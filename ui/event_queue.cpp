@@ -20,9 +20,4 @@ bool EventQueue::Empty() const {
   return events_.empty();
 }
 
-void EventQueue::Clear() {
-  std::lock_guard lock(mutex_);
-  events_.clear();
-}
-
 }  // namespace vaultara::ui

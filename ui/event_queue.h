@@ -17,8 +17,6 @@ class EventQueue {
   // The oldest event, removed; nullopt when none waits.
   std::optional<Event> Take();
   bool Empty() const;
-  // Drops every waiting event.
-  void Clear();
 
  private:
   mutable std::mutex mutex_;

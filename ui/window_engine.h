@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,8 +74,9 @@ class WindowEngine {
   Backend& backend_;
   mutable std::mutex mutex_;  // the stack, for posts from other threads
   std::vector<Window*> stack_;
-  int last_key_code_ = 0;
-  char last_key_char_ = 0;
+  // Read by posts from other threads.
+  std::atomic<int> last_key_code_ = 0;
+  std::atomic<char> last_key_char_ = 0;
 };
 
 }  // namespace vaultara::ui

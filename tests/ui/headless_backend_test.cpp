@@ -117,9 +117,7 @@ TEST_F(WindowTest, ListCellsReadBackAsShown) {
   rows.Add("Bank", 123456);
   rows.Add("Mail", -5);
   WindowDeclaration d;
-  ControlDeclaration list = Declare(ControlKind::kList);
-  list.format = "80L(2)|M~Name~@s20@40R(2)~Amount~@n-12.2@";
-  list.from = rows.queue.get();
+  ControlDeclaration list = ListOf(rows.queue.get(), "80L(2)|M~Name~@s20@40R(2)~Amount~@n-12.2@");
   list.height = 40;
   d.controls = {list};
   auto w = Open(d);

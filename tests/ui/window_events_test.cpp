@@ -163,10 +163,7 @@ TEST_F(WindowTest, ANestedWindowRunsToItsEndAndTheOuterLoopGoesOnInOrder) {
 TEST_F(WindowTest, ImmediateListSendsScrollEventsWhileTheUserPressesKeys) {
   ListRows rows({"a", "b", "c"});
   WindowDeclaration d;
-  ControlDeclaration list = Declare(ControlKind::kList);
-  list.format = "40L";
-  list.from = rows.queue.get();
-  list.settings = setting::kImmediate;
+  ControlDeclaration list = ListOf(rows.queue.get(), "40L", setting::kImmediate);
   list.height = 24;
   d.controls = {list};
   auto w = Open(d);
@@ -191,9 +188,7 @@ TEST_F(WindowTest, ImmediateListSendsScrollEventsWhileTheUserPressesKeys) {
 TEST_F(WindowTest, NormalListDownOnTheLastRowPostsAndSendsNothing) {
   ListRows rows({"a", "b"});
   WindowDeclaration d;
-  ControlDeclaration list = Declare(ControlKind::kList);
-  list.format = "40L";
-  list.from = rows.queue.get();
+  ControlDeclaration list = ListOf(rows.queue.get(), "40L");
   d.controls = {list};
   auto w = Open(d);
   std::vector<Seen> seen;
@@ -212,11 +207,8 @@ TEST_F(WindowTest, MouseOnAListRowReportsAndAlertsItsButtonCodes) {
   ListRows rows({"alpha", "beta", "gamma"});
   std::string chosen;
   WindowDeclaration d;
-  ControlDeclaration list = Declare(ControlKind::kList);
-  list.format = "40L";
-  list.from = rows.queue.get();
+  ControlDeclaration list = ListOf(rows.queue.get(), "40L", setting::kImmediate);
   list.use = UseVariable::OfText(&chosen);
-  list.settings = setting::kImmediate;
   list.alert_keys = {key::kMouseRightUp, key::kMouseLeftDouble};
   d.controls = {list};
   auto w = Open(d);
@@ -360,9 +352,7 @@ TEST_F(WindowTest, ClickingATreeBoxExpandsTheNode) {
   ListRows tree;
   tree.Add("closed", -1);
   WindowDeclaration d;
-  ControlDeclaration list = Declare(ControlKind::kList);
-  list.format = "40LT";
-  list.from = tree.queue.get();
+  ControlDeclaration list = ListOf(tree.queue.get(), "40LT");
   d.controls = {list};
   auto w = Open(d);
   std::vector<Seen> seen;
@@ -375,9 +365,7 @@ TEST_F(WindowTest, ClickingATreeBoxExpandsTheNode) {
 TEST_F(WindowTest, AListBoundAtRunTimeShowsItsQueue) {
   ListRows first({"one"}), second({"two", "three"});
   WindowDeclaration d;
-  ControlDeclaration list = Declare(ControlKind::kList);
-  list.format = "40L";
-  list.from = first.queue.get();
+  ControlDeclaration list = ListOf(first.queue.get(), "40L");
   d.controls = {list};
   auto w = Open(d);
   w->SetFrom(1, second.queue.get());

@@ -29,6 +29,16 @@ inline ControlDeclaration EntryOf(UseVariable use, std::string picture,
   return d;
 }
 
+// A list showing queue through format, with further settings bits.
+inline ControlDeclaration ListOf(data::RecordQueue* queue, std::string format,
+                                 uint32_t settings = 0) {
+  ControlDeclaration d = Declare(ControlKind::kList);
+  d.from = queue;
+  d.format = std::move(format);
+  d.settings = settings;
+  return d;
+}
+
 // An event as a handler saw it.
 struct Seen {
   int code;
