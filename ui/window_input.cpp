@@ -7,6 +7,17 @@
 
 namespace vaultara::ui {
 
+namespace {
+
+// The field whose text a combo's list puts into the combo: the locator
+// column's.
+int32_t ComboField(const ListControl& list) {
+  const ListFormat& layout = list.Layout();
+  return layout.columns.empty() ? 1 : layout.columns[layout.LocatorColumn()].field;
+}
+
+}  // namespace
+
 // A list's reports, turned into events of its control.
 class Window::ControlEvents : public ListEvents {
  public:
@@ -339,16 +350,25 @@ void Window::PressCloseBox() {
 void Window::ToggleDropDown(int combo) {
   Control* c = Find(combo);
   if (!c || c->kind != ControlKind::kCombo || !Reachable(combo)) return;
-  if (!c->dropped) FocusByUser(combo, false);
+  if (!c->dropped) {
+    FocusByUser(combo, false);
+    // The list opens on the row that the entry shows, when there is one.
+    ListControl& list = *c->list;
+    int32_t field = ComboField(list);
+    for (int32_t row = 1; row <= list.RowCount(); ++row) {
+      if (list.FieldText(row, field) == c->screen) {
+        list.SetSelected(row);
+        break;
+      }
+    }
+  }
   c->dropped = !c->dropped;
   engine_.backend().Redisplay(*this, combo, combo);
 }
 
 void Window::ComboRow(int combo, int32_t row, bool chosen) {
   Control& c = controls_[combo - 1];
-  const ListFormat& layout = c.list->Layout();
-  int32_t field = layout.columns.empty() ? 1 : layout.columns[layout.LocatorColumn()].field;
-  c.screen = c.list->FieldText(row, field);
+  c.screen = c.list->FieldText(row, ComboField(*c.list));
   c.sel_start = c.caret = c.screen.size();
   c.changed = true;
   Post(event::kNewSelection, combo);

@@ -272,7 +272,8 @@ TEST_F(WindowTest, AComboCopiesTheRowsItsListHighlights) {
   backend.Key(key::kAlt + key::kDown).Key(key::kDown).Key(key::kDown).Then(look);
   backend.ClickRow(1, 0).Then(look).CloseBox();
   w->Run(Recorder(&seen));
-  EXPECT_EQ(shown, (std::vector<std::string>{"/home/ann/b.vapwd", "/home/ann/a.vapwd"}));
+  // The list opened on the row the entry showed, then moved down twice.
+  EXPECT_EQ(shown, (std::vector<std::string>{"/home/ann/c.vapwd", "/home/ann/a.vapwd"}));
   EXPECT_FALSE(w->Find(1)->dropped);
   EXPECT_EQ(file, "/home/ann/a.vapwd");
   std::vector<Seen> reports;
