@@ -258,13 +258,8 @@ TEST_F(WindowTest, AComboCopiesTheRowsItsListHighlights) {
   ListRows recent({"/home/ann/a.vapwd", "/home/ann/b.vapwd", "/home/ann/c.vapwd"});
   std::string file = "/home/ann/a.vapwd";
   WindowDeclaration d;
-  ControlDeclaration combo = Declare(ControlKind::kCombo);
-  combo.use = UseVariable::OfText(&file, 255);
-  combo.picture = "@s255";
-  combo.format = "1020L(2)|M@s255@";
-  combo.from = recent.queue.get();
-  combo.entry_settings = entry_setting::kRequired;
-  d.controls = {combo, EntryOf({}, "@s79", entry_setting::kPassword)};
+  d.controls = {FileCombo(&file, recent.queue.get()),
+                EntryOf({}, "@s79", entry_setting::kPassword)};
   auto w = Open(d);
   std::vector<Seen> seen;
   std::vector<std::string> shown;

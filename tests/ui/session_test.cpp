@@ -15,12 +15,6 @@ class LoginSession : public WindowTest {
   WindowDeclaration Login() {
     WindowDeclaration d;
     d.title = "Vaultara - Open Password File";
-    ControlDeclaration file = Declare(ControlKind::kCombo);
-    file.use = UseVariable::OfText(&file_name, 255);
-    file.picture = "@s255";
-    file.format = "1020L(2)|M@s255@";
-    file.from = recent.queue.get();
-    file.entry_settings = entry_setting::kRequired;
     ControlDeclaration look_up = Declare(ControlKind::kButton, "...");
     look_up.tip = "Look up File";
     ControlDeclaration ok = Declare(ControlKind::kButton, "&OK");
@@ -28,7 +22,7 @@ class LoginSession : public WindowTest {
     ControlDeclaration cancel = Declare(ControlKind::kButton, "&Cancel");
     cancel.action = StandardAction::kClose;
     d.controls = {Declare(ControlKind::kPrompt, "File Name:"),
-                  file,
+                  FileCombo(&file_name, recent.queue.get()),
                   look_up,
                   Declare(ControlKind::kPrompt, "Password:"),
                   EntryOf(UseVariable::OfText(&password, 79), "@s79", entry_setting::kPassword),

@@ -39,6 +39,18 @@ inline ControlDeclaration ListOf(data::RecordQueue* queue, std::string format,
   return d;
 }
 
+// The login's combo: a required file name of up to 255 characters that drops
+// down the recent files of queue.
+inline ControlDeclaration FileCombo(std::string* file, data::RecordQueue* queue) {
+  ControlDeclaration d = Declare(ControlKind::kCombo);
+  d.use = UseVariable::OfText(file, 255);
+  d.picture = "@s255";
+  d.format = "1020L(2)|M@s255@";
+  d.from = queue;
+  d.entry_settings = entry_setting::kRequired;
+  return d;
+}
+
 // An event as a handler saw it.
 struct Seen {
   int code;
