@@ -27,7 +27,7 @@ size_t MaxLength(const Control& c) {
 }
 
 // The number a person typed into an entry with a number picture, as numeric
-// text ("-1234.5"): digits, the picture's decimal character (or "."), a sign
+// text ("-1234.5"): digits, the picture's decimal character, a sign
 // ("-" or "(") anywhere, an exponent for scientific pictures; grouping
 // characters, currency and blanks are skipped. Nullopt when the text holds
 // anything else, or a negative number for a picture that shows no sign.
@@ -43,8 +43,7 @@ std::optional<std::string> TypedNumber(std::string_view text,
   for (char ch : text) {
     if (ch >= '0' && ch <= '9') {
       digits += ch;
-    } else if ((ch == point || (point != '.' && ch == '.' && point == ',')) && !seen_point &&
-               !seen_exponent) {
+    } else if (ch == point && !seen_point && !seen_exponent) {
       seen_point = true;
       digits += '.';
     } else if (scientific && (ch == 'e' || ch == 'E') && !seen_exponent && !digits.empty()) {
@@ -57,6 +56,7 @@ std::optional<std::string> TypedNumber(std::string_view text,
         negative = negative || ch != ')';
       }
     } else if (ch == '+' && seen_exponent && digits.back() == 'e') {
+      continue;  // an exponent's plus changes nothing
     } else {
       bool shown = ch == ' ';
       for (int i = 0; i < picture.width && !shown; ++i) {

@@ -264,11 +264,20 @@ TEST_F(WindowTest, AComboCopiesTheRowsItsListHighlights) {
   std::vector<Seen> seen;
   std::vector<std::string> shown;
   auto look = [&shown](Window& w) { shown.push_back(w.Shows(1)); };
-  backend.Key(key::kAlt + key::kDown).Key(key::kDown).Key(key::kDown).Then(look);
+  std::string dropped;
+  backend.Key(key::kAlt + key::kDown).Then([&dropped](Window& w) {
+    dropped = HeadlessBackend::Describe(w);
+  });
+  backend.Key(key::kDown).Key(key::kDown).Then(look);
   backend.ClickRow(1, 0).Then(look).CloseBox();
   w->Run(Recorder(&seen));
   // The list opened on the row the entry showed, then moved down twice.
   EXPECT_EQ(shown, (std::vector<std::string>{"/home/ann/c.vapwd", "/home/ann/a.vapwd"}));
+  EXPECT_NE(dropped.find("1 15 \"/home/ann/a.vapwd\" focus\n"
+                         "  > /home/ann/a.vapwd\n"
+                         "    /home/ann/b.vapwd\n"),
+            std::string::npos)
+      << dropped;
   EXPECT_FALSE(w->Find(1)->dropped);
   EXPECT_EQ(file, "/home/ann/a.vapwd");
   std::vector<Seen> reports;

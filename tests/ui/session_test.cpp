@@ -100,6 +100,16 @@ TEST_F(LoginSession, AWrongPasswordIsRefusedAndTheRightOneOpens) {
   EXPECT_EQ(backend.messages()[0].title, "Invalid Password");
   EXPECT_EQ(file_name, "/home/ann/work.vapwd");
   EXPECT_EQ(password, "secret");
+  EXPECT_EQ(HeadlessBackend::Describe(*w),
+            "\"Vaultara - Open Password File\"\n"
+            "1 10 \"File Name:\"\n"
+            "2 15 \"/home/ann/work.vapwd\"\n"
+            "3 9 \"...\"\n"
+            "4 10 \"Password:\"\n"
+            "5 8 \"******\" focus\n"
+            "6 2 \"*NOTE: To create a new password file, just type a filename and password\"\n"
+            "7 9 \"OK\"\n"
+            "8 9 \"Cancel\"\n");
 }
 
 TEST_F(LoginSession, TheLookUpFillsTheNameAndMovesToThePassword) {

@@ -95,6 +95,28 @@ std::vector<std::vector<std::string>> HeadlessBackend::Cells(const Window& windo
   return rows;
 }
 
+std::string HeadlessBackend::Describe(const Window& window) {
+  std::string out = "\"" + Shows(window, 0) + "\"\n";
+  for (int n = 1; n <= window.ControlCount(); ++n) {
+    out +=
+        std::to_string(n) + " " + std::to_string(window.Type(n)) + " \"" + Shows(window, n) + "\"";
+    if (!window.Visible(n)) out += " hidden";
+    if (window.Disabled(n)) out += " disabled";
+    if (window.FocusedControl() == n) out += " focus";
+    out += "\n";
+    const Control* c = window.Find(n);
+    if (c->kind == ControlKind::kCombo && !c->dropped) continue;  // its list is closed
+    for (const ListRowView& row : window.Rows(n)) {
+      out += row.highlighted ? "  > " : "    ";
+      for (size_t i = 0; i < row.cells.size(); ++i) {
+        out += (i ? " | " : "") + platform::Utf8FromWindows1252(row.cells[i].text);
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
 void HeadlessBackend::WaitForInput(Window& window) {
   if (!steps_.empty()) {
     Step step = std::move(steps_.front());

@@ -73,6 +73,12 @@ class HeadlessBackend : public Backend {
   // visible rows as cell texts.
   static std::string Shows(const Window& window, int control);
   static std::vector<std::vector<std::string>> Cells(const Window& window, int control);
+  // The whole window, a line per control: its number, kind code and what it
+  // shows in quotes, then "hidden", "disabled" and "focus" where they hold;
+  // the visible rows of a list (or of a combo's open list) follow it, the
+  // highlighted one marked ">". For
+  // reading a failing session at a glance.
+  static std::string Describe(const Window& window);
 
   void WaitForInput(Window& window) override;
   void Wake() override;
