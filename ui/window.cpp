@@ -63,6 +63,8 @@ char HotLetterOf(const std::string& text) {
 // --- Building and opening ---------------------------------------------------
 
 std::string Window::Build(const WindowDeclaration& declaration) {
+  frame_ = declaration;
+  frame_.controls.clear();
   title_ = declaration.title;
   icon_ = declaration.icon;
   declared_count_ = CountControls(declaration.controls);

@@ -41,6 +41,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   WindowEngine& engine() const { return engine_; }
+  // The window's own declared settings (font, position, size, settings bits;
+  // its controls left out). Text(0) gives the title as it is now.
+  const WindowDeclaration& Frame() const { return frame_; }
   bool IsOpen() const { return open_; }
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   Control* Find(int control);
@@ -198,6 +201,7 @@ class Window {
   void LeaveByUser(int control);
 
   WindowEngine& engine_;
+  WindowDeclaration frame_;
   std::string title_;
   std::string icon_;
   std::vector<Control> controls_;

@@ -8,6 +8,8 @@ namespace {
 // The main window's first controls: menus and their items count too.
 WindowDeclaration MenusAndSheet() {
   WindowDeclaration d;
+  d.width = 418;
+  d.height = 215;
   ControlDeclaration file = Declare(ControlKind::kMenu, "&File");
   file.children = {Declare(ControlKind::kMenuItem, "&Open Another Password File"),
                    Declare(ControlKind::kMenuItem, "&Categories"),
@@ -61,6 +63,9 @@ TEST_F(WindowTest, ControlsAreNumberedInDeclarationOrderMenusIncluded) {
   EXPECT_EQ(w->Type(19), 0);
   EXPECT_EQ(w->List(18)->Format(), "240L(2)|M~Product~C(0)@s60@");
   EXPECT_EQ(w->FocusedControl(), 18);  // what the first tab shows: the list
+  EXPECT_EQ(w->Frame().font, "MS Sans Serif");
+  EXPECT_EQ(w->Frame().width, 418);
+  EXPECT_TRUE(w->Frame().controls.empty());
 }
 
 TEST_F(WindowTest, BadDeclarationsAreRefusedWithTheirReason) {

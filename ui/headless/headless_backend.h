@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/backend.h"
+#include "ui/key_codes.h"
 #include "ui/list_control.h"
 
 namespace vaultara::ui {
@@ -40,9 +41,9 @@ class HeadlessBackend : public Backend {
   // Types the text, one key per character; a character Windows-1252 cannot
   // hold refuses the whole text with a beep, as a desktop would.
   HeadlessBackend& Type(const std::string& utf8);
-  HeadlessBackend& Click(int control, int button = 1);
+  HeadlessBackend& Click(int control, int button = key::kMouseLeft);
   HeadlessBackend& DoubleClick(int control);
-  HeadlessBackend& ClickRow(int control, int visible_row, int button = 1);
+  HeadlessBackend& ClickRow(int control, int visible_row, int button = key::kMouseLeft);
   HeadlessBackend& DoubleClickRow(int control, int visible_row);
   HeadlessBackend& ClickTreeBox(int control, int visible_row);
   HeadlessBackend& Scroll(int control, ScrollAction action, int position = 0);
