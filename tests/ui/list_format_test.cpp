@@ -204,5 +204,35 @@ TEST(ListFormatTest, GroupsHeadersAndRowLines) {
   EXPECT_EQ(ParseListFormat("[20L30L]|")->groups[0].width, 51);
 }
 
+TEST(ListFormatTest, AnyTextParsesOrIsRefusedAndWhatParsesReadsBackStably) {
+  // Texts drawn from the grammar's own characters, so that many of them
+  // parse: whatever parses must write a format that parses to the same.
+  const std::string alphabet = "0123456789-LRCDlrcd()|_FMSH~@#*IJTYP/?QZE,'\"[]sn.abB1";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  int parsed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = std::to_string(next() % 300) + "L";
+    int length = static_cast<int>(next() % 16);
+    for (int k = 0; k < length; ++k) text += alphabet[next() % alphabet.size()];
+    auto format = ParseListFormat(text);
+    if (!format) continue;
+    ++parsed;
+    std::string written = WriteListFormat(*format);
+    auto again = ParseListFormat(written);
+    ASSERT_TRUE(again) << text << " wrote " << written;
+    EXPECT_EQ(WriteListFormat(*again), written) << text;
+    ASSERT_EQ(again->columns.size(), format->columns.size()) << text;
+    for (size_t c = 0; c < format->columns.size(); ++c) {
+      EXPECT_EQ(again->columns[c].field, format->columns[c].field) << text;
+      EXPECT_EQ(again->columns[c].LastField(), format->columns[c].LastField()) << text;
+    }
+  }
+  EXPECT_GT(parsed, 1000);
+}
+
 }  // namespace
 }  // namespace vaultara::ui
