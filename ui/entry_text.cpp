@@ -174,6 +174,20 @@ void Window::LeaveByUser(int control) {
   }
 }
 
+int Window::Caret(int control) const {
+  const Control* c = Find(control);
+  return c && c->IsEditable() ? static_cast<int>(c->caret) + 1 : 0;
+}
+
+void Window::SetSelection(int control, int caret, int last) {
+  Control* c = Find(control);
+  if (!c || !c->IsEditable()) return;
+  size_t size = c->screen.size();
+  c->caret = std::min(static_cast<size_t>(std::max(caret, 1) - 1), size);
+  c->sel_start = std::clamp(static_cast<size_t>(std::max(last, 0)), c->caret, size);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
 void Window::Edited(Control& c, bool text_changed) {
   if (text_changed) c.changed = true;
   if (c.immediate) Post(event::kNewSelection, c.number);

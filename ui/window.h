@@ -100,6 +100,14 @@ class Window {
   // the picture takes the text (0: every control).
   void Update(int control = 0);
 
+  // The caret of an entry, combo or text box, counted from 1 (1: before the
+  // first character); 0 for other controls.
+  int Caret(int control) const;
+  // Puts the caret at position caret (from 1) and selects the characters
+  // from there to position last (none when last < caret), so that the next
+  // typed character replaces them.
+  void SetSelection(int control, int caret, int last);
+
   // Properties. Control 0 is the window: its Text is the title.
   std::string Text(int control) const;
   void SetText(int control, std::string_view text);

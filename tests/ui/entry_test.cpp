@@ -2,6 +2,7 @@
 
 #include "data/picture_compiler.h"
 #include "data/picture_deformat.h"
+#include "platform/text_rules.h"
 #include "tests/ui/list_rows.h"
 #include "tests/ui/window_fixture.h"
 
@@ -162,6 +163,41 @@ TEST_F(WindowTest, ImmediateEntryPostsNewSelectionAtEveryChange) {
   // The screen as it is when the loop reaches each event: the typing is done.
   EXPECT_EQ(screens.front(), "Ba");
   EXPECT_EQ(w->Find(1)->caret, 0u);
+}
+
+TEST_F(WindowTest, AnImmediateEntryCanCompleteWhatIsTyped) {
+  // A type-ahead as a handler would write it: the first name that starts
+  // with the typed text is shown, the completed part selected.
+  const std::vector<std::string> names = {"Bank", "Bills", "Mail"};
+  std::string name;
+  WindowDeclaration d;
+  ControlDeclaration entry = EntryOf(UseVariable::OfText(&name), "@s20");
+  entry.settings = setting::kImmediate;
+  d.controls = {entry};
+  auto w = Open(d);
+  std::vector<std::string> shown;
+  auto look = [&shown](Window& w) {
+    shown.push_back(w.Shows(1) + " caret " + std::to_string(w.Caret(1)));
+  };
+  backend.Type("b").Then(look).Type("i").Then(look).Key(key::kBackspace).Then(look).CloseBox();
+  std::vector<Seen> seen;
+  w->Run(Recorder(&seen, [&](Window& w) {
+    if (w.EventCode() != event::kNewSelection || w.KeyCode() == key::kBackspace) {
+      return E::kContinue;
+    }
+    int caret = w.Caret(1);
+    std::string typed = w.Shows(1).substr(0, caret - 1);
+    for (const std::string& n : names) {
+      if (platform::CompareStringsNoCase(n.substr(0, typed.size()), typed) == 0) {
+        w.Change(1, n);
+        w.SetSelection(1, caret, static_cast<int>(n.size()));
+        break;
+      }
+    }
+    return E::kContinue;
+  }));
+  // Typing "i" replaced the selected "ank"; Backspace took the selection.
+  EXPECT_EQ(shown, (std::vector<std::string>{"Bank caret 2", "Bills caret 3", "Bi caret 3"}));
 }
 
 // A form: a required name, a plain note, a number and its OK button, which
