@@ -34,6 +34,10 @@ using EventHandler = std::function<EventAnswer(Window&)>;
 // The input methods are what a backend calls for the user's keys and mouse;
 // the getters at the end read what the window shows, for drawing and for
 // tests.
+//
+// Windows are made by WindowEngine::Open and belong to whoever opened them;
+// destroying one closes it. Post may be called from any thread, everything
+// else only from the thread that runs the engine's windows.
 class Window {
  public:
   ~Window();
