@@ -5,6 +5,7 @@
 
 #include "data/picture_deformat.h"
 #include "data/picture_format.h"
+#include "platform/secret.h"
 #include "platform/text_rules.h"
 #include "ui/window.h"
 #include "ui/window_engine.h"
@@ -20,10 +21,11 @@ bool ShowsText(const data::PictureTemplate& picture) {
          picture.kind == PictureKind::kKeyIn;
 }
 
-// The most characters an entry takes: a text picture's width, else none.
+// The most characters an entry takes: a text picture's width; 255 for a
+// masked entry without one (its buffer is sized for no more); else no limit.
 size_t MaxLength(const Control& c) {
   if (c.picture.valid() && ShowsText(c.picture)) return static_cast<size_t>(c.picture.width);
-  return std::string::npos;
+  return c.Masked() ? 255 : std::string::npos;
 }
 
 // The number a person typed into an entry with a number picture, as numeric
@@ -95,7 +97,8 @@ void Window::ShowVariable(Control& c) {
     size_t last = shown.find_last_not_of(' ');
     shown.erase(last == std::string::npos ? 0 : last + 1);
     if (!ShowsText(c.picture)) shown.erase(0, shown.find_first_not_of(' '));
-    c.screen = shown;
+    c.screen.assign(shown);  // into the buffer the entry keeps
+    if (c.Masked()) platform::WipeString(shown);
     c.changed = false;
     c.caret = std::min(c.caret, c.screen.size());
     c.sel_start = c.caret;
@@ -110,23 +113,24 @@ bool Window::StoreScreen(Control& c) {
     c.use.StoreText(text);
     return true;
   }
-  std::string value = data::DeformatText(text, picture);
   switch (picture.kind) {
     case PictureKind::kString:
       if (c.use.HoldsText()) {
         c.use.StoreText(text);
       } else {
-        c.use.StoreNumber(value);
+        c.use.StoreNumber(data::DeformatText(text, picture));
       }
       return true;
     case PictureKind::kKeyIn:
-      c.use.StoreText(value);
+      c.use.StoreText(data::DeformatText(text, picture));
       return true;
     case PictureKind::kDate:
-    case PictureKind::kTime:
+    case PictureKind::kTime: {
+      std::string value = data::DeformatText(text, picture);
       if (value == "-1") return false;
       c.use.StoreNumber(value);
       return true;
+    }
     case PictureKind::kNumeric:
     case PictureKind::kScientific: {
       std::optional<std::string> number = TypedNumber(text, picture);
@@ -134,10 +138,12 @@ bool Window::StoreScreen(Control& c) {
       c.use.StoreNumber(*number);
       return true;
     }
-    default:
+    default: {
+      std::string value = data::DeformatText(text, picture);
       if (!Fits(value, picture)) return false;
       c.use.StoreNumber(value);
       return true;
+    }
   }
 }
 

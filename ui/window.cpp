@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/picture_compiler.h"
+#include "platform/secret.h"
 #include "ui/window_engine.h"
 
 namespace vaultara::ui {
@@ -118,6 +119,13 @@ std::string Window::AddControl(const ControlDeclaration& d, int parent) {
   }
   c.settings = d.settings;
   c.entry_settings = d.entry_settings;
+  if (c.Masked()) {
+    // A masked entry holds a password: its text keeps one buffer, large
+    // enough for what the entry takes, so that typing never leaves copies
+    // behind in freed memory; the buffer is wiped with the window.
+    size_t width = c.picture.valid() ? static_cast<size_t>(c.picture.width) : 255;
+    c.screen.reserve(std::max<size_t>(width, 255) + 1);
+  }
   c.hidden = d.settings & setting::kHide;
   c.immediate = d.settings & setting::kImmediate;
   c.alert_keys = d.alert_keys;
@@ -180,7 +188,12 @@ void Window::Opened(const WindowDeclaration& declaration) {
   }
 }
 
-Window::~Window() { Close(); }
+Window::~Window() {
+  Close();
+  for (Control& c : controls_) {
+    if (c.Masked()) platform::WipeString(c.screen);
+  }
+}
 
 void Window::Close() {
   if (!open_) return;
