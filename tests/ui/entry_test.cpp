@@ -165,6 +165,24 @@ TEST_F(WindowTest, ImmediateEntryPostsNewSelectionAtEveryChange) {
   EXPECT_EQ(w->Find(1)->caret, 0u);
 }
 
+TEST_F(WindowTest, AMaskedEntryNeverMovesItsTextWhileTyped) {
+  std::string password;
+  WindowDeclaration d;
+  d.controls = {EntryOf(UseVariable::OfText(&password, 79), "@s79", entry_setting::kPassword),
+                Declare(ControlKind::kButton, "OK")};
+  auto w = Open(d);
+  const char* buffer = w->Find(1)->screen.data();
+  backend.Type(std::string(100, 'p')).Key(key::kHome).Key(key::kDelete).Type("q").Key(key::kTab);
+  backend.CloseBox();
+  std::vector<Seen> seen;
+  w->Run(Recorder(&seen));
+  // Had the text grown into a new buffer, the old one would keep a copy of
+  // the password in freed memory.
+  EXPECT_EQ(w->Find(1)->screen.data(), buffer);
+  EXPECT_EQ(password, "q" + std::string(78, 'p'));
+  EXPECT_EQ(HeadlessBackend::Shows(*w, 1), std::string(79, '*'));
+}
+
 TEST_F(WindowTest, AnImmediateEntryCanCompleteWhatIsTyped) {
   // A type-ahead as a handler would write it: the first name that starts
   // with the typed text is shown, the completed part selected.
