@@ -283,20 +283,43 @@ void Window::AcceptAll() {
   if (queue_.Empty() && !handler_) AdvanceAcceptAll();
 }
 
+bool Window::Takes(const Control& c) const {
+  if (!c.IsEditable() || c.ReadOnly()) return false;
+  // Hidden or disabled, it or what holds it; a tab merely not shown counts.
+  for (const Control* at = &c; at; at = at->parent ? &controls_[at->parent - 1] : nullptr) {
+    if (at->hidden || at->disabled) return false;
+  }
+  return true;
+}
+
+void Window::Reveal(int control) {
+  for (const Control* at = Find(control); at && at->parent; at = &controls_[at->parent - 1]) {
+    if (at->kind != ControlKind::kTab) continue;
+    Control& sheet = controls_[at->parent - 1];
+    if (sheet.selected_tab == at->number) continue;
+    sheet.selected_tab = at->number;
+    Post(event::kNewSelection, sheet.number);
+  }
+}
+
+void Window::StopAcceptAll(int control) {
+  accept_all_next_ = 0;
+  Reveal(control);
+  Select(control);
+}
+
 void Window::AdvanceAcceptAll() {
   while (accept_all_next_ > 0 && accept_all_next_ <= ControlCount()) {
     Control& c = controls_[accept_all_next_ - 1];
     ++accept_all_next_;
-    if (!c.IsEditable() || c.ReadOnly() || c.disabled || !Visible(c.number)) continue;
+    if (!Takes(c)) continue;
     if (ReadBackText(c) == ReadBack::kRejected) {
-      accept_all_next_ = 0;
       Post(event::kRejected, c.number);
-      Select(c.number);
+      StopAcceptAll(c.number);
       return;
     }
     if (c.Required() && c.screen.find_first_not_of(' ') == std::string::npos) {
-      accept_all_next_ = 0;
-      Select(c.number);
+      StopAcceptAll(c.number);
       return;
     }
     Post(event::kAccepted, c.number);
@@ -309,7 +332,7 @@ void Window::AdvanceAcceptAll() {
 int Window::FirstIncomplete() const {
   for (const Control& c : controls_) {
     if ((c.kind == ControlKind::kEntry || c.kind == ControlKind::kCombo) && c.Required() &&
-        !c.disabled && Visible(c.number) && c.screen.find_first_not_of(' ') == std::string::npos) {
+        Takes(c) && c.screen.find_first_not_of(' ') == std::string::npos) {
       return c.number;
     }
   }

@@ -87,14 +87,15 @@ class Window {
 
   // Gives a control the focus (selected follows), selecting an entry's text.
   void Select(int control);
-  // Starts the accept-all pass: every entry, combo and text box that is shown
-  // and enabled is read back and accepted in turn, as if the user had left
-  // it; a rejected one, or a required one left blank, ends the pass and gets
-  // the focus; otherwise completed follows the last.
+  // Starts the accept-all pass: every entry, combo and text box that is not
+  // hidden, disabled or read-only (on whichever tab) is read back and
+  // accepted in turn, as if the user had left it; a rejected one, or a
+  // required one left blank, ends the pass and gets the focus, its tab shown;
+  // otherwise completed follows the last.
   void AcceptAll();
   bool AcceptAllRunning() const { return accept_all_next_ > 0; }
-  // The first required entry or combo (shown, enabled) whose text is blank;
-  // 0 when none.
+  // The first required entry or combo that the pass would read whose text
+  // is blank; 0 when none.
   int FirstIncomplete() const;
   // Shows the variables again in controls first to last (0: all).
   void Display(int first = 0, int last = 0);
@@ -189,6 +190,14 @@ class Window {
   EventAnswer Dispatch(const Event& event);
   void DefaultProcessing(const Event& event);
   void AdvanceAcceptAll();
+  void StopAcceptAll(int control);
+  // Whether the accept-all pass reads a control back: an entry, combo or
+  // text box that is not read-only, with neither it nor what holds it hidden
+  // or disabled (a tab that is merely not shown does not count).
+  bool Takes(const Control& c) const;
+  // Shows the tabs that hold a control, posting new selection to each sheet
+  // that changes tab.
+  void Reveal(int control);
   Event Stamp(int code, int control) const;
 
   // Input helpers.

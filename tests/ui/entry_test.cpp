@@ -292,6 +292,29 @@ TEST_F(FormTest, AcceptAllStopsAtATextThePictureRejects) {
   EXPECT_EQ(w->FocusedControl(), 4);
 }
 
+TEST_F(WindowTest, AcceptAllReachesRequiredEntriesOnTabsNotShown) {
+  std::string first = "set", second;
+  WindowDeclaration d;
+  ControlDeclaration sheet = Declare(ControlKind::kSheet);
+  ControlDeclaration one = Declare(ControlKind::kTab, "One");
+  one.children = {EntryOf(UseVariable::OfText(&first), "@s10", entry_setting::kRequired)};
+  ControlDeclaration two = Declare(ControlKind::kTab, "Two");
+  two.children = {EntryOf(UseVariable::OfText(&second), "@s10", entry_setting::kRequired)};
+  ControlDeclaration hidden = EntryOf({}, "@s10", entry_setting::kRequired);
+  hidden.settings = setting::kHide;
+  sheet.children = {one, two};
+  d.controls = {sheet, hidden};
+  auto w = Open(d);
+  EXPECT_EQ(w->FirstIncomplete(), 5);  // on the tab not shown; the hidden one does not count
+  std::vector<Seen> seen;
+  backend.Then([](Window& w) { w.AcceptAll(); }).CloseBox();
+  w->Run(Recorder(&seen));
+  EXPECT_TRUE(Only(seen, event::kCompleted).empty());
+  EXPECT_EQ(w->FocusedControl(), 5);
+  EXPECT_EQ(w->Choice(1), 2);  // its tab came forward
+  EXPECT_EQ(Only(seen, event::kNewSelection), (std::vector<Seen>{{event::kNewSelection, 1, 0}}));
+}
+
 TEST_F(WindowTest, ATextBoxTakesEnterAsALineBreak) {
   std::string text;
   WindowDeclaration d;
