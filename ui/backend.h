@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+#include "ui/window_services.h"
+
+namespace vaultara::ui {
+
+class Window;
+
+// What the engine needs from whatever shows its windows: a desktop toolkit,
+// or the headless backend of the tests. The engine keeps every window's state
+// and calls the backend to show it, to wait for input and for the services
+// that need the user. Every call comes from the thread that runs the windows,
+// except Wake.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // A window was opened (built and pushed on top) or closed.
+  virtual void WindowOpened(Window& window) { (void)window; }
+  virtual void WindowClosed(Window& window) { (void)window; }
+  // Controls first to last (0 and 0: the whole window) changed what they show.
+  virtual void Redisplay(Window& window, int first, int last) {
+    (void)window;
+    (void)first;
+    (void)last;
+  }
+
+  // The running window's loop has no event to deliver. Wait for the user and
+  // turn what they do into the window's input calls (PressKey, TypeText,
+  // Click, ...), or return after a while with nothing done; the loop asks
+  // again. A toolkit pumps its own events here, so a window opened from a
+  // handler runs its loop nested inside the outer one.
+  virtual void WaitForInput(Window& window) = 0;
+  // An event was posted from another thread: a waiting WaitForInput should
+  // return soon. May be called from any thread.
+  virtual void Wake() {}
+
+  // Shows a message box and returns the bit of the button pressed.
+  virtual int ShowMessage(const MessageRequest& request) = 0;
+  // Shows the open-file dialog; true with *chosen set when the user chose.
+  virtual bool ChooseFile(const FileDialogRequest& request, std::string* chosen) = 0;
+  // Shows a context menu at (x, y) (0, 0: the mouse position) and returns
+  // the number of the entry chosen, counted from 1, or 0 when dismissed.
+  virtual int ShowPopupMenu(const std::string& menu, int x, int y) = 0;
+  // The warning beep.
+  virtual void Beep() = 0;
+  // The busy cursor, or the normal one again.
+  virtual void SetBusy(bool busy) = 0;
+  // Help for a window (its title), or the help contents for an empty one.
+  virtual void ShowHelp(const std::string& topic) { (void)topic; }
+  // Pixels in one horizontal dialog unit of the windows' font.
+  virtual int PixelsPerUnit() const { return 1; }
+};
+
+}  // namespace vaultara::ui

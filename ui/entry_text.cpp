@@ -1,0 +1,270 @@
+// How entries, combos and text boxes show their variables, take typed keys
+// and read their text back through their pictures.
+#include <algorithm>
+#include <optional>
+
+#include "data/picture_deformat.h"
+#include "data/picture_format.h"
+#include "platform/secret.h"
+#include "platform/text_rules.h"
+#include "ui/window.h"
+#include "ui/window_engine.h"
+
+namespace vaultara::ui {
+
+namespace {
+
+using data::PictureKind;
+
+bool ShowsText(const data::PictureTemplate& picture) {
+  return !picture.valid() || picture.kind == PictureKind::kString ||
+         picture.kind == PictureKind::kKeyIn;
+}
+
+// The most characters an entry takes: a text picture's width; 255 for a
+// masked entry without one (its buffer is sized for no more); else no limit.
+size_t MaxLength(const Control& c) {
+  if (c.picture.valid() && ShowsText(c.picture)) return static_cast<size_t>(c.picture.width);
+  return c.Masked() ? 255 : std::string::npos;
+}
+
+// The number a person typed into an entry with a number picture, as numeric
+// text ("-1234.5"): digits, the picture's decimal character, a sign
+// ("-" or "(") anywhere, an exponent for scientific pictures; grouping
+// characters, currency and blanks are skipped. Nullopt when the text holds
+// anything else, or a negative number for a picture that shows no sign.
+std::optional<std::string> TypedNumber(std::string_view text,
+                                       const data::PictureTemplate& picture) {
+  char point = '.';
+  for (int i = 0; i < picture.width; ++i) {
+    if (picture.cells[i].code == data::kCellDecimalPoint) point = picture.cells[i].display;
+  }
+  bool scientific = picture.kind == PictureKind::kScientific;
+  bool negative = false, seen_point = false, seen_exponent = false;
+  std::string digits;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      digits += ch;
+    } else if (ch == point && !seen_point && !seen_exponent) {
+      seen_point = true;
+      digits += '.';
+    } else if (scientific && (ch == 'e' || ch == 'E') && !seen_exponent && !digits.empty()) {
+      seen_exponent = true;
+      digits += 'e';
+    } else if (ch == '-' || ch == '(' || ch == ')') {
+      if (seen_exponent && digits.back() == 'e') {
+        digits += '-';
+      } else {
+        negative = negative || ch != ')';
+      }
+    } else if (ch == '+' && seen_exponent && digits.back() == 'e') {
+      continue;  // an exponent's plus changes nothing
+    } else {
+      bool shown = ch == ' ';
+      for (int i = 0; i < picture.width && !shown; ++i) {
+        uint8_t code = picture.cells[i].code;
+        shown = picture.cells[i].display == ch &&
+                (code == data::kCellGrouping || code == data::kCellCurrency ||
+                 code == data::kCellLiteral);
+      }
+      if (!shown) return std::nullopt;
+    }
+  }
+  if (digits.empty()) digits = "0";
+  if (!negative) return digits;
+  // A picture without a sign cannot show a negative number: it would show
+  // the number without its sign, as if it were positive.
+  bool has_sign = false;
+  for (int i = 0; i < picture.width; ++i) {
+    has_sign = has_sign || picture.cells[i].code == data::kCellSign;
+  }
+  if (!has_sign) return std::nullopt;
+  return "-" + digits;
+}
+
+// Whether a picture shows value without overflowing into "#".
+bool Fits(const std::string& value, const data::PictureTemplate& picture) {
+  return data::FormatValue(std::string_view(value), picture).find('#') == std::string::npos;
+}
+
+}  // namespace
+
+void Window::ShowVariable(Control& c) {
+  if (!c.use.bound()) return;
+  if (c.IsEditable()) {
+    const data::PictureTemplate* picture = c.picture.valid() ? &c.picture : nullptr;
+    std::string shown = c.use.Show(picture);
+    size_t last = shown.find_last_not_of(' ');
+    shown.erase(last == std::string::npos ? 0 : last + 1);
+    if (!ShowsText(c.picture)) shown.erase(0, shown.find_first_not_of(' '));
+    c.screen.assign(shown);  // into the buffer the entry keeps
+    if (c.Masked()) platform::WipeString(shown);
+    c.changed = false;
+    c.caret = std::min(c.caret, c.screen.size());
+    c.sel_start = c.caret;
+  }
+  if (c.list && c.kind == ControlKind::kList) c.list->SetUse(c.use);
+}
+
+bool Window::StoreScreen(Control& c) {
+  const data::PictureTemplate& picture = c.picture;
+  const std::string& text = c.screen;
+  if (!picture.valid()) {
+    c.use.StoreText(text);
+    return true;
+  }
+  switch (picture.kind) {
+    case PictureKind::kString:
+      if (c.use.HoldsText()) {
+        c.use.StoreText(text);
+      } else {
+        c.use.StoreNumber(data::DeformatText(text, picture));
+      }
+      return true;
+    case PictureKind::kKeyIn:
+      c.use.StoreText(data::DeformatText(text, picture));
+      return true;
+    case PictureKind::kDate:
+    case PictureKind::kTime: {
+      std::string value = data::DeformatText(text, picture);
+      if (value == "-1") return false;
+      c.use.StoreNumber(value);
+      return true;
+    }
+    case PictureKind::kNumeric:
+    case PictureKind::kScientific: {
+      std::optional<std::string> number = TypedNumber(text, picture);
+      if (!number || !Fits(*number, picture)) return false;
+      c.use.StoreNumber(*number);
+      return true;
+    }
+    default: {
+      std::string value = data::DeformatText(text, picture);
+      if (!Fits(value, picture)) return false;
+      c.use.StoreNumber(value);
+      return true;
+    }
+  }
+}
+
+Window::ReadBack Window::ReadBackText(Control& c) {
+  if (!c.changed && c.accepted_once) return ReadBack::kUnchanged;
+  if (!StoreScreen(c)) return ReadBack::kRejected;
+  c.accepted_once = true;
+  ShowVariable(c);
+  c.changed = false;
+  return ReadBack::kAccepted;
+}
+
+void Window::Update(int control) {
+  for (Control& c : controls_) {
+    if ((control == 0 || c.number == control) && c.IsEditable() && c.use.bound()) {
+      StoreScreen(c);
+    }
+  }
+}
+
+void Window::LeaveByUser(int control) {
+  Control* c = Find(control);
+  if (!c || !c->IsEditable() || c->ReadOnly()) return;
+  c->dropped = false;
+  switch (ReadBackText(*c)) {
+    case ReadBack::kAccepted:
+      Post(event::kAccepted, control);
+      break;
+    case ReadBack::kRejected:
+      Post(event::kRejected, control);
+      break;
+    case ReadBack::kUnchanged:
+      break;
+  }
+}
+
+int Window::Caret(int control) const {
+  const Control* c = Find(control);
+  return c && c->IsEditable() ? static_cast<int>(c->caret) + 1 : 0;
+}
+
+void Window::SetSelection(int control, int caret, int last) {
+  Control* c = Find(control);
+  if (!c || !c->IsEditable()) return;
+  size_t size = c->screen.size();
+  c->caret = std::min(static_cast<size_t>(std::max(caret, 1) - 1), size);
+  c->sel_start = std::clamp(static_cast<size_t>(std::max(last, 0)), c->caret, size);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
+void Window::Edited(Control& c, bool text_changed) {
+  if (text_changed) c.changed = true;
+  if (c.immediate) Post(event::kNewSelection, c.number);
+  engine_.backend().Redisplay(*this, c.number, c.number);
+}
+
+void Window::Insert(Control& c, char ch) {
+  if (c.ReadOnly()) return;
+  size_t from = std::min(c.sel_start, c.caret), to = std::max(c.sel_start, c.caret);
+  c.screen.erase(from, to - from);
+  c.caret = from;
+  if (c.screen.size() >= MaxLength(c)) {
+    c.sel_start = c.caret;
+    Beep();
+    return;
+  }
+  if (c.entry_settings & entry_setting::kUpper) ch = platform::ToUpper(ch);
+  c.screen.insert(c.caret, 1, ch);
+  c.sel_start = ++c.caret;
+  Edited(c, true);
+}
+
+void Window::EditKey(Control& c, int key_code) {
+  bool shift = key_code & key::kShift;
+  size_t from = std::min(c.sel_start, c.caret), to = std::max(c.sel_start, c.caret);
+  size_t size = c.screen.size();
+  auto move = [&](size_t to_position) {
+    c.caret = to_position;
+    if (!shift) c.sel_start = c.caret;
+    Edited(c, false);
+  };
+  auto erase = [&](size_t at, size_t count) {
+    if (c.ReadOnly() || count == 0) return;
+    c.screen.erase(at, count);
+    c.sel_start = c.caret = at;
+    Edited(c, true);
+  };
+  switch (key::Base(key_code)) {
+    case key::kLeft:
+      move(c.caret > 0 ? c.caret - 1 : 0);
+      break;
+    case key::kRight:
+      move(std::min(size, c.caret + 1));
+      break;
+    case key::kHome:
+      move(0);
+      break;
+    case key::kEnd:
+      move(size);
+      break;
+    case key::kBackspace:
+      if (from != to) {
+        erase(from, to - from);
+      } else if (c.caret > 0) {
+        erase(c.caret - 1, 1);
+      } else if (c.immediate) {
+        Edited(c, false);  // nothing left to erase; an immediate entry still hears the key
+      }
+      break;
+    case key::kDelete:
+      if (from != to) {
+        erase(from, to - from);
+      } else if (c.caret < size) {
+        erase(c.caret, 1);
+      } else if (c.immediate) {
+        Edited(c, false);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vaultara::ui

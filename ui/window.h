@@ -1,0 +1,240 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/control.h"
+#include "ui/event_codes.h"
+#include "ui/event_queue.h"
+#include "ui/key_codes.h"
+#include "ui/list_control.h"
+#include "ui/window_declaration.h"
+#include "ui/window_services.h"
+
+namespace vaultara::ui {
+
+class WindowEngine;
+class Window;
+
+// The program's handler of one event: it reads the window's current event
+// and answers what the engine does next.
+using EventHandler = std::function<EventAnswer(Window&)>;
+
+// An open window: its controls by number, its queue of events and its loop.
+//
+// The program runs a window with Run, which delivers the queued events one
+// at a time to its handler until the window closes or the handler ends the
+// loop; when the queue is empty the backend waits for input. Controls are
+// numbered from 1 as declared (menus and items included); every method that
+// takes a control number ignores a number that names no control, and the
+// getters then answer empty, 0 or false.
+//
+// The input methods are what a backend calls for the user's keys and mouse;
+// the getters at the end read what the window shows, for drawing and for
+// tests.
+//
+// Windows are made by WindowEngine::Open and belong to whoever opened them;
+// destroying one closes it. Post may be called from any thread, everything
+// else only from the thread that runs the engine's windows.
+class Window {
+ public:
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  WindowEngine& engine() const { return engine_; }
+  // The window's own declared settings (font, position, size, settings bits;
+  // its controls left out). Text(0) gives the title as it is now.
+  const WindowDeclaration& Frame() const { return frame_; }
+  bool IsOpen() const { return open_; }
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  Control* Find(int control);
+  const Control* Find(int control) const;
+
+  // The window's loop: delivers events to handler until the window closes
+  // or handler answers kEndLoop. After each event that handler answers with
+  // kContinue the engine does its own processing: a close window event
+  // closes the window, a button or menu item with a standard action carries
+  // it out. The window stays open after kEndLoop until Close.
+  void Run(const EventHandler& handler);
+  bool Running() const { return handler_ != nullptr; }
+  // Closes the window: it leaves the engine's stack, its loop ends and the
+  // window below gets gain focus. Idempotent.
+  void Close();
+
+  // Queues an event for a control (0: the window). Works whether or not the
+  // control is hidden or disabled.
+  void Post(int code, int control = 0);
+  // Delivers an event to the running handler at once, in the middle of the
+  // current one, and returns its answer (queued and answered kContinue when
+  // the window is not running).
+  EventAnswer Send(int code, int control);
+
+  // The event being handled (or handled last) and its parts.
+  const Event& CurrentEvent() const { return current_; }
+  int EventCode() const { return current_.code; }
+  int EventControl() const { return current_.control; }
+  // The control last accepted, 0 before any.
+  int AcceptedControl() const { return accepted_; }
+  int FocusedControl() const { return focus_; }
+  int KeyCode() const { return current_.key_code; }
+  char KeyChar() const { return current_.key_char; }
+  // Sets the key code of the event being handled and the one later events
+  // report (0 clears both).
+  void SetKeyCode(int key_code);
+
+  // Gives a control the focus (selected follows), selecting an entry's text.
+  void Select(int control);
+  // Starts the accept-all pass: every entry, combo and text box that is not
+  // hidden, disabled or read-only (on whichever tab) is read back and
+  // accepted in turn, as if the user had left it; a rejected one, or a
+  // required one left blank, ends the pass and gets the focus, its tab shown;
+  // otherwise completed follows the last.
+  void AcceptAll();
+  bool AcceptAllRunning() const { return accept_all_next_ > 0; }
+  // The first required entry or combo that the pass would read whose text
+  // is blank; 0 when none.
+  int FirstIncomplete() const;
+  // Shows the variables again in controls first to last (0: all).
+  void Display(int first = 0, int last = 0);
+  // Stores value into a control's variable and shows it.
+  void Change(int control, std::string_view value);
+  // Copies what entries show into their variables, without events, where
+  // the picture takes the text (0: every control).
+  void Update(int control = 0);
+
+  // The caret of an entry, combo or text box, counted from 1 (1: before the
+  // first character); 0 for other controls.
+  int Caret(int control) const;
+  // Puts the caret at position caret (from 1) and selects the characters
+  // from there to position last (none when last < caret), so that the next
+  // typed character replaces them.
+  void SetSelection(int control, int caret, int last);
+
+  // Properties. Control 0 is the window: its Text is the title.
+  std::string Text(int control) const;
+  void SetText(int control, std::string_view text);
+  int Type(int control) const;
+  bool Hidden(int control) const;
+  void SetHidden(int control, bool hidden);
+  bool Disabled(int control) const;
+  void SetDisabled(int control, bool disabled);
+  bool Immediate(int control) const;
+  void SetImmediate(int control, bool immediate);
+  std::vector<int> AlertKeys(int control) const;
+  void AddAlertKey(int control, int key_code);
+  void RemoveAlertKey(int control, int key_code);
+  void ClearAlertKeys(int control);
+  UseVariable Use(int control) const;
+  void SetUse(int control, UseVariable use);
+  // A key code that presses a button or menu item (0: none).
+  void SetHotKey(int control, int key_code);
+  // The tab shown by a sheet, or the highlighted row of a list or combo.
+  int Choice(int control) const;
+  void SetChoice(int control, int choice);
+  // Binds a list or combo to the rows of a queue (null: none). The queue
+  // belongs to the program and must outlive the binding.
+  void SetFrom(int control, data::RecordQueue* queue);
+  // The list of a list or combo control, null for other kinds.
+  ListControl* List(int control);
+  const ListControl* List(int control) const;
+  std::string Icon() const { return icon_; }
+  void SetIcon(std::string icon) { icon_ = std::move(icon); }
+
+  // Services.
+  int Message(const MessageRequest& request);
+  bool ChooseFile(const FileDialogRequest& request, std::string* chosen);
+  void Beep();
+  void SetBusy(bool busy);
+
+  // Input, as a backend turns the user's actions into it. Input on a hidden
+  // or disabled control is ignored, as the user cannot reach it.
+  void PressKey(int key_code);
+  void TypeText(std::string_view text);
+  void Click(int control, int button = key::kMouseLeft);
+  void DoubleClick(int control);
+  // A click on a row of a list shown from the top (visible_row from 0).
+  void ClickRow(int control, int visible_row, int button = key::kMouseLeft);
+  void DoubleClickRow(int control, int visible_row);
+  // A click on the expand or contract box of a tree row.
+  void ClickTreeBox(int control, int visible_row);
+  void ScrollBar(int control, ScrollAction action, int position = 0);
+  // The right edge of a list column dragged to width pixels.
+  void DragColumnEdge(int control, int column, int width);
+  void ChooseTab(int tab);
+  void PressCloseBox();
+  // Opens or closes a combo's drop-down list.
+  void ToggleDropDown(int combo);
+
+  // What the window shows: a control's text as a person sees it (an entry's
+  // text with masked characters hidden, a caption without its "&", a sheet's
+  // tab title, the window's title for 0), whether it can be seen at all
+  // (neither it nor its tab hidden), and a list's visible rows.
+  std::string Shows(int control) const;
+  bool Visible(int control) const;
+  std::vector<ListRowView> Rows(int control) const;
+  int DefaultButton() const;
+
+ private:
+  friend class WindowEngine;
+  class ControlEvents;
+  enum class ReadBack : uint8_t { kUnchanged, kAccepted, kRejected };
+
+  explicit Window(WindowEngine& engine) : engine_(engine) {}
+  std::string Build(const WindowDeclaration& declaration);
+  std::string AddControl(const ControlDeclaration& declaration, int parent);
+  void Opened(const WindowDeclaration& declaration);
+
+  EventAnswer Dispatch(const Event& event);
+  void DefaultProcessing(const Event& event);
+  void AdvanceAcceptAll();
+  void StopAcceptAll(int control);
+  // Whether the accept-all pass reads a control back: an entry, combo or
+  // text box that is not read-only, with neither it nor what holds it hidden
+  // or disabled (a tab that is merely not shown does not count).
+  bool Takes(const Control& c) const;
+  // Shows the tabs that hold a control, posting new selection to each sheet
+  // that changes tab.
+  void Reveal(int control);
+  Event Stamp(int code, int control) const;
+
+  // Input helpers.
+  bool Reachable(int control) const;
+  bool Focusable(const Control& c) const;
+  void FocusByUser(int control, bool select_all);
+  void MoveFocus(int step);
+  void Alert(int control);
+  bool AlertedBy(int control, int key_code) const;
+  void Press(int control, bool take_focus);
+  bool HotKey(int key_code);
+  void EditKey(Control& c, int key_code);
+  void Insert(Control& c, char ch);
+  void Edited(Control& c, bool text_changed);
+  void ComboRow(int combo, int32_t row, bool chosen);
+  void MouseCodes(int control, int down, int up);
+
+  // Entries.
+  void ShowVariable(Control& c);
+  ReadBack ReadBackText(Control& c);
+  bool StoreScreen(Control& c);
+  void LeaveByUser(int control);
+
+  WindowEngine& engine_;
+  WindowDeclaration frame_;
+  std::string title_;
+  std::string icon_;
+  std::vector<Control> controls_;
+  EventQueue queue_;
+  Event current_;
+  int accepted_ = 0;
+  int focus_ = 0;
+  int declared_count_ = 0;   // controls the declaration holds, counted before building
+  int accept_all_next_ = 0;  // the next control the pass visits; 0 when none runs
+  bool open_ = false;
+  bool end_loop_ = false;
+  const EventHandler* handler_ = nullptr;
+};
+
+}  // namespace vaultara::ui

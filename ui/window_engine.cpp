@@ -1,0 +1,88 @@
+#include "ui/window_engine.h"
+
+#include <algorithm>
+
+#include "ui/window.h"
+
+namespace vaultara::ui {
+
+WindowEngine::~WindowEngine() {
+  // Windows still open outlive their engine only by mistake; cut them loose
+  // so that closing them later touches nothing freed.
+  std::vector<Window*> open;
+  {
+    std::lock_guard lock(mutex_);
+    open.swap(stack_);
+  }
+  for (Window* w : open) w->open_ = false;
+}
+
+OpenResult WindowEngine::Open(const WindowDeclaration& declaration) {
+  OpenResult result;
+  std::unique_ptr<Window> window(new Window(*this));
+  result.error = window->Build(declaration);
+  if (!result.error.empty()) return result;
+  window->Opened(declaration);
+  result.window = std::move(window);
+  return result;
+}
+
+Window* WindowEngine::Current() const {
+  std::lock_guard lock(mutex_);
+  return stack_.empty() ? nullptr : stack_.back();
+}
+
+size_t WindowEngine::OpenCount() const {
+  std::lock_guard lock(mutex_);
+  return stack_.size();
+}
+
+void WindowEngine::Post(int code, int control) {
+  std::lock_guard lock(mutex_);
+  if (!stack_.empty()) stack_.back()->Post(code, control);
+}
+
+void WindowEngine::PostFromAnyThread(int code, int control) {
+  Post(code, control);
+  backend_.Wake();
+}
+
+void WindowEngine::Push(Window* window) {
+  Window* below = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (!stack_.empty()) below = stack_.back();
+    stack_.push_back(window);
+  }
+  if (below) below->Post(event::kLoseFocus);
+}
+
+void WindowEngine::Remove(Window* window) {
+  Window* below = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find(stack_.begin(), stack_.end(), window);
+    if (it == stack_.end()) return;
+    bool was_top = it + 1 == stack_.end();
+    stack_.erase(it);
+    if (was_top && !stack_.empty()) below = stack_.back();
+  }
+  if (below) below->Post(event::kGainFocus);
+}
+
+int WindowEngine::Message(const MessageRequest& request) {
+  return SettledAnswer(request, backend_.ShowMessage(request));
+}
+
+bool WindowEngine::ChooseFile(const FileDialogRequest& request, std::string* chosen) {
+  std::string path;
+  if (!backend_.ChooseFile(request, &path) || path.empty()) return false;
+  *chosen = path;
+  return true;
+}
+
+int WindowEngine::PopupMenu(const std::string& menu, int x, int y) {
+  return std::max(0, backend_.ShowPopupMenu(menu, x, y));
+}
+
+}  // namespace vaultara::ui

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/event_codes.h"
+#include "ui/window_declaration.h"
+
+namespace vaultara::ui {
+
+class Window;
+
+// A window built from its declaration, or why it could not be.
+struct OpenResult {
+  std::unique_ptr<Window> window;
+  std::string error;  // empty when the window was built
+};
+
+// The windows of one thread: the stack of open windows, the last key code
+// they share, and the backend that shows them. The program makes one per
+// user-interface thread and hands it to whatever opens windows; tests make
+// one per test over a headless backend. A window opened while another runs
+// goes on top and takes the input until it closes.
+class WindowEngine {
+ public:
+  explicit WindowEngine(Backend& backend) : backend_(backend) {}
+  ~WindowEngine();
+  WindowEngine(const WindowEngine&) = delete;
+  WindowEngine& operator=(const WindowEngine&) = delete;
+
+  // Builds a window from its declaration and opens it on top: open window is
+  // posted to it, and sized after that when the declaration is immediate;
+  // the window below receives lose focus. A declaration that cannot be built
+  // gives no window and the reason; nothing is opened then.
+  OpenResult Open(const WindowDeclaration& declaration);
+
+  // The window on top, which takes the input; null when none is open.
+  Window* Current() const;
+  size_t OpenCount() const;
+
+  // Posts an event to a control of the window on top; without an open window
+  // it does nothing. PostFromAnyThread does the same from another thread and
+  // wakes the backend.
+  void Post(int code, int control);
+  void PostFromAnyThread(int code, int control);
+
+  // The key code and character of the last key or mouse button; later events
+  // report them.
+  int LastKeyCode() const { return last_key_code_; }
+  char LastKeyChar() const { return last_key_char_; }
+  void SetLastKey(int code, char c) {
+    last_key_code_ = code;
+    last_key_char_ = c;
+  }
+
+  // Services that need no window.
+  int Message(const MessageRequest& request);
+  bool ChooseFile(const FileDialogRequest& request, std::string* chosen);
+  int PopupMenu(const std::string& menu, int x = 0, int y = 0);
+  void Beep() { backend_.Beep(); }
+  void SetBusy(bool busy) { backend_.SetBusy(busy); }
+
+  Backend& backend() const { return backend_; }
+
+ private:
+  friend class Window;
+  void Push(Window* window);
+  void Remove(Window* window);
+
+  Backend& backend_;
+  mutable std::mutex mutex_;  // the stack, for posts from other threads
+  std::vector<Window*> stack_;
+  // Read by posts from other threads.
+  std::atomic<int> last_key_code_ = 0;
+  std::atomic<char> last_key_char_ = 0;
+};
+
+}  // namespace vaultara::ui

@@ -1,0 +1,387 @@
+// How a window turns the user's keys and mouse into the changes and events of
+// its controls.
+#include <algorithm>
+
+#include "ui/window.h"
+#include "ui/window_engine.h"
+
+namespace vaultara::ui {
+
+namespace {
+
+// The field whose text a combo's list puts into the combo: the locator
+// column's.
+int32_t ComboField(const ListControl& list) {
+  const ListFormat& layout = list.Layout();
+  return layout.columns.empty() ? 1 : layout.columns[layout.LocatorColumn()].field;
+}
+
+}  // namespace
+
+// A list's reports, turned into events of its control.
+class Window::ControlEvents : public ListEvents {
+ public:
+  ControlEvents(Window& window, int control) : window_(window), control_(control) {}
+  void Post(int code) override { window_.Post(code, control_); }
+  EventAnswer Send(int code) override { return window_.Send(code, control_); }
+  void ComboRow(int32_t row, bool chosen) override { window_.ComboRow(control_, row, chosen); }
+
+ private:
+  Window& window_;
+  int control_;
+};
+
+bool Window::Visible(int control) const {
+  const Control* c = Find(control);
+  if (!c || c->hidden) return false;
+  if (c->parent == 0) return true;
+  // What a tab holds shows only while its sheet shows that tab; the tabs
+  // themselves show with their sheet.
+  const Control& parent = controls_[c->parent - 1];
+  if (parent.kind == ControlKind::kTab &&
+      controls_[parent.parent - 1].selected_tab != parent.number) {
+    return false;
+  }
+  return Visible(c->parent);
+}
+
+bool Window::Reachable(int control) const {
+  const Control* c = Find(control);
+  if (!c || c->disabled || !Visible(control)) return false;
+  return c->parent == 0 || !controls_[c->parent - 1].disabled;
+}
+
+bool Window::Focusable(const Control& c) const {
+  switch (c.kind) {
+    case ControlKind::kEntry:
+    case ControlKind::kCombo:
+    case ControlKind::kTextBox:
+    case ControlKind::kList:
+    case ControlKind::kButton:
+      return !(c.settings & setting::kSkip) && Reachable(c.number);
+    default:
+      return false;
+  }
+}
+
+int Window::DefaultButton() const {
+  for (const Control& c : controls_) {
+    if (c.kind == ControlKind::kButton && c.default_button && Reachable(c.number)) return c.number;
+  }
+  return 0;
+}
+
+void Window::FocusByUser(int control, bool select_all) {
+  if (control == focus_) return;
+  LeaveByUser(focus_);
+  focus_ = control;
+  Control& c = controls_[control - 1];
+  if (c.IsEditable()) {
+    c.caret = c.screen.size();
+    c.sel_start = select_all ? 0 : c.caret;
+  }
+  Post(event::kSelected, control);
+  engine_.backend().Redisplay(*this, 0, 0);
+}
+
+void Window::MoveFocus(int step) {
+  int count = ControlCount();
+  int at = focus_;
+  for (int i = 0; i < count; ++i) {
+    at = ((at - 1 + step) % count + count) % count + 1;
+    if (Focusable(controls_[at - 1])) {
+      FocusByUser(at, true);
+      return;
+    }
+  }
+}
+
+void Window::Alert(int control) {
+  const Control& c = controls_[control - 1];
+  if (c.kind == ControlKind::kList && c.list->immediate) {
+    Send(event::kAlertKey, control);
+  } else {
+    Post(event::kAlertKey, control);
+  }
+}
+
+void Window::Press(int control, bool take_focus) {
+  Control& c = controls_[control - 1];
+  if (take_focus && c.kind == ControlKind::kButton) FocusByUser(control, false);
+  Post(event::kAccepted, control);
+}
+
+bool Window::HotKey(int key_code) {
+  for (const Control& c : controls_) {
+    if (c.hot_key == key_code && Reachable(c.number)) {
+      Press(c.number, false);
+      return true;
+    }
+  }
+  int base = key::Base(key_code);
+  bool letter = (base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9');
+  if (key::Modifiers(key_code) != key::kAlt || !letter) return false;
+  for (const Control& c : controls_) {
+    if (HotLetterOf(c.text) != base || !Reachable(c.number)) continue;
+    switch (c.kind) {
+      case ControlKind::kButton:
+      case ControlKind::kMenuItem:
+        Press(c.number, false);
+        return true;
+      case ControlKind::kTab:
+        ChooseTab(c.number);
+        return true;
+      case ControlKind::kPrompt:
+        for (int n = c.number + 1; n <= ControlCount(); ++n) {
+          if (Focusable(controls_[n - 1])) {
+            FocusByUser(n, true);
+            return true;
+          }
+        }
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void Window::PressKey(int key_code) {
+  engine_.SetLastKey(key_code, 0);
+  if (focus_ && Reachable(focus_) && AlertedBy(focus_, key_code)) {
+    Alert(focus_);
+    return;
+  }
+  if (HotKey(key_code)) return;
+  Control* f = focus_ && Reachable(focus_) ? &controls_[focus_ - 1] : nullptr;
+  int base = key::Base(key_code);
+  if (f && f->kind == ControlKind::kCombo) {
+    if (key_code == key::kAlt + key::kDown || key_code == key::kF4) {
+      ToggleDropDown(focus_);
+      return;
+    }
+    if (f->dropped && base == key::kEscape) {
+      f->dropped = false;
+      engine_.backend().Redisplay(*this, focus_, focus_);
+      return;
+    }
+    if (base == key::kUp || base == key::kDown || base == key::kPageUp || base == key::kPageDown) {
+      ControlEvents events(*this, focus_);
+      f->list->PressKey(key_code, events);
+      return;
+    }
+  }
+  switch (base) {
+    case key::kEscape:
+      Post(event::kCloseWindow);
+      return;
+    case key::kTab:
+      MoveFocus(key_code & key::kShift ? -1 : 1);
+      return;
+    case key::kEnter:
+      if (f && f->kind == ControlKind::kTextBox && !f->ReadOnly()) {
+        Insert(*f, '\r');
+        Insert(*f, '\n');
+        return;
+      }
+      if (f && f->kind == ControlKind::kButton) {
+        Press(focus_, true);
+        return;
+      }
+      if (f && f->IsEditable()) {
+        bool was_dropped = f->dropped;
+        LeaveByUser(focus_);
+        if (was_dropped) return;
+      }
+      if (int d = DefaultButton()) Press(d, false);
+      return;
+    default:
+      break;
+  }
+  if (!f) return;
+  if (f->IsEditable()) {
+    EditKey(*f, key_code);
+  } else if (f->kind == ControlKind::kList) {
+    ControlEvents events(*this, focus_);
+    f->list->PressKey(key_code, events);
+    engine_.backend().Redisplay(*this, focus_, focus_);
+  } else if (f->kind == ControlKind::kButton && base == key::kSpace) {
+    Press(focus_, true);
+  }
+}
+
+void Window::TypeText(std::string_view text) {
+  for (char ch : text) {
+    int key_code = KeyCodeOfCharacter(ch);
+    engine_.SetLastKey(key_code, ch);
+    if (!focus_ || !Reachable(focus_)) continue;
+    if (AlertedBy(focus_, key_code)) {
+      Alert(focus_);
+      continue;
+    }
+    Control& f = controls_[focus_ - 1];
+    if (f.IsEditable()) {
+      Insert(f, ch);
+    } else if (f.kind == ControlKind::kList) {
+      ControlEvents events(*this, focus_);
+      f.list->TypeCharacter(ch, events);
+      engine_.backend().Redisplay(*this, focus_, focus_);
+    } else if (f.kind == ControlKind::kButton && ch == ' ') {
+      Press(focus_, true);
+    }
+  }
+}
+
+void Window::MouseCodes(int control, int down, int up) {
+  engine_.SetLastKey(down, 0);
+  if (AlertedBy(control, down)) Alert(control);
+  engine_.SetLastKey(up, 0);
+  if (AlertedBy(control, up)) Alert(control);
+}
+
+void Window::Click(int control, int button) {
+  if (!Reachable(control)) return;
+  Control& c = controls_[control - 1];
+  engine_.SetLastKey(button, 0);
+  switch (c.kind) {
+    case ControlKind::kButton:
+    case ControlKind::kMenuItem:
+    case ControlKind::kRegion:
+      if (button == key::kMouseLeft) Press(control, true);
+      break;
+    case ControlKind::kTab:
+      ChooseTab(control);
+      break;
+    case ControlKind::kEntry:
+    case ControlKind::kCombo:
+    case ControlKind::kTextBox:
+      if (control == focus_) {
+        c.sel_start = c.caret = c.screen.size();
+        if (c.immediate) Post(event::kNewSelection, control);
+      } else {
+        FocusByUser(control, false);
+      }
+      break;
+    case ControlKind::kList:
+      FocusByUser(control, false);
+      break;
+    default:
+      break;
+  }
+  MouseCodes(control, button, button + 128);
+}
+
+void Window::DoubleClick(int control) {
+  Click(control);
+  if (!Reachable(control)) return;
+  engine_.SetLastKey(key::kMouseLeftDouble, 0);
+  Control& c = controls_[control - 1];
+  if (AlertedBy(control, key::kMouseLeftDouble)) {
+    Alert(control);
+  } else if (c.IsEditable() && c.immediate) {
+    Post(event::kNewSelection, control);
+  }
+}
+
+void Window::ClickRow(int control, int visible_row, int button) {
+  if (!Reachable(control)) return;
+  Control& c = controls_[control - 1];
+  if (!c.list || (c.kind == ControlKind::kCombo && !c.dropped)) return;
+  if (c.kind == ControlKind::kList) FocusByUser(control, false);
+  ControlEvents events(*this, control);
+  engine_.SetLastKey(button, 0);
+  c.list->MouseDown(visible_row);
+  if (AlertedBy(control, button)) Alert(control);
+  engine_.SetLastKey(button + 128, 0);
+  c.list->MouseUp(events);
+  if (AlertedBy(control, button + 128)) Alert(control);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
+void Window::DoubleClickRow(int control, int visible_row) {
+  ClickRow(control, visible_row);
+  if (!Reachable(control) || !List(control)) return;
+  engine_.SetLastKey(key::kMouseLeftDouble, 0);
+  if (AlertedBy(control, key::kMouseLeftDouble)) Alert(control);
+}
+
+void Window::ClickTreeBox(int control, int visible_row) {
+  if (!Reachable(control) || !List(control)) return;
+  FocusByUser(control, false);
+  engine_.SetLastKey(key::kMouseLeft, 0);
+  ControlEvents events(*this, control);
+  ListControl& list = *controls_[control - 1].list;
+  list.ToggleNode(list.Top() + visible_row, events);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
+void Window::ScrollBar(int control, ScrollAction action, int position) {
+  if (!Reachable(control) || !List(control)) return;
+  ControlEvents events(*this, control);
+  controls_[control - 1].list->ScrollBar(action, position, events);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
+void Window::DragColumnEdge(int control, int column, int width) {
+  if (!Reachable(control) || !List(control)) return;
+  ControlEvents events(*this, control);
+  controls_[control - 1].list->ResizeColumn(column, width, engine_.backend().PixelsPerUnit(),
+                                            events);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
+void Window::ChooseTab(int tab) {
+  const Control* t = Find(tab);
+  if (!t || t->kind != ControlKind::kTab || !Reachable(tab)) return;
+  int sheet = t->parent;
+  if (!Reachable(sheet) || controls_[sheet - 1].selected_tab == tab) return;
+  // The program may refuse the change while it handles tab changing.
+  if (Send(event::kTabChanging, sheet) != EventAnswer::kContinue) return;
+  controls_[sheet - 1].selected_tab = tab;
+  Post(event::kNewSelection, sheet);
+  engine_.backend().Redisplay(*this, 0, 0);
+}
+
+void Window::PressCloseBox() {
+  engine_.SetLastKey(key::kMouseLeft, 0);
+  Post(event::kCloseWindow);
+}
+
+void Window::ToggleDropDown(int combo) {
+  Control* c = Find(combo);
+  if (!c || c->kind != ControlKind::kCombo || !Reachable(combo)) return;
+  if (!c->dropped) {
+    FocusByUser(combo, false);
+    // The list opens on the row that the entry shows, when there is one.
+    ListControl& list = *c->list;
+    int32_t field = ComboField(list);
+    for (int32_t row = 1; row <= list.RowCount(); ++row) {
+      if (list.FieldText(row, field) == c->screen) {
+        list.SetSelected(row);
+        break;
+      }
+    }
+  }
+  c->dropped = !c->dropped;
+  engine_.backend().Redisplay(*this, combo, combo);
+}
+
+void Window::ComboRow(int combo, int32_t row, bool chosen) {
+  Control& c = controls_[combo - 1];
+  c.screen = c.list->FieldText(row, ComboField(*c.list));
+  c.sel_start = c.caret = c.screen.size();
+  c.changed = true;
+  Post(event::kNewSelection, combo);
+  if (!chosen) return;
+  c.dropped = false;
+  switch (ReadBackText(c)) {
+    case ReadBack::kRejected:
+      Post(event::kRejected, combo);
+      break;
+    default:
+      Post(event::kAccepted, combo);
+      break;
+  }
+}
+
+}  // namespace vaultara::ui
