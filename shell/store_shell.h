@@ -26,13 +26,16 @@ namespace vaultara::app {
 //   create FILE\!TABLE DECL.json    creates the table from a JSON declaration
 //   dump FILE\!TABLE [--key NAME]   every record as a JSON line
 //   import FILE\!TABLE              adds the JSON lines of standard input
+//                                   (a line of more than kMaxLineBytes is
+//                                   refused unread)
 //   check FILE                      the integrity check: "ok" or the problems
 //   build FILE\!TABLE, pack FILE\!TABLE, copy SRC DST, rename SRC DST,
 //   remove FILE\!TABLE
 //
 // Names, texts and arguments are UTF-8 outside and Windows-1252 inside. An
 // enciphered file needs the owner password: the one set with set_owner,
-// else the one the prompt answers. Errors go to the error stream as
+// else the one the prompt answers; no message ever repeats it. Errors go to
+// the error stream as
 // "zephyron: " and what failed, the store's error code and text, and for
 // error 90 the file error code and text; a wrong password is named as such.
 class StoreShell {
@@ -41,6 +44,11 @@ class StoreShell {
   static constexpr int kOk = 0;
   static constexpr int kProblems = 1;  // check found problems, import refused lines
   static constexpr int kFailed = 2;    // an error, or a command used wrongly
+
+  // The longest line import reads: far above any real record (at most
+  // 15,000 bytes of fields and 64,000 of each memo, a few times that as
+  // JSON), so that one line cannot make import take gigabytes.
+  static constexpr size_t kMaxLineBytes = size_t{16} << 20;
 
   // Asks for the owner password of a file (its name given in UTF-8);
   // nullopt when there is no one to ask.
@@ -88,6 +96,12 @@ class StoreShell {
   // Windows-1252 from a UTF-8 argument; reports and gives nullopt when it
   // cannot be converted.
   std::optional<std::string> Inside(const std::string& utf8);
+  // The owner password given for the store file at path (UTF-8): the one
+  // set, else the prompt's answer; nullopt when neither gives one.
+  std::optional<std::string> GivenOwner(const std::string& path);
+  // A password in Windows-1252; reports, without repeating it, and gives
+  // nullopt when it cannot be converted.
+  std::optional<std::string> OwnerInside(const std::string& utf8);
   // The owner password to use for the store file at path (Windows-1252);
   // nullopt (reported) when the file is enciphered and no password is known.
   std::optional<std::string> OwnerFor(const std::string& path);

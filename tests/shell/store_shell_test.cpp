@@ -180,10 +180,11 @@ TEST_F(StoreShellTest, ErrorsNameTheStoreErrorAndAWrongPassword) {
   const std::string json = Write("s.json",
                                  "{\"fields\": [{\"name\": \"S:X\", \"type\": \"LONG\"}], "
                                  "\"owner\": true}");
-  EXPECT_EQ(Run({"create", table, json}).err,
-            "zephyron: " + table +
-                ": the table is to be enciphered: give an owner password with --owner or "
-                "ZEPHYRON_OWNER\n");
+  EXPECT_EQ(
+      Run({"create", table, json}).err,
+      "zephyron: " + table +
+          ": the table is to be enciphered: give the owner password at the terminal prompt or "
+          "in ZEPHYRON_OWNER (see zephyron --help)\n");
   ASSERT_EQ(Run({"create", table, json}, "", "pw").status, 0);
   EXPECT_EQ(Run({"import", table}, "{\"S:X\": 5}\n", "pw").status, 0);
 

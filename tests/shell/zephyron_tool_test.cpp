@@ -71,7 +71,7 @@ TEST_F(ZephyronToolTest, CreatesImportsDumpsAndChecksAFile) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err,
             "zephyron: line 1: error 40: Creates Duplicate Key\n"
-            "zephyron: line 2: bad JSON: unexpected character at column 1\n");
+            "zephyron: line 2: bad JSON: invalid literal at column 2\n");
   EXPECT_EQ(Zephyron("--help").status, 0);
   EXPECT_NE(Zephyron("").status, 0);
 }
