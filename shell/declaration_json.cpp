@@ -174,6 +174,21 @@ class Reader {
     return true;
   }
 
+  // Calls read(item, where) for each item of list, which must be an object
+  // holding no member but those allowed; where names it ("field 2") for
+  // errors. False as soon as an item is refused.
+  template <typename Read>
+  bool EachObject(const Json& list, const char* what, std::initializer_list<const char*> allowed,
+                  Read&& read) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& item = list[i];
+      const std::string where = std::string(what) + " " + std::to_string(i + 1);
+      if (!item.is_object()) return Fail(where + ": must be an object");
+      if (!Only(item, allowed, where) || !read(item, where)) return false;
+    }
+    return true;
+  }
+
   const Json* ListOf(const Json& json, const char* member) {
     const Json* list = FindMember(json, member);
     if (list != nullptr && !list->is_array()) {
@@ -191,139 +206,131 @@ bool ReadFields(Reader& r, const Json& list, data::RecordDeclarationBuilder* bui
                 std::vector<std::string>* names) {
   uint32_t offset = 0;
   std::vector<uint32_t> group_ends;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Json& f = list[i];
-    const std::string where = "field " + std::to_string(i + 1);
-    if (!f.is_object()) return r.Fail(where + ": must be an object");
-    if (!r.Only(f, {"name", "label", "type", "length", "size", "places", "count", "picture"},
-                where)) {
-      return false;
-    }
-    std::string name, label, type_name, picture;
-    if (!r.TextOf(f, "name", true, &name, where) || !r.TextOf(f, "label", false, &label, where) ||
-        !r.TextOf(f, "type", true, &type_name, where) ||
-        !r.TextOf(f, "picture", false, &picture, where)) {
-      return false;
-    }
-    if (name.empty()) return r.Fail(where + ": the name is empty");
-    const std::optional<FieldType> type = TypeNamed(type_name);
-    if (!type) return r.Fail(where + ": unknown type \"" + type_name + "\"");
-    int64_t count = 1;
-    if (!r.NumberOf(f, "count", 1, 65535, false, &count, where)) return false;
-    while (!group_ends.empty() && offset >= group_ends.back()) {
-      builder->EndGroup();
-      group_ends.pop_back();
-    }
-    std::vector<uint32_t> dimensions;
-    if (count > 1) dimensions.push_back(static_cast<uint32_t>(count));
-    const std::string program_name = label.empty() ? name : label;
-    uint32_t element = 0;
-    if (*type == FieldType::kGroup) {
-      int64_t size = 0;
-      if (!r.NumberOf(f, "size", 1, 15000, true, &size, where)) return false;
-      if (count > 1) return r.Fail(where + ": an array of groups cannot be declared in JSON");
-      builder->BeginGroup(program_name, dimensions);
-      group_ends.push_back(offset + static_cast<uint32_t>(size));
-    } else if (data::IsTextType(*type)) {
-      int64_t length = 0;
-      if (!r.NumberOf(f, "length", 1, 15000, true, &length, where)) return false;
-      element = static_cast<uint32_t>(length);
-      builder->Field(*type, program_name, element, dimensions);
-      if (!picture.empty()) builder->WithPicture(picture);
-    } else if (*type == FieldType::kDecimal || *type == FieldType::kPDecimal) {
-      int64_t digits = 0, places = 0;
-      if (!r.NumberOf(f, "size", 1, 31, true, &digits, where) ||
-          !r.NumberOf(f, "places", 0, digits, false, &places, where)) {
-        return false;
-      }
-      element = static_cast<uint32_t>(digits / 2 + 1);
-      builder->Field(*type, program_name, element, dimensions).Places(static_cast<uint8_t>(places));
-    } else {
-      element = data::FixedElementSize(*type);
-      builder->Field(*type, program_name, element, dimensions);
-    }
-    if (!label.empty() && label != name) builder->Named(name);
-    offset += element * static_cast<uint32_t>(count);
-    names->push_back(name);
-  }
-  return true;
+  return r.EachObject(
+      list, "field", {"name", "label", "type", "length", "size", "places", "count", "picture"},
+      [&](const Json& f, const std::string& where) {
+        std::string name, label, type_name, picture;
+        if (!r.TextOf(f, "name", true, &name, where) ||
+            !r.TextOf(f, "label", false, &label, where) ||
+            !r.TextOf(f, "type", true, &type_name, where) ||
+            !r.TextOf(f, "picture", false, &picture, where)) {
+          return false;
+        }
+        if (name.empty()) return r.Fail(where + ": the name is empty");
+        const std::optional<FieldType> type = TypeNamed(type_name);
+        if (!type) return r.Fail(where + ": unknown type \"" + type_name + "\"");
+        int64_t count = 1;
+        if (!r.NumberOf(f, "count", 1, 65535, false, &count, where)) return false;
+        while (!group_ends.empty() && offset >= group_ends.back()) {
+          builder->EndGroup();
+          group_ends.pop_back();
+        }
+        std::vector<uint32_t> dimensions;
+        if (count > 1) dimensions.push_back(static_cast<uint32_t>(count));
+        const std::string program_name = label.empty() ? name : label;
+        uint32_t element = 0;
+        if (*type == FieldType::kGroup) {
+          int64_t size = 0;
+          if (!r.NumberOf(f, "size", 1, 15000, true, &size, where)) return false;
+          if (count > 1) return r.Fail(where + ": an array of groups cannot be declared in JSON");
+          builder->BeginGroup(program_name, dimensions);
+          group_ends.push_back(offset + static_cast<uint32_t>(size));
+        } else if (data::IsTextType(*type)) {
+          int64_t length = 0;
+          if (!r.NumberOf(f, "length", 1, 15000, true, &length, where)) return false;
+          element = static_cast<uint32_t>(length);
+          builder->Field(*type, program_name, element, dimensions);
+          if (!picture.empty()) builder->WithPicture(picture);
+        } else if (*type == FieldType::kDecimal || *type == FieldType::kPDecimal) {
+          int64_t digits = 0, places = 0;
+          if (!r.NumberOf(f, "size", 1, 31, true, &digits, where) ||
+              !r.NumberOf(f, "places", 0, digits, false, &places, where)) {
+            return false;
+          }
+          element = static_cast<uint32_t>(digits / 2 + 1);
+          builder->Field(*type, program_name, element, dimensions)
+              .Places(static_cast<uint8_t>(places));
+        } else {
+          element = data::FixedElementSize(*type);
+          builder->Field(*type, program_name, element, dimensions);
+        }
+        if (!label.empty() && label != name) builder->Named(name);
+        offset += element * static_cast<uint32_t>(count);
+        names->push_back(name);
+        return true;
+      });
 }
 
 bool ReadMemos(Reader& r, const Json& list, data::FileControlBlock* file) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Json& m = list[i];
-    const std::string where = "memo " + std::to_string(i + 1);
-    if (!m.is_object()) return r.Fail(where + ": must be an object");
-    if (!r.Only(m, {"name", "label", "size", "binary", "blob"}, where)) return false;
-    std::string name, label;
-    bool binary = false, blob = false;
-    int64_t size = 0;
-    if (!r.TextOf(m, "name", true, &name, where) || !r.TextOf(m, "label", false, &label, where) ||
-        !r.FlagOf(m, "binary", &binary, where) || !r.FlagOf(m, "blob", &blob, where) ||
-        !r.NumberOf(m, "size", blob ? 0 : 1, data::MemoControlBlock::kMaxSize, !blob, &size,
-                    where)) {
-      return false;
-    }
-    uint8_t flags = 0;
-    if (binary) flags |= data::memo_flag::kBinary;
-    if (blob) flags |= data::memo_flag::kBlob;
-    const bool labelled = !label.empty() && label != name;
-    file->AddMemo(labelled ? label : name, blob ? 0 : static_cast<uint32_t>(size), flags,
-                  labelled ? name : std::string());
-  }
-  return true;
+  return r.EachObject(
+      list, "memo", {"name", "label", "size", "binary", "blob"},
+      [&](const Json& m, const std::string& where) {
+        std::string name, label;
+        bool binary = false, blob = false;
+        int64_t size = 0;
+        if (!r.TextOf(m, "name", true, &name, where) ||
+            !r.TextOf(m, "label", false, &label, where) || !r.FlagOf(m, "binary", &binary, where) ||
+            !r.FlagOf(m, "blob", &blob, where) ||
+            !r.NumberOf(m, "size", blob ? 0 : 1, data::MemoControlBlock::kMaxSize, !blob, &size,
+                        where)) {
+          return false;
+        }
+        uint8_t flags = 0;
+        if (binary) flags |= data::memo_flag::kBinary;
+        if (blob) flags |= data::memo_flag::kBlob;
+        const bool labelled = !label.empty() && label != name;
+        file->AddMemo(labelled ? label : name, blob ? 0 : static_cast<uint32_t>(size), flags,
+                      labelled ? name : std::string());
+        return true;
+      });
 }
 
 bool ReadKeys(Reader& r, const Json& list, const std::vector<std::string>& fields,
               data::FileControlBlock* file) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    const Json& k = list[i];
-    const std::string where = "key " + std::to_string(i + 1);
-    if (!k.is_object()) return r.Fail(where + ": must be an object");
-    if (!r.Only(k, {"name", "label", "components", "primary", "dup", "opt", "nocase", "index"},
-                where)) {
-      return false;
-    }
-    std::string name, label;
-    bool primary = false, dup = false, opt = false, nocase = false, index = false;
-    if (!r.TextOf(k, "name", true, &name, where) || !r.TextOf(k, "label", false, &label, where) ||
-        !r.FlagOf(k, "primary", &primary, where) || !r.FlagOf(k, "dup", &dup, where) ||
-        !r.FlagOf(k, "opt", &opt, where) || !r.FlagOf(k, "nocase", &nocase, where) ||
-        !r.FlagOf(k, "index", &index, where)) {
-      return false;
-    }
-    const Json* parts = FindMember(k, "components");
-    if (parts == nullptr || !parts->is_array()) {
-      return r.Fail(where + ": \"components\" must be a list");
-    }
-    std::vector<int32_t> components;
-    for (const Json& part : *parts) {
-      std::optional<std::string> text =
-          part.is_string() ? platform::Windows1252FromUtf8(part.get_ref<const std::string&>())
-                           : std::nullopt;
-      if (!text || text->empty()) return r.Fail(where + ": a component must be a field name");
-      bool descending = false;
-      if ((*text)[0] == '+' || (*text)[0] == '-') {
-        descending = (*text)[0] == '-';
-        text->erase(0, 1);
-      }
-      auto found = std::find(fields.begin(), fields.end(), *text);
-      if (found == fields.end())
-        return r.Fail(where + ": no field \"" + part.get<std::string>() + "\"");
-      const auto number = static_cast<int32_t>(found - fields.begin()) + 1;
-      components.push_back(descending ? -number : number);
-    }
-    namespace kf = data::key_flag;
-    uint32_t flags = 0;
-    if (primary) flags |= kf::kPrimary;
-    if (dup) flags |= kf::kDup;
-    if (opt) flags |= kf::kOpt;
-    if (nocase) flags |= kf::kNoCase;
-    if (index) flags |= kf::kIndex;
-    const bool labelled = !label.empty() && label != name;
-    file->AddKey(labelled ? label : name, flags, components, labelled ? name : std::string());
-  }
-  return true;
+  return r.EachObject(
+      list, "key", {"name", "label", "components", "primary", "dup", "opt", "nocase", "index"},
+      [&](const Json& k, const std::string& where) {
+        std::string name, label;
+        bool primary = false, dup = false, opt = false, nocase = false, index = false;
+        if (!r.TextOf(k, "name", true, &name, where) ||
+            !r.TextOf(k, "label", false, &label, where) ||
+            !r.FlagOf(k, "primary", &primary, where) || !r.FlagOf(k, "dup", &dup, where) ||
+            !r.FlagOf(k, "opt", &opt, where) || !r.FlagOf(k, "nocase", &nocase, where) ||
+            !r.FlagOf(k, "index", &index, where)) {
+          return false;
+        }
+        const Json* parts = FindMember(k, "components");
+        if (parts == nullptr || !parts->is_array()) {
+          return r.Fail(where + ": \"components\" must be a list");
+        }
+        std::vector<int32_t> components;
+        for (const Json& part : *parts) {
+          std::optional<std::string> text =
+              part.is_string() ? platform::Windows1252FromUtf8(part.get_ref<const std::string&>())
+                               : std::nullopt;
+          if (!text || text->empty()) return r.Fail(where + ": a component must be a field name");
+          bool descending = false;
+          if ((*text)[0] == '+' || (*text)[0] == '-') {
+            descending = (*text)[0] == '-';
+            text->erase(0, 1);
+          }
+          auto found = std::find(fields.begin(), fields.end(), *text);
+          if (found == fields.end())
+            return r.Fail(where + ": no field \"" + part.get<std::string>() + "\"");
+          const auto number = static_cast<int32_t>(found - fields.begin()) + 1;
+          components.push_back(descending ? -number : number);
+        }
+        namespace kf = data::key_flag;
+        uint32_t flags = 0;
+        if (primary) flags |= kf::kPrimary;
+        if (dup) flags |= kf::kDup;
+        if (opt) flags |= kf::kOpt;
+        if (nocase) flags |= kf::kNoCase;
+        if (index) flags |= kf::kIndex;
+        const bool labelled = !label.empty() && label != name;
+        file->AddKey(labelled ? label : name, flags, components, labelled ? name : std::string());
+        return true;
+      });
 }
 
 // Lays one section out as `schema` prints it: the items one a line, lined

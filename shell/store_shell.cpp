@@ -188,15 +188,22 @@ bool StoreShell::FileAndOwner(const std::string& file, std::string* path, std::s
   return true;
 }
 
-int StoreShell::Tables(const std::string& file) {
+int StoreShell::Inspect(const std::string& file,
+                        const std::function<store::Status(store::StoreFile&)>& look) {
   std::string path;
   std::string owner;
   if (!FileAndOwner(file, &path, &owner)) return kFailed;
   std::unique_ptr<store::StoreFile> store_file;
   store::Status status = store::OpenForInspection(platform_, path, owner, &store_file);
+  if (status.ok()) status = look(*store_file);
+  return status.ok() ? kOk : StatusFailure(status, file, path, owner);
+}
+
+int StoreShell::Tables(const std::string& file) {
   std::vector<store::StoredTable> tables;
-  if (status.ok()) status = store::ListTables(*store_file, &tables);
-  if (!status.ok()) return StatusFailure(status, file, path, owner);
+  const int failed =
+      Inspect(file, [&](store::StoreFile& f) { return store::ListTables(f, &tables); });
+  if (failed != kOk) return failed;
   for (const store::StoredTable& table : tables) out_ << Outside(table.name) << "\n";
   return kOk;
 }
@@ -223,14 +230,10 @@ int StoreShell::Schema(const std::string& table) {
 }
 
 int StoreShell::Check(const std::string& file) {
-  std::string path;
-  std::string owner;
-  if (!FileAndOwner(file, &path, &owner)) return kFailed;
-  std::unique_ptr<store::StoreFile> store_file;
-  store::Status status = store::OpenForInspection(platform_, path, owner, &store_file);
   std::vector<std::string> problems;
-  if (status.ok()) status = store::CheckIntegrity(*store_file, &problems);
-  if (!status.ok()) return StatusFailure(status, file, path, owner);
+  const int failed =
+      Inspect(file, [&](store::StoreFile& f) { return store::CheckIntegrity(f, &problems); });
+  if (failed != kOk) return failed;
   if (problems.empty()) {
     out_ << "ok\n";
     return kOk;

@@ -14,6 +14,10 @@
 #include "store/tables/table_declaration.h"
 #include "store/tables/table_name.h"
 
+namespace vaultara::store {
+class StoreFile;
+}  // namespace vaultara::store
+
 namespace vaultara::app {
 
 // The store shell: the commands of the `zephyron` tool over a store file
@@ -92,6 +96,10 @@ class StoreShell {
   // The same without the layout: the stored declaration itself.
   int StoredDeclaration(const std::string& table, TableTarget* target,
                         store::TableDeclaration* declaration);
+
+  // Opens the store file a command names for inspection and calls look on
+  // it; reports and returns kFailed when either fails.
+  int Inspect(const std::string& file, const std::function<store::Status(store::StoreFile&)>& look);
 
   // Windows-1252 from a UTF-8 argument; reports and gives nullopt when it
   // cannot be converted.
