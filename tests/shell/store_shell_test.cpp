@@ -280,6 +280,35 @@ TEST_F(StoreShellTest, TextsAreRefusedBeyondWhatTheirFieldHolds) {
   EXPECT_EQ(Run({"dump", table}).out, "{\"T:P\": \"" + fits + "\", \"T:C\": \"ab\"}\n");
 }
 
+TEST_F(StoreShellTest, CreateRefusesABadDeclarationNamingWhereItIs) {
+  struct Case {
+    const char* declaration;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\"},\n  {\"name\": \"A:Y\" \"type\"}]}",
+       "expected ',' or '}' at line 2, column 23"},
+      {"{\"fields\": [], \"fields\": []}", "member \"fields\" is given twice"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\", \"size\": 1e400}]}",
+       "a number is out of range (beyond what a double holds) at column 57"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\"}, 7]}", "field 2: must be an object"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\", \"colour\": 1}]}",
+       "field 1: unknown member \"colour\""},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"STRING\", \"length\": 1.5}]}",
+       "field 1: \"length\" must be a whole number from 1 to 15000"},
+      {"{\"memos\": [{\"name\": \"A:M\", \"size\": 10, \"blob\": 1}]}",
+       "memo 1: \"blob\" must be true or false"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\"}], \"keys\": [{\"name\": \"A:K\", "
+       "\"components\": [\"-A:Y\"]}]}",
+       "key 1: no field \"-A:Y\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome created = Run({"create", Table("d.zph", "t"), Write("d.json", c.declaration)});
+    EXPECT_EQ(created.status, 2) << c.declaration;
+    EXPECT_EQ(created.err, "zephyron: " + PathOf("d.json") + ": " + c.error + "\n");
+  }
+}
+
 TEST_F(StoreShellTest, NoMessageRepeatsAPassword) {
   const std::string table = Table("s.zph", "secret");
   const std::string json = Write("s.json",
