@@ -47,7 +47,8 @@ std::string ParseErrorReason(const Json::exception& ex, const std::string& last_
   if (const size_t at = what.find(" - unexpected "); at != std::string::npos) {
     return what.substr(at + 3, what.find(';', at) - at - 3);
   }
-  return what;
+  // A form not met before: whatever it quotes goes.
+  return what.substr(0, what.find("; last read"));
 }
 
 // Where the reader stood after position characters of text: "column 7", or

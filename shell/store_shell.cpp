@@ -38,20 +38,25 @@ std::string Outside(const std::string& windows1252) {
 constexpr const char* kGiveOwner =
     "give the owner password at the terminal prompt or in ZEPHYRON_OWNER (see zephyron --help)";
 
-// Reads a whole file through the platform; false when it cannot be read.
-bool ReadWholeFile(platform::Platform& platform, const std::string& path, std::string* text) {
+// Reads a whole file of at most limit bytes through the platform; an error
+// text when it cannot be read or is larger.
+std::optional<std::string> ReadWholeFile(platform::Platform& platform, const std::string& path,
+                                         size_t limit, std::string* text) {
   std::unique_ptr<platform::File> file;
-  if (platform.Open(path, platform::OpenMode{platform::Access::kRead, platform::Share::kDenyNone},
-                    platform::Disposition::kOpenExisting, &file) != platform::syserr::kOk) {
-    return false;
-  }
   uint64_t size = 0;
-  if (file->Size(&size) != platform::syserr::kOk) return false;
+  if (platform.Open(path, platform::OpenMode{platform::Access::kRead, platform::Share::kDenyNone},
+                    platform::Disposition::kOpenExisting, &file) != platform::syserr::kOk ||
+      file->Size(&size) != platform::syserr::kOk) {
+    return "cannot be read";
+  }
+  if (size > limit) return "larger than " + std::to_string(limit) + " bytes: refused unread";
   text->assign(size, '\0');
   size_t got = 0;
-  if (file->ReadAt(0, text->data(), text->size(), &got) != platform::syserr::kOk) return false;
+  if (file->ReadAt(0, text->data(), text->size(), &got) != platform::syserr::kOk) {
+    return "cannot be read";
+  }
   text->resize(got);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -288,8 +293,8 @@ int StoreShell::Create(const std::string& table, const std::string& declaration_
   const std::optional<std::string> json_path = Inside(declaration_path);
   if (!name || !json_path) return kFailed;
   std::string text;
-  if (!ReadWholeFile(platform_, *json_path, &text)) {
-    err_ << "zephyron: " << declaration_path << ": cannot be read\n";
+  if (const auto failed = ReadWholeFile(platform_, *json_path, kMaxLineBytes, &text)) {
+    err_ << "zephyron: " << declaration_path << ": " << *failed << "\n";
     return kFailed;
   }
   std::string error;

@@ -28,6 +28,7 @@ namespace vaultara::app {
 //   info FILE                       header, regions, journal, size, tables
 //   schema FILE\!TABLE              the stored declaration as JSON
 //   create FILE\!TABLE DECL.json    creates the table from a JSON declaration
+//                                   (of at most kMaxLineBytes)
 //   dump FILE\!TABLE [--key NAME]   every record as a JSON line
 //   import FILE\!TABLE              adds the JSON lines of standard input
 //                                   (a line of more than kMaxLineBytes is
@@ -49,9 +50,10 @@ class StoreShell {
   static constexpr int kProblems = 1;  // check found problems, import refused lines
   static constexpr int kFailed = 2;    // an error, or a command used wrongly
 
-  // The longest line import reads: far above any real record (at most
-  // 15,000 bytes of fields and 64,000 of each memo, a few times that as
-  // JSON), so that one line cannot make import take gigabytes.
+  // The longest line import reads, and the largest declaration create
+  // reads: far above any real record (at most 15,000 bytes of fields and
+  // 64,000 of each memo, a few times that as JSON) or declaration, so that
+  // one line cannot make import take gigabytes.
   static constexpr size_t kMaxLineBytes = size_t{16} << 20;
 
   // Asks for the owner password of a file (its name given in UTF-8);

@@ -307,6 +307,10 @@ TEST_F(StoreShellTest, CreateRefusesABadDeclarationNamingWhereItIs) {
     EXPECT_EQ(created.status, 2) << c.declaration;
     EXPECT_EQ(created.err, "zephyron: " + PathOf("d.json") + ": " + c.error + "\n");
   }
+  const Outcome huge = Run({"create", Table("d.zph", "t"),
+                            Write("huge.json", std::string(StoreShell::kMaxLineBytes + 1, ' '))});
+  EXPECT_EQ(huge.err,
+            "zephyron: " + PathOf("huge.json") + ": larger than 16777216 bytes: refused unread\n");
 }
 
 TEST_F(StoreShellTest, NoMessageRepeatsAPassword) {
