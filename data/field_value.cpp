@@ -84,13 +84,24 @@ void WriteDecimalElement(FieldType type, char* at, uint32_t size, uint8_t places
   }
 }
 
+uint32_t TextCapacity(FieldType type, uint32_t size) {
+  if (size == 0) return 0;
+  switch (type) {
+    case FieldType::kCString:
+      return size - 1;
+    case FieldType::kPString:
+      return std::min<uint32_t>(size - 1, 255);
+    default:
+      return size;
+  }
+}
+
 void WriteTextElement(FieldType type, char* at, uint32_t size, std::string_view text) {
   if (size == 0) return;
+  const size_t n = std::min<size_t>(text.size(), TextCapacity(type, size));
   if (type == FieldType::kCString || type == FieldType::kPString) {
     std::memset(at, 0, size);
-    size_t n = std::min<size_t>(text.size(), size - 1);
     if (type == FieldType::kPString) {
-      n = std::min<size_t>(n, 255);
       at[0] = static_cast<char>(n);
       std::memcpy(at + 1, text.data(), n);
     } else {
@@ -99,7 +110,7 @@ void WriteTextElement(FieldType type, char* at, uint32_t size, std::string_view 
     return;
   }
   std::memset(at, ' ', size);
-  std::memcpy(at, text.data(), std::min<size_t>(text.size(), size));
+  std::memcpy(at, text.data(), n);
 }
 
 }  // namespace vaultara::data

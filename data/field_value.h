@@ -63,6 +63,11 @@ inline bool IsDecimalType(FieldType type) {
   return type == FieldType::kDecimal || type == FieldType::kPDecimal;
 }
 
+// Whether the type keeps a text of its own: STRING, CSTRING and PSTRING.
+inline bool IsTextType(FieldType type) {
+  return type == FieldType::kString || type == FieldType::kCString || type == FieldType::kPString;
+}
+
 // The class a value of the type takes part in expressions and comparisons:
 // BYTE, SHORT, USHORT, DATE, TIME, LONG and ULONG are integers; SREAL, REAL,
 // DECIMAL and PDECIMAL reals; every other type a text.
@@ -93,7 +98,12 @@ void WriteRealElement(FieldType type, char* at, double value);
 void WriteDecimalElement(FieldType type, char* at, uint32_t size, uint8_t places,
                          const DecimalAccumulator& value);
 
-// Stores text cut to one text element: a STRING (or group) padded with
+// How many characters one text element of size bytes holds: a STRING (or
+// group) all of them, a CSTRING one fewer (its terminator), a PSTRING one
+// fewer and at most 255 (what its length byte counts). Zero when size is.
+uint32_t TextCapacity(FieldType type, uint32_t size);
+
+// Stores text cut to one text element (to TextCapacity characters): a STRING (or group) padded with
 // blanks, a CSTRING zero-filled behind the text and always terminated, a
 // PSTRING with its length byte (at most 255) and zeros behind the text.
 void WriteTextElement(FieldType type, char* at, uint32_t size, std::string_view text);

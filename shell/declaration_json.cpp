@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/field_value.h"
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
 #include "platform/code_page.h"
@@ -51,69 +52,65 @@ std::optional<FieldType> TypeNamed(const std::string& name) {
   return std::nullopt;
 }
 
-bool IsText(FieldType type) {
-  return type == FieldType::kString || type == FieldType::kCString || type == FieldType::kPString;
+Json Text(const std::string& windows1252) {
+  return Json(platform::Utf8FromWindows1252(windows1252));
 }
 
-JsonValue Text(const std::string& windows1252) {
-  return JsonValue::String(platform::Utf8FromWindows1252(windows1252));
-}
-
-JsonValue Count(uint64_t n) { return JsonValue::Number(n); }
+Json Count(uint64_t n) { return Json(n); }
 
 // The name a memo or key is shown by, and its label when that differs.
-void AddNames(const std::string& name, const std::string& label, JsonValue* object) {
-  object->Add("name", Text(name.empty() ? label : name));
-  if (!name.empty() && name != label) object->Add("label", Text(label));
+void AddNames(const std::string& name, const std::string& label, Json& object) {
+  AddMember(object, "name", Text(name.empty() ? label : name));
+  if (!name.empty() && name != label) AddMember(object, "label", Text(label));
 }
 
-JsonValue FieldJson(const store::StoredField& f) {
-  JsonValue field = JsonValue::Object();
-  field.Add("name", Text(f.name));
-  field.Add("type", JsonValue::String(TypeNameOf(f.type)));
+Json FieldJson(const store::StoredField& f) {
+  Json field = Json::object();
+  AddMember(field, "name", Text(f.name));
+  AddMember(field, "type", Json(TypeNameOf(f.type)));
   const auto type = static_cast<FieldType>(f.type);
-  if (IsText(type)) {
-    field.Add("length", Count(f.element_length));
-    if (!f.picture.empty()) field.Add("picture", Text(f.picture));
+  if (data::IsTextType(type)) {
+    AddMember(field, "length", Count(f.element_length));
+    if (!f.picture.empty()) AddMember(field, "picture", Text(f.picture));
   } else if (type == FieldType::kDecimal || type == FieldType::kPDecimal) {
-    field.Add("size", Count(2u * f.element_size - 1));
-    field.Add("places", Count(f.places));
+    AddMember(field, "size", Count(2u * f.element_size - 1));
+    AddMember(field, "places", Count(f.places));
   } else if (type == FieldType::kGroup) {
-    field.Add("size", Count(f.count > 0 ? f.size / f.count : f.size));
+    AddMember(field, "size", Count(f.count > 0 ? f.size / f.count : f.size));
   }
-  if (f.count > 1) field.Add("count", Count(f.count));
-  if (f.overlay) field.Add("overlay", JsonValue::Bool(true));
+  if (f.count > 1) AddMember(field, "count", Count(f.count));
+  if (f.overlay) AddMember(field, "overlay", Json(true));
   return field;
 }
 
-JsonValue MemoJson(const store::StoredMemo& m) {
-  JsonValue memo = JsonValue::Object();
-  AddNames(m.name, m.label, &memo);
+Json MemoJson(const store::StoredMemo& m) {
+  Json memo = Json::object();
+  AddNames(m.name, m.label, memo);
   if (m.blob()) {
-    memo.Add("blob", JsonValue::Bool(true));
+    AddMember(memo, "blob", Json(true));
   } else {
-    memo.Add("size", Count(m.size));
+    AddMember(memo, "size", Count(m.size));
   }
-  memo.Add("binary", JsonValue::Bool(m.binary()));
+  AddMember(memo, "binary", Json(m.binary()));
   return memo;
 }
 
-JsonValue KeyJson(const store::StoredKey& k, const std::vector<store::StoredField>& fields) {
+Json KeyJson(const store::StoredKey& k, const std::vector<store::StoredField>& fields) {
   namespace s = store::stored_key_flag;
-  JsonValue key = JsonValue::Object();
-  AddNames(k.name, k.label, &key);
-  JsonValue components = JsonValue::Array();
+  Json key = Json::object();
+  AddNames(k.name, k.label, key);
+  Json components = Json::array();
   for (const store::StoredComponent& c : k.components) {
     const std::string name =
         c.field < fields.size() ? fields[c.field].name : "#" + std::to_string(c.field + 1);
-    components.Append(Text((c.descending ? "-" : "+") + name));
+    components.push_back(Text((c.descending ? "-" : "+") + name));
   }
-  key.Add("components", std::move(components));
-  key.Add("primary", JsonValue::Bool((k.flags & s::kPrimary) != 0));
-  key.Add("dup", JsonValue::Bool((k.flags & s::kDuplicates) != 0));
-  key.Add("opt", JsonValue::Bool((k.flags & s::kOptional) != 0));
-  key.Add("nocase", JsonValue::Bool((k.flags & s::kNoCase) != 0));
-  if (k.flags & s::kIndex) key.Add("index", JsonValue::Bool(true));
+  AddMember(key, "components", std::move(components));
+  AddMember(key, "primary", Json((k.flags & s::kPrimary) != 0));
+  AddMember(key, "dup", Json((k.flags & s::kDuplicates) != 0));
+  AddMember(key, "opt", Json((k.flags & s::kOptional) != 0));
+  AddMember(key, "nocase", Json((k.flags & s::kNoCase) != 0));
+  if (k.flags & s::kIndex) AddMember(key, "index", Json(true));
   return key;
 }
 
@@ -129,26 +126,27 @@ class Reader {
   }
 
   // A Windows-1252 text from a JSON member that must be a text.
-  bool TextOf(const JsonValue& object, const char* member, bool required, std::string* out,
+  bool TextOf(const Json& object, const char* member, bool required, std::string* out,
               const std::string& where) {
-    const JsonValue* value = object.Find(member);
+    const Json* value = FindMember(object, member);
     if (value == nullptr) {
       return required ? Fail(where + ": \"" + member + "\" is missing") : true;
     }
     if (!value->is_string()) return Fail(where + ": \"" + member + "\" must be a text");
-    std::optional<std::string> text = platform::Windows1252FromUtf8(value->text());
+    std::optional<std::string> text =
+        platform::Windows1252FromUtf8(value->get_ref<const std::string&>());
     if (!text) return Fail(where + ": \"" + member + "\" holds a character Windows-1252 lacks");
     *out = *text;
     return true;
   }
 
-  bool NumberOf(const JsonValue& object, const char* member, int64_t low, int64_t high,
-                bool required, int64_t* out, const std::string& where) {
-    const JsonValue* value = object.Find(member);
+  bool NumberOf(const Json& object, const char* member, int64_t low, int64_t high, bool required,
+                int64_t* out, const std::string& where) {
+    const Json* value = FindMember(object, member);
     if (value == nullptr) {
       return required ? Fail(where + ": \"" + member + "\" is missing") : true;
     }
-    const std::optional<int64_t> n = value->AsInteger();
+    const std::optional<int64_t> n = JsonInteger(*value);
     if (!n || *n < low || *n > high) {
       return Fail(where + ": \"" + member + "\" must be a whole number from " +
                   std::to_string(low) + " to " + std::to_string(high));
@@ -157,27 +155,42 @@ class Reader {
     return true;
   }
 
-  bool FlagOf(const JsonValue& object, const char* member, bool* out, const std::string& where) {
-    const JsonValue* value = object.Find(member);
+  bool FlagOf(const Json& object, const char* member, bool* out, const std::string& where) {
+    const Json* value = FindMember(object, member);
     if (value == nullptr) return true;
-    if (!value->is_bool()) return Fail(where + ": \"" + member + "\" must be true or false");
-    *out = value->bool_value();
+    if (!value->is_boolean()) return Fail(where + ": \"" + member + "\" must be true or false");
+    *out = value->get<bool>();
     return true;
   }
 
-  bool Only(const JsonValue& object, std::initializer_list<const char*> allowed,
+  bool Only(const Json& object, std::initializer_list<const char*> allowed,
             const std::string& where) {
-    for (const JsonValue::Member& m : object.members()) {
+    for (const auto& [member, value] : object.get_ref<const Json::object_t&>()) {
       if (std::none_of(allowed.begin(), allowed.end(),
-                       [&](const char* name) { return m.first == name; })) {
-        return Fail(where + ": unknown member \"" + m.first + "\"");
+                       [&](const char* name) { return member == name; })) {
+        return Fail(where + ": unknown member \"" + member + "\"");
       }
     }
     return true;
   }
 
-  const JsonValue* ListOf(const JsonValue& json, const char* member) {
-    const JsonValue* list = json.Find(member);
+  // Calls read(item, where) for each item of list, which must be an object
+  // holding no member but those allowed; where names it ("field 2") for
+  // errors. False as soon as an item is refused.
+  template <typename Read>
+  bool EachObject(const Json& list, const char* what, std::initializer_list<const char*> allowed,
+                  Read&& read) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& item = list[i];
+      const std::string where = std::string(what) + " " + std::to_string(i + 1);
+      if (!item.is_object()) return Fail(where + ": must be an object");
+      if (!Only(item, allowed, where) || !read(item, where)) return false;
+    }
+    return true;
+  }
+
+  const Json* ListOf(const Json& json, const char* member) {
+    const Json* list = FindMember(json, member);
     if (list != nullptr && !list->is_array()) {
       Fail(std::string("\"") + member + "\" must be a list");
       return nullptr;
@@ -189,147 +202,140 @@ class Reader {
   std::string& error_;
 };
 
-bool ReadFields(Reader& r, const JsonValue& list, data::RecordDeclarationBuilder* builder,
+bool ReadFields(Reader& r, const Json& list, data::RecordDeclarationBuilder* builder,
                 std::vector<std::string>* names) {
   uint32_t offset = 0;
   std::vector<uint32_t> group_ends;
-  for (size_t i = 0; i < list.items().size(); ++i) {
-    const JsonValue& f = list.items()[i];
-    const std::string where = "field " + std::to_string(i + 1);
-    if (!f.is_object()) return r.Fail(where + ": must be an object");
-    if (!r.Only(f, {"name", "label", "type", "length", "size", "places", "count", "picture"},
-                where)) {
-      return false;
-    }
-    std::string name, label, type_name, picture;
-    if (!r.TextOf(f, "name", true, &name, where) || !r.TextOf(f, "label", false, &label, where) ||
-        !r.TextOf(f, "type", true, &type_name, where) ||
-        !r.TextOf(f, "picture", false, &picture, where)) {
-      return false;
-    }
-    if (name.empty()) return r.Fail(where + ": the name is empty");
-    const std::optional<FieldType> type = TypeNamed(type_name);
-    if (!type) return r.Fail(where + ": unknown type \"" + type_name + "\"");
-    int64_t count = 1;
-    if (!r.NumberOf(f, "count", 1, 65535, false, &count, where)) return false;
-    while (!group_ends.empty() && offset >= group_ends.back()) {
-      builder->EndGroup();
-      group_ends.pop_back();
-    }
-    std::vector<uint32_t> dimensions;
-    if (count > 1) dimensions.push_back(static_cast<uint32_t>(count));
-    const std::string program_name = label.empty() ? name : label;
-    uint32_t element = 0;
-    if (*type == FieldType::kGroup) {
-      int64_t size = 0;
-      if (!r.NumberOf(f, "size", 1, 15000, true, &size, where)) return false;
-      if (count > 1) return r.Fail(where + ": an array of groups cannot be declared in JSON");
-      builder->BeginGroup(program_name, dimensions);
-      group_ends.push_back(offset + static_cast<uint32_t>(size));
-    } else if (IsText(*type)) {
-      int64_t length = 0;
-      if (!r.NumberOf(f, "length", 1, 15000, true, &length, where)) return false;
-      element = static_cast<uint32_t>(length);
-      builder->Field(*type, program_name, element, dimensions);
-      if (!picture.empty()) builder->WithPicture(picture);
-    } else if (*type == FieldType::kDecimal || *type == FieldType::kPDecimal) {
-      int64_t digits = 0, places = 0;
-      if (!r.NumberOf(f, "size", 1, 31, true, &digits, where) ||
-          !r.NumberOf(f, "places", 0, digits, false, &places, where)) {
-        return false;
-      }
-      element = static_cast<uint32_t>(digits / 2 + 1);
-      builder->Field(*type, program_name, element, dimensions).Places(static_cast<uint8_t>(places));
-    } else {
-      element = data::FixedElementSize(*type);
-      builder->Field(*type, program_name, element, dimensions);
-    }
-    if (!label.empty() && label != name) builder->Named(name);
-    offset += element * static_cast<uint32_t>(count);
-    names->push_back(name);
-  }
-  return true;
+  return r.EachObject(
+      list, "field", {"name", "label", "type", "length", "size", "places", "count", "picture"},
+      [&](const Json& f, const std::string& where) {
+        std::string name, label, type_name, picture;
+        if (!r.TextOf(f, "name", true, &name, where) ||
+            !r.TextOf(f, "label", false, &label, where) ||
+            !r.TextOf(f, "type", true, &type_name, where) ||
+            !r.TextOf(f, "picture", false, &picture, where)) {
+          return false;
+        }
+        if (name.empty()) return r.Fail(where + ": the name is empty");
+        const std::optional<FieldType> type = TypeNamed(type_name);
+        if (!type) return r.Fail(where + ": unknown type \"" + type_name + "\"");
+        int64_t count = 1;
+        if (!r.NumberOf(f, "count", 1, 65535, false, &count, where)) return false;
+        while (!group_ends.empty() && offset >= group_ends.back()) {
+          builder->EndGroup();
+          group_ends.pop_back();
+        }
+        std::vector<uint32_t> dimensions;
+        if (count > 1) dimensions.push_back(static_cast<uint32_t>(count));
+        const std::string program_name = label.empty() ? name : label;
+        uint32_t element = 0;
+        if (*type == FieldType::kGroup) {
+          int64_t size = 0;
+          if (!r.NumberOf(f, "size", 1, 15000, true, &size, where)) return false;
+          if (count > 1) return r.Fail(where + ": an array of groups cannot be declared in JSON");
+          builder->BeginGroup(program_name, dimensions);
+          group_ends.push_back(offset + static_cast<uint32_t>(size));
+        } else if (data::IsTextType(*type)) {
+          int64_t length = 0;
+          if (!r.NumberOf(f, "length", 1, 15000, true, &length, where)) return false;
+          element = static_cast<uint32_t>(length);
+          builder->Field(*type, program_name, element, dimensions);
+          if (!picture.empty()) builder->WithPicture(picture);
+        } else if (*type == FieldType::kDecimal || *type == FieldType::kPDecimal) {
+          int64_t digits = 0, places = 0;
+          if (!r.NumberOf(f, "size", 1, 31, true, &digits, where) ||
+              !r.NumberOf(f, "places", 0, digits, false, &places, where)) {
+            return false;
+          }
+          element = static_cast<uint32_t>(digits / 2 + 1);
+          builder->Field(*type, program_name, element, dimensions)
+              .Places(static_cast<uint8_t>(places));
+        } else {
+          element = data::FixedElementSize(*type);
+          builder->Field(*type, program_name, element, dimensions);
+        }
+        if (!label.empty() && label != name) builder->Named(name);
+        offset += element * static_cast<uint32_t>(count);
+        names->push_back(name);
+        return true;
+      });
 }
 
-bool ReadMemos(Reader& r, const JsonValue& list, data::FileControlBlock* file) {
-  for (size_t i = 0; i < list.items().size(); ++i) {
-    const JsonValue& m = list.items()[i];
-    const std::string where = "memo " + std::to_string(i + 1);
-    if (!m.is_object()) return r.Fail(where + ": must be an object");
-    if (!r.Only(m, {"name", "label", "size", "binary", "blob"}, where)) return false;
-    std::string name, label;
-    bool binary = false, blob = false;
-    int64_t size = 0;
-    if (!r.TextOf(m, "name", true, &name, where) || !r.TextOf(m, "label", false, &label, where) ||
-        !r.FlagOf(m, "binary", &binary, where) || !r.FlagOf(m, "blob", &blob, where) ||
-        !r.NumberOf(m, "size", blob ? 0 : 1, data::MemoControlBlock::kMaxSize, !blob, &size,
-                    where)) {
-      return false;
-    }
-    uint8_t flags = 0;
-    if (binary) flags |= data::memo_flag::kBinary;
-    if (blob) flags |= data::memo_flag::kBlob;
-    const bool labelled = !label.empty() && label != name;
-    file->AddMemo(labelled ? label : name, blob ? 0 : static_cast<uint32_t>(size), flags,
-                  labelled ? name : std::string());
-  }
-  return true;
+bool ReadMemos(Reader& r, const Json& list, data::FileControlBlock* file) {
+  return r.EachObject(
+      list, "memo", {"name", "label", "size", "binary", "blob"},
+      [&](const Json& m, const std::string& where) {
+        std::string name, label;
+        bool binary = false, blob = false;
+        int64_t size = 0;
+        if (!r.TextOf(m, "name", true, &name, where) ||
+            !r.TextOf(m, "label", false, &label, where) || !r.FlagOf(m, "binary", &binary, where) ||
+            !r.FlagOf(m, "blob", &blob, where) ||
+            !r.NumberOf(m, "size", blob ? 0 : 1, data::MemoControlBlock::kMaxSize, !blob, &size,
+                        where)) {
+          return false;
+        }
+        uint8_t flags = 0;
+        if (binary) flags |= data::memo_flag::kBinary;
+        if (blob) flags |= data::memo_flag::kBlob;
+        const bool labelled = !label.empty() && label != name;
+        file->AddMemo(labelled ? label : name, blob ? 0 : static_cast<uint32_t>(size), flags,
+                      labelled ? name : std::string());
+        return true;
+      });
 }
 
-bool ReadKeys(Reader& r, const JsonValue& list, const std::vector<std::string>& fields,
+bool ReadKeys(Reader& r, const Json& list, const std::vector<std::string>& fields,
               data::FileControlBlock* file) {
-  for (size_t i = 0; i < list.items().size(); ++i) {
-    const JsonValue& k = list.items()[i];
-    const std::string where = "key " + std::to_string(i + 1);
-    if (!k.is_object()) return r.Fail(where + ": must be an object");
-    if (!r.Only(k, {"name", "label", "components", "primary", "dup", "opt", "nocase", "index"},
-                where)) {
-      return false;
-    }
-    std::string name, label;
-    bool primary = false, dup = false, opt = false, nocase = false, index = false;
-    if (!r.TextOf(k, "name", true, &name, where) || !r.TextOf(k, "label", false, &label, where) ||
-        !r.FlagOf(k, "primary", &primary, where) || !r.FlagOf(k, "dup", &dup, where) ||
-        !r.FlagOf(k, "opt", &opt, where) || !r.FlagOf(k, "nocase", &nocase, where) ||
-        !r.FlagOf(k, "index", &index, where)) {
-      return false;
-    }
-    const JsonValue* parts = k.Find("components");
-    if (parts == nullptr || !parts->is_array()) {
-      return r.Fail(where + ": \"components\" must be a list");
-    }
-    std::vector<int32_t> components;
-    for (const JsonValue& part : parts->items()) {
-      std::optional<std::string> text =
-          part.is_string() ? platform::Windows1252FromUtf8(part.text()) : std::nullopt;
-      if (!text || text->empty()) return r.Fail(where + ": a component must be a field name");
-      bool descending = false;
-      if ((*text)[0] == '+' || (*text)[0] == '-') {
-        descending = (*text)[0] == '-';
-        text->erase(0, 1);
-      }
-      auto found = std::find(fields.begin(), fields.end(), *text);
-      if (found == fields.end()) return r.Fail(where + ": no field \"" + part.text() + "\"");
-      const auto number = static_cast<int32_t>(found - fields.begin()) + 1;
-      components.push_back(descending ? -number : number);
-    }
-    namespace kf = data::key_flag;
-    uint32_t flags = 0;
-    if (primary) flags |= kf::kPrimary;
-    if (dup) flags |= kf::kDup;
-    if (opt) flags |= kf::kOpt;
-    if (nocase) flags |= kf::kNoCase;
-    if (index) flags |= kf::kIndex;
-    const bool labelled = !label.empty() && label != name;
-    file->AddKey(labelled ? label : name, flags, components, labelled ? name : std::string());
-  }
-  return true;
+  return r.EachObject(
+      list, "key", {"name", "label", "components", "primary", "dup", "opt", "nocase", "index"},
+      [&](const Json& k, const std::string& where) {
+        std::string name, label;
+        bool primary = false, dup = false, opt = false, nocase = false, index = false;
+        if (!r.TextOf(k, "name", true, &name, where) ||
+            !r.TextOf(k, "label", false, &label, where) ||
+            !r.FlagOf(k, "primary", &primary, where) || !r.FlagOf(k, "dup", &dup, where) ||
+            !r.FlagOf(k, "opt", &opt, where) || !r.FlagOf(k, "nocase", &nocase, where) ||
+            !r.FlagOf(k, "index", &index, where)) {
+          return false;
+        }
+        const Json* parts = FindMember(k, "components");
+        if (parts == nullptr || !parts->is_array()) {
+          return r.Fail(where + ": \"components\" must be a list");
+        }
+        std::vector<int32_t> components;
+        for (const Json& part : *parts) {
+          std::optional<std::string> text =
+              part.is_string() ? platform::Windows1252FromUtf8(part.get_ref<const std::string&>())
+                               : std::nullopt;
+          if (!text || text->empty()) return r.Fail(where + ": a component must be a field name");
+          bool descending = false;
+          if ((*text)[0] == '+' || (*text)[0] == '-') {
+            descending = (*text)[0] == '-';
+            text->erase(0, 1);
+          }
+          auto found = std::find(fields.begin(), fields.end(), *text);
+          if (found == fields.end())
+            return r.Fail(where + ": no field \"" + part.get<std::string>() + "\"");
+          const auto number = static_cast<int32_t>(found - fields.begin()) + 1;
+          components.push_back(descending ? -number : number);
+        }
+        namespace kf = data::key_flag;
+        uint32_t flags = 0;
+        if (primary) flags |= kf::kPrimary;
+        if (dup) flags |= kf::kDup;
+        if (opt) flags |= kf::kOpt;
+        if (nocase) flags |= kf::kNoCase;
+        if (index) flags |= kf::kIndex;
+        const bool labelled = !label.empty() && label != name;
+        file->AddKey(labelled ? label : name, flags, components, labelled ? name : std::string());
+        return true;
+      });
 }
 
 // Lays one section out as `schema` prints it: the items one a line, lined
 // up under the first.
-void AppendSection(const char* name, const std::vector<JsonValue>& items, bool last,
-                   std::string* out) {
+void AppendSection(const char* name, const Json& items, bool last, std::string* out) {
   std::string head = std::string("\"") + name + "\": ";
   *out += head + "[";
   const std::string indent(1 + head.size() + 1, ' ');
@@ -342,32 +348,32 @@ void AppendSection(const char* name, const std::vector<JsonValue>& items, bool l
 
 }  // namespace
 
-JsonValue DeclarationToJson(const store::TableDeclaration& declaration, bool owner) {
-  JsonValue json = JsonValue::Object();
-  JsonValue fields = JsonValue::Array();
-  for (const store::StoredField& f : declaration.fields) fields.Append(FieldJson(f));
-  JsonValue memos = JsonValue::Array();
-  for (const store::StoredMemo& m : declaration.memos) memos.Append(MemoJson(m));
-  JsonValue keys = JsonValue::Array();
-  for (const store::StoredKey& k : declaration.keys) keys.Append(KeyJson(k, declaration.fields));
-  json.Add("fields", std::move(fields));
-  json.Add("memos", std::move(memos));
-  json.Add("keys", std::move(keys));
-  json.Add("owner", JsonValue::Bool(owner));
+Json DeclarationToJson(const store::TableDeclaration& declaration, bool owner) {
+  Json json = Json::object();
+  Json fields = Json::array();
+  for (const store::StoredField& f : declaration.fields) fields.push_back(FieldJson(f));
+  Json memos = Json::array();
+  for (const store::StoredMemo& m : declaration.memos) memos.push_back(MemoJson(m));
+  Json keys = Json::array();
+  for (const store::StoredKey& k : declaration.keys) keys.push_back(KeyJson(k, declaration.fields));
+  AddMember(json, "fields", std::move(fields));
+  AddMember(json, "memos", std::move(memos));
+  AddMember(json, "keys", std::move(keys));
+  AddMember(json, "owner", Json(owner));
   return json;
 }
 
 std::string SchemaText(const store::TableDeclaration& declaration, bool owner) {
-  const JsonValue json = DeclarationToJson(declaration, owner);
+  const Json json = DeclarationToJson(declaration, owner);
   std::string out = "{";
-  AppendSection("fields", json.Find("fields")->items(), false, &out);
-  AppendSection("memos", json.Find("memos")->items(), false, &out);
-  AppendSection("keys", json.Find("keys")->items(), false, &out);
+  AppendSection("fields", *FindMember(json, "fields"), false, &out);
+  AppendSection("memos", *FindMember(json, "memos"), false, &out);
+  AppendSection("keys", *FindMember(json, "keys"), false, &out);
   out += std::string("\"owner\": ") + (owner ? "true" : "false") + "}\n";
   return out;
 }
 
-bool DeclarationFromJson(const JsonValue& json, store::TableDeclaration* declaration, bool* owner,
+bool DeclarationFromJson(const Json& json, store::TableDeclaration* declaration, bool* owner,
                          std::string* error) {
   error->clear();
   Reader r(error);
@@ -375,9 +381,9 @@ bool DeclarationFromJson(const JsonValue& json, store::TableDeclaration* declara
   if (!r.Only(json, {"fields", "memos", "keys", "owner"}, "the declaration")) return false;
   *owner = false;
   if (!r.FlagOf(json, "owner", owner, "the declaration")) return false;
-  const JsonValue* fields = r.ListOf(json, "fields");
-  const JsonValue* memos = r.ListOf(json, "memos");
-  const JsonValue* keys = r.ListOf(json, "keys");
+  const Json* fields = r.ListOf(json, "fields");
+  const Json* memos = r.ListOf(json, "memos");
+  const Json* keys = r.ListOf(json, "keys");
   if (!error->empty()) return false;
   data::RecordDeclarationBuilder builder;
   std::vector<std::string> names;

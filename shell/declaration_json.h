@@ -31,13 +31,13 @@ namespace vaultara::app {
 // the declaration holds them in Windows-1252.
 
 // The declaration as JSON; owner says whether the file is enciphered.
-JsonValue DeclarationToJson(const store::TableDeclaration& declaration, bool owner);
+Json DeclarationToJson(const store::TableDeclaration& declaration, bool owner);
 // The same, laid out one field, memo and key a line, as `schema` prints it.
 std::string SchemaText(const store::TableDeclaration& declaration, bool owner);
 
 // Reads a declaration from JSON as above. Returns false and sets *error when
 // it is not one. The result is the declaration the store will keep for it.
-bool DeclarationFromJson(const JsonValue& json, store::TableDeclaration* declaration, bool* owner,
+bool DeclarationFromJson(const Json& json, store::TableDeclaration* declaration, bool* owner,
                          std::string* error);
 
 }  // namespace vaultara::app

@@ -1,391 +1,197 @@
 #include "shell/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace vaultara::app {
 
-// ---- Values ------------------------------------------------------------
-
-JsonValue JsonValue::Bool(bool value) {
-  JsonValue v;
-  v.kind_ = Kind::kBool;
-  v.bool_ = value;
-  return v;
-}
-
-JsonValue JsonValue::Number(int64_t value) { return NumberText(std::to_string(value)); }
-JsonValue JsonValue::Number(uint64_t value) { return NumberText(std::to_string(value)); }
-
-JsonValue JsonValue::Number(double value) {
-  if (!std::isfinite(value)) return JsonValue();
-  char buffer[40];
-  // The shortest text that reads back as the same double.
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return NumberText(std::string(buffer, result.ptr));
-}
-
-JsonValue JsonValue::NumberText(std::string text) {
-  JsonValue v;
-  v.kind_ = Kind::kNumber;
-  v.text_ = std::move(text);
-  return v;
-}
-
-JsonValue JsonValue::String(std::string text) {
-  JsonValue v;
-  v.kind_ = Kind::kString;
-  v.text_ = std::move(text);
-  return v;
-}
-
-JsonValue JsonValue::Array(std::vector<JsonValue> items) {
-  JsonValue v;
-  v.kind_ = Kind::kArray;
-  v.items_ = std::move(items);
-  return v;
-}
-
-JsonValue JsonValue::Object(std::vector<Member> members) {
-  JsonValue v;
-  v.kind_ = Kind::kObject;
-  v.members_ = std::move(members);
-  return v;
-}
-
-std::optional<int64_t> JsonValue::AsInteger() const {
-  if (kind_ != Kind::kNumber) return std::nullopt;
-  int64_t value = 0;
-  const char* begin = text_.data();
-  const char* end = begin + text_.size();
-  const auto result = std::from_chars(begin, end, value);
-  if (result.ec == std::errc() && result.ptr == end) return value;
-  // 1e3 or 5.0 are integers too, when exact.
-  const double real = AsReal();
-  if (std::isfinite(real) && std::trunc(real) == real && std::fabs(real) < 9.0e15) {
-    return static_cast<int64_t>(real);
-  }
-  return std::nullopt;
-}
-
-double JsonValue::AsReal() const {
-  double value = 0;
-  std::from_chars(text_.data(), text_.data() + text_.size(), value);
-  return value;
-}
-
-const JsonValue* JsonValue::Find(std::string_view name) const {
-  for (const Member& member : members_) {
-    if (member.first == name) return &member.second;
-  }
-  return nullptr;
-}
-
-// ---- Reading -----------------------------------------------------------
-
 namespace {
 
-constexpr int kMaxDepth = 200;
-
-class Parser {
- public:
-  explicit Parser(std::string_view text) : text_(text) {}
-
-  std::optional<JsonValue> Document(std::string* error) {
-    SkipSpace();
-    std::optional<JsonValue> value = Value(0);
-    if (value) {
-      SkipSpace();
-      if (at_ != text_.size()) {
-        Fail("unexpected text after the value");
-        value.reset();
-      }
+// The reason nlohmann gives for a parse error, in the shell's words and
+// without the text it had read (which may be a secret): the lexer's own
+// message when a token was malformed, else what was expected.
+std::string ParseErrorReason(const Json::exception& ex, const std::string& last_token) {
+  if (ex.id == 406) return "a number is out of range (beyond what a double holds)";
+  std::string what = ex.what();
+  const size_t colon = what.find(": ");
+  if (colon != std::string::npos) what.erase(0, colon + 2);
+  const std::string read = "; last read: '" + last_token + "'";
+  if (const size_t at = what.find(read); at != std::string::npos) {
+    // "syntax error while parsing value - invalid literal; last read: 'no'"
+    what.erase(at, read.size());
+    const size_t dash = what.find(" - ");
+    if (dash != std::string::npos && what.compare(0, 13, "syntax error ") == 0) {
+      what.erase(0, dash + 3);
     }
-    if (!value && error != nullptr) *error = error_;
-    return value;
+    return what;
   }
+  // "syntax error while parsing object key - unexpected ','; expected string literal"
+  static constexpr std::pair<const char*, const char*> kExpected[] = {
+      {"; expected string literal", "expected a member name"},
+      {"; expected end of input", "unexpected text after the value"},
+      {"; expected '}'", "expected ',' or '}'"},
+      {"; expected ']'", "expected ',' or ']'"},
+      {"; expected ':'", "expected ':'"},
+  };
+  for (const auto& [suffix, reason] : kExpected) {
+    const std::string_view tail(suffix);
+    if (what.size() >= tail.size() &&
+        what.compare(what.size() - tail.size(), tail.size(), tail) == 0) {
+      return reason;
+    }
+  }
+  if (const size_t at = what.find(" - unexpected "); at != std::string::npos) {
+    return what.substr(at + 3, what.find(';', at) - at - 3);
+  }
+  // A form not met before: whatever it quotes goes.
+  return what.substr(0, what.find("; last read"));
+}
+
+// Where the reader stood after position characters of text: "column 7", or
+// "line 2, column 7" when the text has several lines.
+std::string PlaceIn(std::string_view text, size_t position) {
+  const std::string_view read = text.substr(0, std::min(position, text.size()));
+  const size_t newline = read.rfind('\n');
+  const size_t column = newline == std::string_view::npos ? position : position - newline - 1;
+  if (text.find('\n') == std::string_view::npos) return "column " + std::to_string(column);
+  const auto line = std::count(read.begin(), read.end(), '\n') + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Whether a number's text has a non-zero digit before its exponent.
+bool NonZeroDigits(std::string_view number) {
+  for (const char c : number) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// Builds the value from nlohmann's events, appending members in the order
+// read, and keeps the limits of json.h.
+class Builder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit Builder(std::string_view text) : text_(text) {}
+
+  bool null() { return Put(Json()) != nullptr; }
+  bool boolean(bool value) { return Put(Json(value)) != nullptr; }
+  bool number_integer(number_integer_t value) { return Put(Json(value)) != nullptr; }
+  bool number_unsigned(number_unsigned_t value) { return Put(Json(value)) != nullptr; }
+  bool number_float(number_float_t value, const string_t& text) {
+    // strtod gives zero for a number too small for a double: as unfaithful
+    // as the infinity nlohmann refuses for one too large.
+    if (value == 0 && NonZeroDigits(text)) {
+      return Fail("a number is out of range (beyond what a double holds)");
+    }
+    return Put(Json(value)) != nullptr;
+  }
+  bool string(string_t& value) { return Put(Json(std::move(value))) != nullptr; }
+  bool binary(binary_t&) { return Fail("binary values are not JSON"); }
+  bool start_object(size_t) { return Open(Json::object()); }
+  bool key(string_t& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() {
+    const Json::object_t& members = open_.back()->get_ref<const Json::object_t&>();
+    std::vector<const std::string*> names;
+    names.reserve(members.size());
+    for (const auto& member : members) names.push_back(&member.first);
+    std::sort(names.begin(), names.end(), [](auto a, auto b) { return *a < *b; });
+    const auto twice =
+        std::adjacent_find(names.begin(), names.end(), [](auto a, auto b) { return *a == *b; });
+    if (twice != names.end()) return Fail("member \"" + **twice + "\" is given twice");
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(size_t) { return Open(Json::array()); }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(size_t position, const std::string& last_token, const Json::exception& ex) {
+    return Fail(ParseErrorReason(ex, last_token) + " at " + PlaceIn(text_, position));
+  }
+
+  Json& root() { return root_; }
+  const std::string& error() const { return error_; }
 
  private:
-  void Fail(const std::string& what) {
-    if (error_.empty()) error_ = what + " at column " + std::to_string(at_ + 1);
+  bool Fail(std::string what) {
+    if (error_.empty()) error_ = std::move(what);
+    return false;
   }
-  bool AtEnd() const { return at_ >= text_.size(); }
-  char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
-  void SkipSpace() {
-    while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r')) ++at_;
+
+  // Adds value to the innermost open list or object (or makes it the root)
+  // and returns where it now is; nullptr past the limit of values.
+  Json* Put(Json value) {
+    if (++values_ > kMaxJsonValues) {
+      Fail("more than " + std::to_string(kMaxJsonValues) + " values");
+      return nullptr;
+    }
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<Json::array_t&>();
+      items.push_back(std::move(value));
+      return &items.back();
+    }
+    AddMember(parent, std::move(key_), std::move(value));
+    return &parent.get_ref<Json::object_t&>().back().second;
   }
-  bool Literal(std::string_view word) {
-    if (text_.substr(at_, word.size()) != word) return false;
-    at_ += word.size();
+
+  // Opens a list or object. The innermost is the only one that grows, so
+  // the pointers to those around it stay valid.
+  bool Open(Json container) {
+    if (open_.size() >= kMaxJsonDepth) {
+      return Fail("lists and objects nested deeper than " + std::to_string(kMaxJsonDepth));
+    }
+    Json* at = Put(std::move(container));
+    if (at == nullptr) return false;
+    open_.push_back(at);
     return true;
-  }
-
-  std::optional<JsonValue> Value(int depth) {
-    if (depth > kMaxDepth) {
-      Fail("nesting too deep");
-      return std::nullopt;
-    }
-    switch (Peek()) {
-      case '{':
-        return ObjectValue(depth);
-      case '[':
-        return ArrayValue(depth);
-      case '"': {
-        std::string text;
-        if (!StringValue(&text)) return std::nullopt;
-        return JsonValue::String(std::move(text));
-      }
-      case 't':
-        if (Literal("true")) return JsonValue::Bool(true);
-        break;
-      case 'f':
-        if (Literal("false")) return JsonValue::Bool(false);
-        break;
-      case 'n':
-        if (Literal("null")) return JsonValue();
-        break;
-      default:
-        if (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) return NumberValue();
-        break;
-    }
-    Fail(AtEnd() ? "unexpected end" : "unexpected character");
-    return std::nullopt;
-  }
-
-  std::optional<JsonValue> ObjectValue(int depth) {
-    ++at_;
-    JsonValue object = JsonValue::Object();
-    SkipSpace();
-    if (Peek() == '}') {
-      ++at_;
-      return object;
-    }
-    while (true) {
-      SkipSpace();
-      std::string name;
-      if (Peek() != '"') {
-        Fail("expected a member name");
-        return std::nullopt;
-      }
-      if (!StringValue(&name)) return std::nullopt;
-      SkipSpace();
-      if (Peek() != ':') {
-        Fail("expected ':'");
-        return std::nullopt;
-      }
-      ++at_;
-      SkipSpace();
-      std::optional<JsonValue> value = Value(depth + 1);
-      if (!value) return std::nullopt;
-      object.Add(std::move(name), std::move(*value));
-      SkipSpace();
-      if (Peek() == ',') {
-        ++at_;
-        continue;
-      }
-      if (Peek() == '}') {
-        ++at_;
-        return object;
-      }
-      Fail("expected ',' or '}'");
-      return std::nullopt;
-    }
-  }
-
-  std::optional<JsonValue> ArrayValue(int depth) {
-    ++at_;
-    JsonValue array = JsonValue::Array();
-    SkipSpace();
-    if (Peek() == ']') {
-      ++at_;
-      return array;
-    }
-    while (true) {
-      SkipSpace();
-      std::optional<JsonValue> value = Value(depth + 1);
-      if (!value) return std::nullopt;
-      array.Append(std::move(*value));
-      SkipSpace();
-      if (Peek() == ',') {
-        ++at_;
-        continue;
-      }
-      if (Peek() == ']') {
-        ++at_;
-        return array;
-      }
-      Fail("expected ',' or ']'");
-      return std::nullopt;
-    }
-  }
-
-  std::optional<JsonValue> NumberValue() {
-    const size_t start = at_;
-    if (Peek() == '-') ++at_;
-    if (Peek() == '0') {
-      ++at_;
-    } else if (Peek() >= '1' && Peek() <= '9') {
-      while (Peek() >= '0' && Peek() <= '9') ++at_;
-    } else {
-      Fail("bad number");
-      return std::nullopt;
-    }
-    if (Peek() == '.') {
-      ++at_;
-      if (!(Peek() >= '0' && Peek() <= '9')) {
-        Fail("bad number");
-        return std::nullopt;
-      }
-      while (Peek() >= '0' && Peek() <= '9') ++at_;
-    }
-    if (Peek() == 'e' || Peek() == 'E') {
-      ++at_;
-      if (Peek() == '+' || Peek() == '-') ++at_;
-      if (!(Peek() >= '0' && Peek() <= '9')) {
-        Fail("bad number");
-        return std::nullopt;
-      }
-      while (Peek() >= '0' && Peek() <= '9') ++at_;
-    }
-    return JsonValue::NumberText(std::string(text_.substr(start, at_ - start)));
-  }
-
-  bool Hex4(uint32_t* value) {
-    if (at_ + 4 > text_.size()) return false;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text_[at_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9') {
-        v |= static_cast<uint32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        v |= static_cast<uint32_t>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        v |= static_cast<uint32_t>(c - 'A' + 10);
-      } else {
-        return false;
-      }
-    }
-    *value = v;
-    return true;
-  }
-
-  static void AppendUtf8(uint32_t code, std::string* out) {
-    if (code < 0x80) {
-      *out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      *out += static_cast<char>(0xC0 | (code >> 6));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      *out += static_cast<char>(0xE0 | (code >> 12));
-      *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      *out += static_cast<char>(0xF0 | (code >> 18));
-      *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
-  bool StringValue(std::string* out) {
-    ++at_;
-    while (true) {
-      if (AtEnd()) {
-        Fail("unterminated text");
-        return false;
-      }
-      const char c = text_[at_];
-      if (c == '"') {
-        ++at_;
-        return true;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) {
-        Fail("control character in text");
-        return false;
-      }
-      if (c != '\\') {
-        *out += c;
-        ++at_;
-        continue;
-      }
-      ++at_;
-      const char e = Peek();
-      ++at_;
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-          *out += e;
-          break;
-        case 'b':
-          *out += '\b';
-          break;
-        case 'f':
-          *out += '\f';
-          break;
-        case 'n':
-          *out += '\n';
-          break;
-        case 'r':
-          *out += '\r';
-          break;
-        case 't':
-          *out += '\t';
-          break;
-        case 'u': {
-          uint32_t code = 0;
-          if (!Hex4(&code)) {
-            Fail("bad \\u escape");
-            return false;
-          }
-          if (code >= 0xD800 && code < 0xDC00) {
-            uint32_t low = 0;
-            if (!Literal("\\u") || !Hex4(&low) || low < 0xDC00 || low >= 0xE000) {
-              Fail("lone surrogate in \\u escape");
-              return false;
-            }
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          } else if (code >= 0xDC00 && code < 0xE000) {
-            Fail("lone surrogate in \\u escape");
-            return false;
-          }
-          AppendUtf8(code, out);
-          break;
-        }
-        default:
-          --at_;
-          Fail("bad escape");
-          return false;
-      }
-    }
   }
 
   std::string_view text_;
-  size_t at_ = 0;
+  Json root_;
+  std::vector<Json*> open_;
+  std::string key_;
+  size_t values_ = 0;
   std::string error_;
 };
 
-void Write(const JsonValue& value, std::string* out) {
-  switch (value.kind()) {
-    case JsonValue::Kind::kNull:
-      *out += "null";
+void AppendReal(double value, std::string* out) {
+  if (!std::isfinite(value)) {
+    *out += "null";
+    return;
+  }
+  char buffer[40];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out->append(buffer, result.ptr);
+}
+
+void Write(const Json& value, std::string* out) {
+  switch (value.type()) {
+    case Json::value_t::number_float:
+      AppendReal(value.get<double>(), out);
       break;
-    case JsonValue::Kind::kBool:
-      *out += value.bool_value() ? "true" : "false";
-      break;
-    case JsonValue::Kind::kNumber:
-      *out += value.text();
-      break;
-    case JsonValue::Kind::kString:
-      WriteJsonString(value.text(), out);
-      break;
-    case JsonValue::Kind::kArray: {
+    case Json::value_t::array: {
       *out += '[';
       bool first = true;
-      for (const JsonValue& item : value.items()) {
+      for (const Json& item : value) {
         if (!first) *out += ", ";
         first = false;
         Write(item, out);
@@ -393,65 +199,72 @@ void Write(const JsonValue& value, std::string* out) {
       *out += ']';
       break;
     }
-    case JsonValue::Kind::kObject: {
+    case Json::value_t::object: {
       *out += '{';
       bool first = true;
-      for (const JsonValue::Member& member : value.members()) {
+      for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
         if (!first) *out += ", ";
         first = false;
-        WriteJsonString(member.first, out);
+        *out += Json(name).dump();
         *out += ": ";
-        Write(member.second, out);
+        Write(member, out);
       }
       *out += '}';
       break;
     }
+    default:
+      // Null, true and false, integers and texts as nlohmann writes them.
+      *out += value.dump();
+      break;
   }
 }
 
 }  // namespace
 
-std::optional<JsonValue> ParseJson(std::string_view text, std::string* error) {
-  return Parser(text).Document(error);
-}
-
-void WriteJsonString(std::string_view text, std::string* out) {
-  *out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        *out += "\\\"";
-        break;
-      case '\\':
-        *out += "\\\\";
-        break;
-      case '\n':
-        *out += "\\n";
-        break;
-      case '\r':
-        *out += "\\r";
-        break;
-      case '\t':
-        *out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-          *out += escape;
-        } else {
-          *out += c;
-        }
-        break;
-    }
+std::optional<Json> ParseJson(std::string_view text, std::string* error) {
+  Builder builder(text);
+  if (!Json::sax_parse(text, &builder)) {
+    if (error != nullptr) *error = builder.error();
+    return std::nullopt;
   }
-  *out += '"';
+  return std::move(builder.root());
 }
 
-std::string WriteJson(const JsonValue& value) {
+std::string WriteJson(const Json& value) {
   std::string out;
   Write(value, &out);
   return out;
+}
+
+void AddMember(Json& object, std::string name, Json value) {
+  if (!object.is_object()) object = Json::object();
+  object.get_ref<Json::object_t&>().emplace_back(std::move(name), std::move(value));
+}
+
+const Json* FindMember(const Json& json, std::string_view name) {
+  if (!json.is_object()) return nullptr;
+  for (const auto& member : json.get_ref<const Json::object_t&>()) {
+    if (member.first == name) return &member.second;
+  }
+  return nullptr;
+}
+
+std::optional<int64_t> JsonInteger(const Json& value) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<int64_t>();
+  if (value.is_number_unsigned()) {
+    const uint64_t n = value.get<uint64_t>();
+    if (n <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      return static_cast<int64_t>(n);
+    }
+    return std::nullopt;
+  }
+  if (!value.is_number_float()) return std::nullopt;
+  // 1e3 or 5.0 are integers too, when exact.
+  const double real = value.get<double>();
+  if (std::isfinite(real) && std::trunc(real) == real && std::fabs(real) < 9.0e15) {
+    return static_cast<int64_t>(real);
+  }
+  return std::nullopt;
 }
 
 }  // namespace vaultara::app

@@ -1,81 +1,52 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace vaultara::app {
 
-// A JSON value: null, true or false, a number, a text, an array or an
-// object. Texts are UTF-8. A number keeps the text it was written with, so
-// that integers of any size are read back exactly; objects keep their
-// members in the order written (a name given twice keeps both).
-class JsonValue {
- public:
-  enum class Kind : uint8_t { kNull, kBool, kNumber, kString, kArray, kObject };
-  using Member = std::pair<std::string, JsonValue>;
+// The JSON the store shell reads and writes: nlohmann's value with members
+// kept in the order written. Texts are UTF-8.
+using Json = nlohmann::ordered_json;
 
-  JsonValue() = default;
-  static JsonValue Bool(bool value);
-  static JsonValue Number(int64_t value);
-  static JsonValue Number(uint64_t value);
-  // A finite real, written with as many digits as reading it back needs.
-  static JsonValue Number(double value);
-  // A number as written; the text must be a JSON number.
-  static JsonValue NumberText(std::string text);
-  static JsonValue String(std::string text);
-  static JsonValue Array(std::vector<JsonValue> items = {});
-  static JsonValue Object(std::vector<Member> members = {});
-
-  Kind kind() const { return kind_; }
-  bool is_null() const { return kind_ == Kind::kNull; }
-  bool is_bool() const { return kind_ == Kind::kBool; }
-  bool is_number() const { return kind_ == Kind::kNumber; }
-  bool is_string() const { return kind_ == Kind::kString; }
-  bool is_array() const { return kind_ == Kind::kArray; }
-  bool is_object() const { return kind_ == Kind::kObject; }
-
-  bool bool_value() const { return bool_; }
-  // The number's text (numbers) or the text (strings).
-  const std::string& text() const { return text_; }
-  // The number as an integer when it is one (no fraction, no exponent
-  // giving one, within range); nullopt otherwise.
-  std::optional<int64_t> AsInteger() const;
-  // The number as a real.
-  double AsReal() const;
-
-  const std::vector<JsonValue>& items() const { return items_; }
-  const std::vector<Member>& members() const { return members_; }
-  // The first member of that name, or nullptr.
-  const JsonValue* Find(std::string_view name) const;
-
-  void Append(JsonValue item) { items_.push_back(std::move(item)); }
-  void Add(std::string name, JsonValue value) {
-    members_.emplace_back(std::move(name), std::move(value));
-  }
-
- private:
-  Kind kind_ = Kind::kNull;
-  bool bool_ = false;
-  std::string text_;
-  std::vector<JsonValue> items_;
-  std::vector<Member> members_;
-};
+// What one JSON text may hold at the most: lists and objects nested this
+// deep, and this many values in all (every member, item and the value
+// itself). Both are far above any declaration or record; they bound the
+// memory one text can make the reader take to a small multiple of its length.
+inline constexpr size_t kMaxJsonDepth = 200;
+inline constexpr size_t kMaxJsonValues = size_t{1} << 20;
 
 // Reads one JSON value that makes up the whole of text (white space around
-// it allowed). On failure returns nullopt and sets *error to what is wrong
-// and where ("unexpected character at column 7"). Nesting deeper than 200
-// levels is refused.
-std::optional<JsonValue> ParseJson(std::string_view text, std::string* error);
+// it allowed). On failure returns nullopt and sets *error to what is wrong,
+// with the place where the reader saw it ("expected ':' at column 6", or
+// "at line 3, column 6" in a text of several lines). Refused besides
+// malformed text and invalid UTF-8: a number beyond what a double holds
+// (1e400, or 1e-400, which a double could only keep as zero), an object
+// naming a member twice, nesting or values beyond the limits above. An
+// error never repeats the text it was read from.
+std::optional<Json> ParseJson(std::string_view text, std::string* error);
 
 // Writes value on one line, members and items separated by ", " and names
 // by ": ". Texts are written as UTF-8 with ", \ and control characters
-// escaped.
-std::string WriteJson(const JsonValue& value);
-// Appends the quoted, escaped form of text.
-void WriteJsonString(std::string_view text, std::string* out);
+// escaped; a real with the fewest digits that read back as the same double
+// (zero as "0"), and as null when it is not finite.
+std::string WriteJson(const Json& value);
+
+// Appends a member to an object without looking for one of the same name
+// (the caller knows the names are distinct), so that building an object of
+// n members takes time in proportion to n.
+void AddMember(Json& object, std::string name, Json value);
+
+// The member of that name, or nullptr (also when json is not an object).
+const Json* FindMember(const Json& json, std::string_view name);
+
+// The number as an integer when it is a whole one within the range of
+// int64_t (1e3 and 5.0 count, when exact); nullopt otherwise, and for
+// anything but a number.
+std::optional<int64_t> JsonInteger(const Json& value);
 
 }  // namespace vaultara::app

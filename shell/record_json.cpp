@@ -4,11 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "data/decimal_conversions.h"
+#include "data/field_value.h"
 #include "data/statements.h"
 #include "data/text_variable.h"
 #include "platform/code_page.h"
@@ -19,77 +20,48 @@ namespace {
 
 using data::FieldType;
 
-template <typename T>
-T Load(const char* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-template <typename T>
-void Store(char* at, T value) {
-  std::memcpy(at, &value, sizeof value);
-}
-
 std::string Trimmed(std::string_view text) { return std::string(data::TrimRight(text)); }
 
-// The text a text field holds, as the field's type keeps it.
-std::string TextOf(FieldType type, const char* at, uint32_t length) {
-  switch (type) {
-    case FieldType::kCString: {
-      const void* zero = std::memchr(at, 0, length);
-      return Trimmed(std::string_view(at, zero ? static_cast<const char*>(zero) - at : length));
-    }
-    case FieldType::kPString: {
-      const size_t count = std::min<size_t>(static_cast<uint8_t>(at[0]), length - 1);
-      return Trimmed(std::string_view(at + 1, count));
-    }
-    default:
-      return Trimmed(std::string_view(at, length));
+// A real as JSON; null when it is not finite. An SREAL becomes the double
+// that its fewest float digits spell, so that it is written with those
+// digits (1.5, 0.1) and reads back as the same float.
+template <typename T>
+Json RealJson(T value) {
+  if (!std::isfinite(value)) return Json();
+  if constexpr (std::is_same_v<T, float>) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double spelled = 0;
+    std::from_chars(buffer, written.ptr, spelled);
+    return Json(spelled);
+  } else {
+    return Json(static_cast<double>(value));
   }
 }
 
-JsonValue ElementJson(const data::FieldDescriptor& f, const char* at) {
-  switch (f.type) {
-    case FieldType::kByte:
-      return JsonValue::Number(static_cast<int64_t>(Load<uint8_t>(at)));
-    case FieldType::kShort:
-      return JsonValue::Number(static_cast<int64_t>(Load<int16_t>(at)));
-    case FieldType::kUShort:
-      return JsonValue::Number(static_cast<int64_t>(Load<uint16_t>(at)));
-    case FieldType::kDate:
-    case FieldType::kTime:
-    case FieldType::kLong:
-      return JsonValue::Number(static_cast<int64_t>(Load<int32_t>(at)));
-    case FieldType::kULong:
-      return JsonValue::Number(static_cast<int64_t>(Load<uint32_t>(at)));
-    case FieldType::kSReal: {
-      const float value = Load<float>(at);
-      if (!std::isfinite(value)) return JsonValue();
-      char buffer[32];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-      return JsonValue::NumberText(std::string(buffer, result.ptr));
-    }
-    case FieldType::kReal:
-      return JsonValue::Number(Load<double>(at));
-    case FieldType::kDecimal:
-    case FieldType::kPDecimal: {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(at);
-      const data::DecimalAccumulator value =
-          f.type == FieldType::kDecimal
-              ? data::DecimalFromStored(bytes, f.element_size, f.decimal_places)
-              : data::DecimalFromPacked(bytes, f.element_size, f.decimal_places);
-      std::string text;
-      data::TextFromDecimal(value, &text);
-      return JsonValue::String(text);
-    }
-    case FieldType::kString:
-    case FieldType::kCString:
-    case FieldType::kPString:
-      return JsonValue::String(platform::Utf8FromWindows1252(TextOf(f.type, at, f.element_size)));
-    default:
-      return JsonValue();
+Json ElementJson(const data::FieldDescriptor& f, const char* at) {
+  Json json;
+  if (data::VisitNumberType(f.type, [&](auto zero) {
+        using T = decltype(zero);
+        if constexpr (std::is_floating_point_v<T>) {
+          json = RealJson(data::LoadNumber<T>(at));
+        } else {
+          json = static_cast<int64_t>(data::LoadNumber<T>(at));
+        }
+      })) {
+    return json;
   }
+  if (data::IsDecimalType(f.type)) {
+    std::string text;
+    data::TextFromDecimal(data::ReadDecimalElement(f.type, at, f.element_size, f.decimal_places),
+                          &text);
+    return Json(std::move(text));
+  }
+  if (data::IsTextType(f.type)) {
+    return Json(platform::Utf8FromWindows1252(
+        data::TrimRight(data::ElementText(f.type, at, f.element_size))));
+  }
+  return json;
 }
 
 // Whether a field has a value of its own in a record's JSON.
@@ -127,143 +99,113 @@ bool DecimalText(std::string_view text) {
   return any && i == text.size();
 }
 
-// Stores one element; false with *error when the value does not fit.
-bool StoreElement(const data::FieldDescriptor& f, const JsonValue& value, char* at,
-                  std::string* error) {
-  const std::string name = "\"" + platform::Utf8FromWindows1252(f.Name()) + "\"";
-  auto integer = [&](int64_t low, int64_t high, int64_t* out) {
-    const std::optional<int64_t> n = value.AsInteger();
-    if (!value.is_number() || !n) {
-      *error = name + " must be a whole number";
-      return false;
-    }
-    if (*n < low || *n > high) {
-      *error =
-          name + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
-      return false;
-    }
-    *out = *n;
-    return true;
-  };
-  int64_t n = 0;
-  switch (f.type) {
-    case FieldType::kByte:
-      if (!integer(0, 255, &n)) return false;
-      Store(at, static_cast<uint8_t>(n));
-      return true;
-    case FieldType::kShort:
-      if (!integer(-32768, 32767, &n)) return false;
-      Store(at, static_cast<int16_t>(n));
-      return true;
-    case FieldType::kUShort:
-      if (!integer(0, 65535, &n)) return false;
-      Store(at, static_cast<uint16_t>(n));
-      return true;
-    case FieldType::kDate:
-    case FieldType::kTime:
-    case FieldType::kLong:
-      if (!integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &n)) {
-        return false;
-      }
-      Store(at, static_cast<int32_t>(n));
-      return true;
-    case FieldType::kULong:
-      if (!integer(0, std::numeric_limits<uint32_t>::max(), &n)) return false;
-      Store(at, static_cast<uint32_t>(n));
-      return true;
-    case FieldType::kSReal:
-    case FieldType::kReal: {
-      if (!value.is_number()) {
-        *error = name + " must be a number";
-        return false;
-      }
-      const double real = value.AsReal();
-      if (f.type == FieldType::kSReal) {
-        if (!std::isfinite(static_cast<float>(real))) {
-          *error = name + " is out of range for SREAL";
-          return false;
-        }
-        Store(at, static_cast<float>(real));
-      } else {
-        if (!std::isfinite(real)) {
-          *error = name + " is out of range for REAL";
-          return false;
-        }
-        Store(at, real);
-      }
-      return true;
-    }
-    case FieldType::kDecimal:
-    case FieldType::kPDecimal: {
-      if (!value.is_string() || !DecimalText(value.text())) {
-        *error = name + " must be a decimal number in a text, such as \"-12.34\"";
-        return false;
-      }
-      auto* bytes = reinterpret_cast<uint8_t*>(at);
-      const data::DecimalAccumulator wanted = data::DecimalFromText(value.text());
-      const int places = f.decimal_places;
-      if (f.type == FieldType::kDecimal) {
-        data::StoreDecimal(wanted, bytes, f.element_size, places);
-      } else {
-        data::StorePacked(wanted, bytes, f.element_size, places);
-      }
-      std::string want, got;
-      data::TextFromDecimal(wanted, &want);
-      data::TextFromDecimal(f.type == FieldType::kDecimal
-                                ? data::DecimalFromStored(bytes, f.element_size, places)
-                                : data::DecimalFromPacked(bytes, f.element_size, places),
-                            &got);
-      if (want != got) {
-        *error = name + " does not fit in " + std::to_string(2 * f.element_size - 1) +
-                 " digits with " + std::to_string(places) + " places";
-        return false;
-      }
-      return true;
-    }
-    case FieldType::kString:
-    case FieldType::kCString:
-    case FieldType::kPString: {
-      if (!value.is_string()) {
-        *error = name + " must be a text";
-        return false;
-      }
-      const std::optional<std::string> text = platform::Windows1252FromUtf8(value.text());
-      if (!text) {
-        *error = name + " holds a character that Windows-1252 lacks";
-        return false;
-      }
-      const uint32_t room = f.type == FieldType::kString ? f.element_size : f.element_size - 1;
-      if (text->size() > room) {
-        *error = name + " is too long (" + std::to_string(text->size()) + " characters, at most " +
-                 std::to_string(room) + ")";
-        return false;
-      }
-      if (f.type == FieldType::kPString) {
-        at[0] = static_cast<char>(text->size());
-        std::memcpy(at + 1, text->data(), text->size());
-      } else {
-        std::memcpy(at, text->data(), text->size());
-        if (f.type == FieldType::kCString) at[text->size()] = '\0';
-      }
-      return true;
-    }
-    default:
-      *error = name + " cannot be given a value";
-      return false;
-  }
+std::string Quoted(const std::string& windows1252) {
+  return "\"" + platform::Utf8FromWindows1252(windows1252) + "\"";
 }
 
-bool StoreField(const data::FieldDescriptor& f, const JsonValue& value, char* record,
+// Stores one element of a number type; false with *error when the value is
+// not a number the type holds, or the type is no number type.
+bool StoreNumber(const data::FieldDescriptor& f, const Json& value, char* at, std::string* error) {
+  const std::string name = Quoted(f.Name());
+  bool stored = false;
+  const bool number = data::VisitNumberType(f.type, [&](auto zero) {
+    using T = decltype(zero);
+    using Limits = std::numeric_limits<T>;
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!value.is_number()) {
+        *error = name + " must be a number";
+        return;
+      }
+      const double real = value.get<double>();
+      if (!std::isfinite(real) || std::fabs(real) > Limits::max()) {
+        *error = name + " is out of range for " + (sizeof(T) == 4 ? "SREAL" : "REAL");
+        return;
+      }
+      data::WriteRealElement(f.type, at, real);
+    } else {
+      const std::optional<int64_t> n = JsonInteger(value);
+      if (!n) {
+        *error = name + " must be a whole number";
+        return;
+      }
+      const auto low = static_cast<int64_t>(Limits::min());
+      const auto high = static_cast<int64_t>(Limits::max());
+      if (*n < low || *n > high) {
+        *error =
+            name + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+        return;
+      }
+      data::WriteIntegerElement(f.type, at, *n);
+    }
+    stored = true;
+  });
+  if (!number) *error = name + " cannot be given a value";
+  return stored;
+}
+
+// Stores one DECIMAL or PDECIMAL element; false with *error when the value
+// is not a decimal text or does not fit the element's digits and places.
+bool StoreDecimal(const data::FieldDescriptor& f, const Json& value, char* at, std::string* error) {
+  if (!value.is_string() || !DecimalText(value.get_ref<const std::string&>())) {
+    *error = Quoted(f.Name()) + " must be a decimal number in a text, such as \"-12.34\"";
+    return false;
+  }
+  const data::DecimalAccumulator wanted =
+      data::DecimalFromText(value.get_ref<const std::string&>());
+  data::WriteDecimalElement(f.type, at, f.element_size, f.decimal_places, wanted);
+  std::string want, got;
+  data::TextFromDecimal(wanted, &want);
+  data::TextFromDecimal(data::ReadDecimalElement(f.type, at, f.element_size, f.decimal_places),
+                        &got);
+  if (want != got) {
+    *error = Quoted(f.Name()) + " does not fit in " + std::to_string(2 * f.element_size - 1) +
+             " digits with " + std::to_string(f.decimal_places) + " places";
+    return false;
+  }
+  return true;
+}
+
+// Stores one STRING, CSTRING or PSTRING element; false with *error when the
+// value is not a text the element holds.
+bool StoreText(const data::FieldDescriptor& f, const Json& value, char* at, std::string* error) {
+  const std::string name = Quoted(f.Name());
+  if (!value.is_string()) {
+    *error = name + " must be a text";
+    return false;
+  }
+  const std::optional<std::string> text =
+      platform::Windows1252FromUtf8(value.get_ref<const std::string&>());
+  if (!text) {
+    *error = name + " holds a character that Windows-1252 lacks";
+    return false;
+  }
+  const uint32_t room = data::TextCapacity(f.type, f.element_size);
+  if (text->size() > room) {
+    *error = name + " is too long (" + std::to_string(text->size()) + " characters, at most " +
+             std::to_string(room) + ")";
+    return false;
+  }
+  data::WriteTextElement(f.type, at, f.element_size, *text);
+  return true;
+}
+
+// Stores one element; false with *error when the value does not fit.
+bool StoreElement(const data::FieldDescriptor& f, const Json& value, char* at, std::string* error) {
+  if (data::IsDecimalType(f.type)) return StoreDecimal(f, value, at, error);
+  if (data::IsTextType(f.type)) return StoreText(f, value, at, error);
+  return StoreNumber(f, value, at, error);
+}
+
+bool StoreField(const data::FieldDescriptor& f, const Json& value, char* record,
                 std::string* error) {
   const uint32_t count = f.ElementCount();
   if (f.dimensions.empty()) return StoreElement(f, value, record + f.offset, error);
-  if (!value.is_array() || value.items().size() > count) {
-    *error = "\"" + platform::Utf8FromWindows1252(f.Name()) + "\" must be a list of at most " +
-             std::to_string(count) + " values";
+  if (!value.is_array() || value.size() > count) {
+    *error = Quoted(f.Name()) + " must be a list of at most " + std::to_string(count) + " values";
     return false;
   }
-  for (size_t i = 0; i < value.items().size(); ++i) {
-    if (!StoreElement(f, value.items()[i], record + f.offset + i * f.element_size, error)) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (!StoreElement(f, value[i], record + f.offset + i * f.element_size, error)) {
       return false;
     }
   }
@@ -287,8 +229,8 @@ std::string MemoName(const data::MemoControlBlock& memo) {
 
 }  // namespace
 
-JsonValue RecordToJson(TableLayout& table) {
-  JsonValue json = JsonValue::Object();
+Json RecordToJson(TableLayout& table) {
+  Json json = Json::object();
   const auto& fields = table.record_declaration().fields;
   const char* record = table.record();
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -296,14 +238,14 @@ JsonValue RecordToJson(TableLayout& table) {
     if (!Shown(f) || IsOverlay(table, i)) continue;
     const std::string name = platform::Utf8FromWindows1252(f.Name());
     if (f.dimensions.empty()) {
-      json.Add(name, ElementJson(f, record + f.offset));
+      AddMember(json, name, ElementJson(f, record + f.offset));
       continue;
     }
-    JsonValue items = JsonValue::Array();
+    Json items = Json::array();
     for (uint32_t e = 0; e < f.ElementCount(); ++e) {
-      items.Append(ElementJson(f, record + f.offset + e * f.element_size));
+      items.push_back(ElementJson(f, record + f.offset + e * f.element_size));
     }
-    json.Add(name, std::move(items));
+    AddMember(json, name, std::move(items));
   }
   data::FileControlBlock& file = table.file();
   for (size_t m = 0; m < file.memos.size(); ++m) {
@@ -316,66 +258,55 @@ JsonValue RecordToJson(TableLayout& table) {
     } else {
       text = Trimmed(std::string_view(memo.buffer.data(), memo.buffer.size()));
     }
-    json.Add(platform::Utf8FromWindows1252(MemoName(memo)),
-             JsonValue::String(platform::Utf8FromWindows1252(text)));
+    AddMember(json, platform::Utf8FromWindows1252(MemoName(memo)),
+              Json(platform::Utf8FromWindows1252(text)));
   }
   return json;
 }
 
-bool RecordFromJson(const JsonValue& json, TableLayout& table, std::string* error) {
+bool RecordFromJson(const Json& json, TableLayout& table, std::string* error) {
   data::FileControlBlock& file = table.file();
   const data::RecordDeclaration& declaration = table.record_declaration();
-  ClearMemos(file);
-  data::ClearRecord(declaration, table.record(), 0);
-  if (!json.is_object()) {
-    *error = "a record must be a JSON object";
+  // Leaves nothing of a refused record behind for the next one.
+  auto refuse = [&](std::string what) {
+    if (!what.empty()) *error = std::move(what);
+    data::ClearRecord(declaration, table.record(), 0);
+    ClearMemos(file);
     return false;
-  }
+  };
+  refuse("");
+  if (!json.is_object()) return refuse("a record must be a JSON object");
   std::vector<std::pair<int32_t, std::string>> blobs;
-  for (const JsonValue::Member& member : json.members()) {
-    const std::optional<std::string> name = platform::Windows1252FromUtf8(member.first);
+  for (const auto& [member, value] : json.get_ref<const Json::object_t&>()) {
+    const std::string quoted = "\"" + member + "\"";
+    const std::optional<std::string> name = platform::Windows1252FromUtf8(member);
     const int32_t field = name ? declaration.Find(*name) : -1;
     if (field >= 0) {
       const data::FieldDescriptor& f = declaration.fields[static_cast<size_t>(field)];
       if (!Shown(f) || IsOverlay(table, static_cast<size_t>(field))) {
-        *error = "\"" + member.first + "\" is a group or an overlay: give its fields instead";
-      } else if (StoreField(f, member.second, table.record(), error)) {
-        continue;
+        return refuse(quoted + " is a group or an overlay: give its fields instead");
       }
-      data::ClearRecord(declaration, table.record(), 0);
-      return false;
+      if (!StoreField(f, value, table.record(), error)) return refuse("");
+      continue;
     }
     auto memo = std::find_if(file.memos.begin(), file.memos.end(),
                              [&](const auto& m) { return name && SameName(MemoName(*m), *name); });
-    if (memo == file.memos.end()) {
-      *error = "no field or memo \"" + member.first + "\"";
-      data::ClearRecord(declaration, table.record(), 0);
-      return false;
-    }
+    if (memo == file.memos.end()) return refuse("no field or memo " + quoted);
     const std::optional<std::string> text =
-        member.second.is_string() ? platform::Windows1252FromUtf8(member.second.text())
-                                  : std::nullopt;
-    if (!text) {
-      *error = "\"" + member.first + "\" must be a text Windows-1252 can hold";
-    } else if (((*memo)->flags & data::memo_flag::kBlob) != 0) {
+        value.is_string() ? platform::Windows1252FromUtf8(value.get_ref<const std::string&>())
+                          : std::nullopt;
+    if (!text) return refuse(quoted + " must be a text Windows-1252 can hold");
+    if (((*memo)->flags & data::memo_flag::kBlob) != 0) {
       blobs.emplace_back(static_cast<int32_t>(memo - file.memos.begin()) + 1, *text);
-      continue;
     } else if (text->size() > (*memo)->buffer.size()) {
-      *error = "\"" + member.first + "\" is too long (" + std::to_string(text->size()) +
-               " characters, at most " + std::to_string((*memo)->buffer.size()) + ")";
+      return refuse(quoted + " is too long (" + std::to_string(text->size()) +
+                    " characters, at most " + std::to_string((*memo)->buffer.size()) + ")");
     } else {
       std::copy(text->begin(), text->end(), (*memo)->buffer.begin());
-      continue;
     }
-    data::ClearRecord(declaration, table.record(), 0);
-    ClearMemos(file);
-    return false;
   }
   for (const auto& [number, bytes] : blobs) {
-    if (data::BlobTake(file, number, 0, bytes) != 0) {
-      *error = "a blob could not be written";
-      return false;
-    }
+    if (data::BlobTake(file, number, 0, bytes) != 0) return refuse("a blob could not be written");
   }
   return true;
 }

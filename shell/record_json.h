@@ -18,18 +18,20 @@ namespace vaultara::app {
 // spaces; a DECIMAL is its digits as a text; an array is a list of its
 // elements; a memo or blob is its text. Groups and overlays are left out:
 // their bytes are those of other fields. Texts are UTF-8 outside and
-// Windows-1252 in the record.
+// Windows-1252 in the record. Each element is read and written as
+// data/field_value.h lays it out.
 
 // The record in the layout's buffer, with its memos and blobs (which are
 // read through the blob statements of the open table).
-JsonValue RecordToJson(TableLayout& table);
+Json RecordToJson(TableLayout& table);
 
 // Clears the record buffer and the memos, then stores the members of json in
 // them (members not given stay blank or zero). Returns false and sets *error
 // for a member that names no field or memo, a group or an overlay, a value of
 // the wrong kind, or one that does not fit (out of range, text too long, a
-// character Windows-1252 lacks); the record is then left cleared. Blob
+// character Windows-1252 lacks); the record and its memos are then left
+// cleared, so that nothing of it is stored with a later record. Blob
 // contents are written through the blob statements of the open table.
-bool RecordFromJson(const JsonValue& json, TableLayout& table, std::string* error);
+bool RecordFromJson(const Json& json, TableLayout& table, std::string* error);
 
 }  // namespace vaultara::app

@@ -8,6 +8,7 @@
 #include "data/error_texts.h"
 #include "data/statements.h"
 #include "platform/code_page.h"
+#include "shell/bounded_line.h"
 #include "shell/declaration_json.h"
 #include "shell/json.h"
 #include "shell/record_json.h"
@@ -33,20 +34,29 @@ std::string Outside(const std::string& windows1252) {
   return platform::Utf8FromWindows1252(windows1252);
 }
 
-// Reads a whole file through the platform; false when it cannot be read.
-bool ReadWholeFile(platform::Platform& platform, const std::string& path, std::string* text) {
+// What to do when an enciphered file has no owner password.
+constexpr const char* kGiveOwner =
+    "give the owner password at the terminal prompt or in ZEPHYRON_OWNER (see zephyron --help)";
+
+// Reads a whole file of at most limit bytes through the platform; an error
+// text when it cannot be read or is larger.
+std::optional<std::string> ReadWholeFile(platform::Platform& platform, const std::string& path,
+                                         size_t limit, std::string* text) {
   std::unique_ptr<platform::File> file;
-  if (platform.Open(path, platform::OpenMode{platform::Access::kRead, platform::Share::kDenyNone},
-                    platform::Disposition::kOpenExisting, &file) != platform::syserr::kOk) {
-    return false;
-  }
   uint64_t size = 0;
-  if (file->Size(&size) != platform::syserr::kOk) return false;
+  if (platform.Open(path, platform::OpenMode{platform::Access::kRead, platform::Share::kDenyNone},
+                    platform::Disposition::kOpenExisting, &file) != platform::syserr::kOk ||
+      file->Size(&size) != platform::syserr::kOk) {
+    return "cannot be read";
+  }
+  if (size > limit) return "larger than " + std::to_string(limit) + " bytes: refused unread";
   text->assign(size, '\0');
   size_t got = 0;
-  if (file->ReadAt(0, text->data(), text->size(), &got) != platform::syserr::kOk) return false;
+  if (file->ReadAt(0, text->data(), text->size(), &got) != platform::syserr::kOk) {
+    return "cannot be read";
+  }
   text->resize(got);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ StoreShell::StoreShell(platform::Platform& platform, data::FileDriver& driver, s
     : platform_(platform), driver_(driver), in_(in), out_(out), err_(err) {}
 
 const char* StoreShell::Usage() {
-  return "usage: zephyron [--owner TEXT] COMMAND ARGUMENTS\n"
+  return "usage: zephyron COMMAND ARGUMENTS\n"
          "  tables FILE                     the table names of the file\n"
          "  info FILE                       header, regions, journal and size\n"
          "  schema FILE\\!TABLE              the table's declaration as JSON\n"
@@ -69,7 +79,12 @@ const char* StoreShell::Usage() {
          "  copy SRC DST                    copy a table or file\n"
          "  rename SRC DST                  rename a table or file\n"
          "  remove FILE\\!TABLE              remove a table (the file with its last)\n"
-         "The owner password comes from --owner, else ZEPHYRON_OWNER, else the terminal.\n";
+         "The owner password of an enciphered file, in order of precedence:\n"
+         "  --owner TEXT                    UNSAFE: every user of the machine sees it in\n"
+         "                                  the process list (and it stays in shell history)\n"
+         "  ZEPHYRON_OWNER                  readable by your own processes and by root\n"
+         "  the terminal prompt             safe: asked without echo when neither is given\n"
+         "Import refuses a line longer than 16 MiB unread.\n";
 }
 
 int StoreShell::UsageError(const std::string& text) {
@@ -109,18 +124,32 @@ std::optional<std::string> StoreShell::Inside(const std::string& utf8) {
   return text;
 }
 
+std::optional<std::string> StoreShell::GivenOwner(const std::string& path) {
+  std::optional<std::string> owner = owner_;
+  if (!owner && prompt_) owner = prompt_(Outside(path));
+  if (owner && owner->empty()) owner.reset();
+  return owner;
+}
+
+std::optional<std::string> StoreShell::OwnerInside(const std::string& utf8) {
+  std::optional<std::string> text = platform::Windows1252FromUtf8(utf8);
+  if (!text) {
+    err_ << "zephyron: the owner password holds a character Windows-1252 lacks (or is not "
+            "UTF-8); a password is never shown\n";
+  }
+  return text;
+}
+
 std::optional<std::string> StoreShell::OwnerFor(const std::string& path) {
   // A file that is not enciphered is opened without a password, even when
   // one is given for other files.
   if (!store::LooksEnciphered(platform_, path)) return std::string();
-  std::optional<std::string> owner = owner_;
-  if (!owner && prompt_) owner = prompt_(Outside(path));
-  if (!owner || owner->empty()) {
-    err_ << "zephyron: " << Outside(path)
-         << " is enciphered: give its owner password with --owner or ZEPHYRON_OWNER\n";
+  const std::optional<std::string> owner = GivenOwner(path);
+  if (!owner) {
+    err_ << "zephyron: " << Outside(path) << " is enciphered: " << kGiveOwner << "\n";
     return std::nullopt;
   }
-  return Inside(*owner);
+  return OwnerInside(*owner);
 }
 
 int StoreShell::Failure(const std::string& what, const std::string& path,
@@ -164,15 +193,22 @@ bool StoreShell::FileAndOwner(const std::string& file, std::string* path, std::s
   return true;
 }
 
-int StoreShell::Tables(const std::string& file) {
+int StoreShell::Inspect(const std::string& file,
+                        const std::function<store::Status(store::StoreFile&)>& look) {
   std::string path;
   std::string owner;
   if (!FileAndOwner(file, &path, &owner)) return kFailed;
   std::unique_ptr<store::StoreFile> store_file;
   store::Status status = store::OpenForInspection(platform_, path, owner, &store_file);
+  if (status.ok()) status = look(*store_file);
+  return status.ok() ? kOk : StatusFailure(status, file, path, owner);
+}
+
+int StoreShell::Tables(const std::string& file) {
   std::vector<store::StoredTable> tables;
-  if (status.ok()) status = store::ListTables(*store_file, &tables);
-  if (!status.ok()) return StatusFailure(status, file, path, owner);
+  const int failed =
+      Inspect(file, [&](store::StoreFile& f) { return store::ListTables(f, &tables); });
+  if (failed != kOk) return failed;
   for (const store::StoredTable& table : tables) out_ << Outside(table.name) << "\n";
   return kOk;
 }
@@ -199,14 +235,10 @@ int StoreShell::Schema(const std::string& table) {
 }
 
 int StoreShell::Check(const std::string& file) {
-  std::string path;
-  std::string owner;
-  if (!FileAndOwner(file, &path, &owner)) return kFailed;
-  std::unique_ptr<store::StoreFile> store_file;
-  store::Status status = store::OpenForInspection(platform_, path, owner, &store_file);
   std::vector<std::string> problems;
-  if (status.ok()) status = store::CheckIntegrity(*store_file, &problems);
-  if (!status.ok()) return StatusFailure(status, file, path, owner);
+  const int failed =
+      Inspect(file, [&](store::StoreFile& f) { return store::CheckIntegrity(f, &problems); });
+  if (failed != kOk) return failed;
   if (problems.empty()) {
     out_ << "ok\n";
     return kOk;
@@ -261,12 +293,12 @@ int StoreShell::Create(const std::string& table, const std::string& declaration_
   const std::optional<std::string> json_path = Inside(declaration_path);
   if (!name || !json_path) return kFailed;
   std::string text;
-  if (!ReadWholeFile(platform_, *json_path, &text)) {
-    err_ << "zephyron: " << declaration_path << ": cannot be read\n";
+  if (const auto failed = ReadWholeFile(platform_, *json_path, kMaxLineBytes, &text)) {
+    err_ << "zephyron: " << declaration_path << ": " << *failed << "\n";
     return kFailed;
   }
   std::string error;
-  const std::optional<JsonValue> json = ParseJson(text, &error);
+  const std::optional<Json> json = ParseJson(text, &error);
   store::TableDeclaration declaration;
   bool owner_wanted = false;
   if (!json || !DeclarationFromJson(*json, &declaration, &owner_wanted, &error)) {
@@ -294,15 +326,12 @@ int StoreShell::Create(const std::string& table, const std::string& declaration_
     if (!known) return kFailed;
     owner = *known;
   } else if (owner_wanted) {
-    std::optional<std::string> given = owner_;
-    if (!given && prompt_) given = prompt_(Outside(split.path));
-    if (!given || given->empty()) {
-      err_ << "zephyron: " << table
-           << ": the table is to be enciphered: give an owner password with --owner or "
-              "ZEPHYRON_OWNER\n";
+    const std::optional<std::string> given = GivenOwner(split.path);
+    if (!given) {
+      err_ << "zephyron: " << table << ": the table is to be enciphered: " << kGiveOwner << "\n";
       return kFailed;
     }
-    const std::optional<std::string> inside = Inside(*given);
+    const std::optional<std::string> inside = OwnerInside(*given);
     if (!inside) return kFailed;
     owner = *inside;
   }
@@ -358,11 +387,18 @@ int StoreShell::Import(const std::string& table) {
   if (data::Open(file, kWriteShared) != 0) return Failure(table, path, owner);
   int result = kOk;
   std::string line;
-  for (size_t number = 1; std::getline(in_, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+  for (size_t number = 1;; ++number) {
+    const LineRead read = ReadBoundedLine(in_, kMaxLineBytes, &line);
+    if (read == LineRead::kEnd) break;
     const std::string where = "line " + std::to_string(number);
-    const std::optional<JsonValue> json = ParseJson(line, &error);
+    if (read == LineRead::kTooLong) {
+      err_ << "zephyron: " << where << ": longer than " << kMaxLineBytes
+           << " bytes (16 MiB): refused unread\n";
+      result = kProblems;
+      continue;
+    }
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    const std::optional<Json> json = ParseJson(line, &error);
     if (!json) {
       err_ << "zephyron: " << where << ": bad JSON: " << error << "\n";
       result = kProblems;

@@ -14,6 +14,10 @@
 #include "store/tables/table_declaration.h"
 #include "store/tables/table_name.h"
 
+namespace vaultara::store {
+class StoreFile;
+}  // namespace vaultara::store
+
 namespace vaultara::app {
 
 // The store shell: the commands of the `zephyron` tool over a store file
@@ -24,15 +28,19 @@ namespace vaultara::app {
 //   info FILE                       header, regions, journal, size, tables
 //   schema FILE\!TABLE              the stored declaration as JSON
 //   create FILE\!TABLE DECL.json    creates the table from a JSON declaration
+//                                   (of at most kMaxLineBytes)
 //   dump FILE\!TABLE [--key NAME]   every record as a JSON line
 //   import FILE\!TABLE              adds the JSON lines of standard input
+//                                   (a line of more than kMaxLineBytes is
+//                                   refused unread)
 //   check FILE                      the integrity check: "ok" or the problems
 //   build FILE\!TABLE, pack FILE\!TABLE, copy SRC DST, rename SRC DST,
 //   remove FILE\!TABLE
 //
 // Names, texts and arguments are UTF-8 outside and Windows-1252 inside. An
 // enciphered file needs the owner password: the one set with set_owner,
-// else the one the prompt answers. Errors go to the error stream as
+// else the one the prompt answers; no message ever repeats it. Errors go to
+// the error stream as
 // "zephyron: " and what failed, the store's error code and text, and for
 // error 90 the file error code and text; a wrong password is named as such.
 class StoreShell {
@@ -41,6 +49,12 @@ class StoreShell {
   static constexpr int kOk = 0;
   static constexpr int kProblems = 1;  // check found problems, import refused lines
   static constexpr int kFailed = 2;    // an error, or a command used wrongly
+
+  // The longest line import reads, and the largest declaration create
+  // reads: far above any real record (at most 15,000 bytes of fields and
+  // 64,000 of each memo, a few times that as JSON) or declaration, so that
+  // one line cannot make import take gigabytes.
+  static constexpr size_t kMaxLineBytes = size_t{16} << 20;
 
   // Asks for the owner password of a file (its name given in UTF-8);
   // nullopt when there is no one to ask.
@@ -85,9 +99,19 @@ class StoreShell {
   int StoredDeclaration(const std::string& table, TableTarget* target,
                         store::TableDeclaration* declaration);
 
+  // Opens the store file a command names for inspection and calls look on
+  // it; reports and returns kFailed when either fails.
+  int Inspect(const std::string& file, const std::function<store::Status(store::StoreFile&)>& look);
+
   // Windows-1252 from a UTF-8 argument; reports and gives nullopt when it
   // cannot be converted.
   std::optional<std::string> Inside(const std::string& utf8);
+  // The owner password given for the store file at path (UTF-8): the one
+  // set, else the prompt's answer; nullopt when neither gives one.
+  std::optional<std::string> GivenOwner(const std::string& path);
+  // A password in Windows-1252; reports, without repeating it, and gives
+  // nullopt when it cannot be converted.
+  std::optional<std::string> OwnerInside(const std::string& utf8);
   // The owner password to use for the store file at path (Windows-1252);
   // nullopt (reported) when the file is enciphered and no password is known.
   std::optional<std::string> OwnerFor(const std::string& path);

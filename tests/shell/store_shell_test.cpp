@@ -29,6 +29,7 @@ class StoreShellTest : public platform::ScratchFolder {
     std::ostringstream out, err;
     StoreShell shell(platform_, store::TheZephyronDriver(), in, out, err);
     shell.set_owner(owner);
+    if (prompt_) shell.set_prompt(prompt_);
     const std::vector<std::string> operands(args.begin() + 1, args.end());
     const int status = shell.Run(args[0], operands);
     return Outcome{status, out.str(), err.str()};
@@ -40,6 +41,9 @@ class StoreShellTest : public platform::ScratchFolder {
   std::string Table(const std::string& file, const std::string& table) {
     return PathOf(file) + "\\!" + table;
   }
+
+  // What the terminal prompt answers, when set.
+  StoreShell::PasswordPrompt prompt_;
 };
 
 // Every field type the store keeps, a group with members, an array, a text
@@ -180,10 +184,11 @@ TEST_F(StoreShellTest, ErrorsNameTheStoreErrorAndAWrongPassword) {
   const std::string json = Write("s.json",
                                  "{\"fields\": [{\"name\": \"S:X\", \"type\": \"LONG\"}], "
                                  "\"owner\": true}");
-  EXPECT_EQ(Run({"create", table, json}).err,
-            "zephyron: " + table +
-                ": the table is to be enciphered: give an owner password with --owner or "
-                "ZEPHYRON_OWNER\n");
+  EXPECT_EQ(
+      Run({"create", table, json}).err,
+      "zephyron: " + table +
+          ": the table is to be enciphered: give the owner password at the terminal prompt or "
+          "in ZEPHYRON_OWNER (see zephyron --help)\n");
   ASSERT_EQ(Run({"create", table, json}, "", "pw").status, 0);
   EXPECT_EQ(Run({"import", table}, "{\"S:X\": 5}\n", "pw").status, 0);
 
@@ -212,6 +217,127 @@ TEST_F(StoreShellTest, ErrorsNameTheStoreErrorAndAWrongPassword) {
   EXPECT_EQ(Run({"remove", Table("t.zph", "moved")}, "", "pw").status, 0);
   EXPECT_FALSE(platform_.Exists(PathOf("t.zph")));
   EXPECT_EQ(Run({"check", PathOf("s.zph")}, "", "pw").out, "ok\n");
+}
+
+TEST_F(StoreShellTest, ImportRefusesWhatItCannotHoldAndStoresNothingOfThatLine) {
+  const std::string table = Table("all.zph", "everything");
+  ASSERT_EQ(Run({"create", table, Write("all.json", kEveryType)}).status, 0);
+  const std::string long_text(300, 'x');
+  const std::string input =
+      "{\"ALL:LONG\": 1, \"ALL:REAL\": 1e400}\n"
+      "{\"ALL:LONG\": 2, \"ALL:REAL\": " +
+      std::string(400, '9') +
+      "}\n"
+      "{\"ALL:LONG\": 3, \"ALL:REAL\": -1e-400}\n"
+      "{\"ALL:LONG\": 4, \"ALL:STRING\": \"pass\xFF\"}\n"
+      "{\"ALL:LONG\": 5, \"ALL:LONG\": 6}\n"
+      "{\"ALL:LONG\": 7, \"ALL:SREAL\": 1e39}\n"
+      // A line refused after its memo and blob were taken: neither reaches
+      // the next record.
+      "{\"ALL:LONG\": 8, \"ALL:NOTES\": \"note 8\", \"ALL:PICTURE\": \"blob 8\", "
+      "\"ALL:BYTE\": 256}\n"
+      "{\"ALL:LONG\": 9, \"ALL:SREAL\": 0.1, \"ALL:REAL\": 1e300}\n" +
+      std::string(StoreShell::kMaxLineBytes + 1, ' ') + "\n" +
+      "{\"ALL:LONG\": 10, \"ALL:AMOUNT\": \"1.234\"}\n";
+  const Outcome imported = Run({"import", table}, input);
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_EQ(imported.err,
+            "zephyron: line 1: bad JSON: a number is out of range (beyond what a double holds) "
+            "at column 33\n"
+            "zephyron: line 2: bad JSON: a number is out of range (beyond what a double holds) "
+            "at column 428\n"
+            "zephyron: line 3: bad JSON: a number is out of range (beyond what a double holds)\n"
+            "zephyron: line 4: bad JSON: invalid string: ill-formed UTF-8 byte at column 36\n"
+            "zephyron: line 5: bad JSON: member \"ALL:LONG\" is given twice\n"
+            "zephyron: line 6: \"ALL:SREAL\" is out of range for SREAL\n"
+            "zephyron: line 7: \"ALL:BYTE\" is out of range (0 to 255)\n"
+            "zephyron: line 9: longer than 16777216 bytes (16 MiB): refused unread\n"
+            "zephyron: line 10: \"ALL:AMOUNT\" does not fit in 7 digits with 2 places\n");
+  EXPECT_EQ(Run({"dump", table}).out,
+            "{\"ALL:BYTE\": 0, \"ALL:SHORT\": 0, \"ALL:USHORT\": 0, \"ALL:DATE\": 0, "
+            "\"ALL:TIME\": 0, \"ALL:LONG\": 9, \"ALL:ULONG\": 0, \"ALL:SREAL\": 0.1, "
+            "\"ALL:REAL\": 1e+300, \"ALL:AMOUNT\": \"0\", \"ALL:STRING\": \"\", "
+            "\"ALL:CSTRING\": \"\", \"ALL:PSTRING\": \"\", \"ALL:INNER\": 0, \"ALL:CODE\": \"\", "
+            "\"ALL:SCORES\": [0, 0, 0], \"ALL:NOTES\": \"\", \"ALL:RAW\": \"\", "
+            "\"ALL:PICTURE\": \"\"}\n");
+}
+
+TEST_F(StoreShellTest, TextsAreRefusedBeyondWhatTheirFieldHolds) {
+  const std::string table = Table("t.zph", "texts");
+  ASSERT_EQ(Run({"create", table,
+                 Write("t.json",
+                       "{\"fields\": [{\"name\": \"T:P\", \"type\": \"PSTRING\", \"length\": 300},"
+                       " {\"name\": \"T:C\", \"type\": \"CSTRING\", \"length\": 3}]}")})
+                .status,
+            0);
+  const std::string fits(255, 'p');
+  const Outcome imported =
+      Run({"import", table}, "{\"T:P\": \"" + fits + "\", \"T:C\": \"ab\"}\n{\"T:P\": \"" + fits +
+                                 "q\"}\n{\"T:C\": \"abc\"}\n");
+  EXPECT_EQ(imported.err,
+            "zephyron: line 2: \"T:P\" is too long (256 characters, at most 255)\n"
+            "zephyron: line 3: \"T:C\" is too long (3 characters, at most 2)\n");
+  EXPECT_EQ(Run({"dump", table}).out, "{\"T:P\": \"" + fits + "\", \"T:C\": \"ab\"}\n");
+}
+
+TEST_F(StoreShellTest, CreateRefusesABadDeclarationNamingWhereItIs) {
+  struct Case {
+    const char* declaration;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\"},\n  {\"name\": \"A:Y\" \"type\"}]}",
+       "expected ',' or '}' at line 2, column 23"},
+      {"{\"fields\": [], \"fields\": []}", "member \"fields\" is given twice"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\", \"size\": 1e400}]}",
+       "a number is out of range (beyond what a double holds) at column 57"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\"}, 7]}", "field 2: must be an object"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\", \"colour\": 1}]}",
+       "field 1: unknown member \"colour\""},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"STRING\", \"length\": 1.5}]}",
+       "field 1: \"length\" must be a whole number from 1 to 15000"},
+      {"{\"memos\": [{\"name\": \"A:M\", \"size\": 10, \"blob\": 1}]}",
+       "memo 1: \"blob\" must be true or false"},
+      {"{\"fields\": [{\"name\": \"A:X\", \"type\": \"LONG\"}], \"keys\": [{\"name\": \"A:K\", "
+       "\"components\": [\"-A:Y\"]}]}",
+       "key 1: no field \"-A:Y\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome created = Run({"create", Table("d.zph", "t"), Write("d.json", c.declaration)});
+    EXPECT_EQ(created.status, 2) << c.declaration;
+    EXPECT_EQ(created.err, "zephyron: " + PathOf("d.json") + ": " + c.error + "\n");
+  }
+  const Outcome huge = Run({"create", Table("d.zph", "t"),
+                            Write("huge.json", std::string(StoreShell::kMaxLineBytes + 1, ' '))});
+  EXPECT_EQ(huge.err,
+            "zephyron: " + PathOf("huge.json") + ": larger than 16777216 bytes: refused unread\n");
+}
+
+TEST_F(StoreShellTest, NoMessageRepeatsAPassword) {
+  const std::string table = Table("s.zph", "secret");
+  const std::string json = Write("s.json",
+                                 "{\"fields\": [{\"name\": \"S:X\", \"type\": \"LONG\"}], "
+                                 "\"owner\": true}");
+  // "Hunter" and a character Windows-1252 lacks; then one that is not UTF-8.
+  for (const std::string password : {"Hunter\xE4\xB8\xAD", "Hunter\xFF"}) {
+    const std::string expected =
+        "zephyron: the owner password holds a character Windows-1252 lacks (or is not UTF-8); a "
+        "password is never shown\n";
+    // Given (as --owner and ZEPHYRON_OWNER give it) for a new file ...
+    Outcome refused = Run({"create", table, json}, "", password);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, expected);
+    // ... and for an existing one, given or answered at the prompt.
+    ASSERT_EQ(Run({"create", table, json}, "", "pw").status, 0);
+    refused = Run({"tables", PathOf("s.zph")}, "", password);
+    EXPECT_EQ(refused.err, expected);
+    prompt_ = [&](const std::string&) { return password; };
+    refused = Run({"dump", table});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, expected);
+    prompt_ = nullptr;
+    ASSERT_EQ(Run({"remove", table}, "", "pw").status, 0);
+  }
 }
 
 TEST_F(StoreShellTest, SchemaShowsTheDictionaryAsDeclared) {

@@ -1,10 +1,18 @@
 // Runs the zephyron tool itself, as a user does from a shell.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -36,6 +44,78 @@ class ZephyronToolTest : public platform::ScratchFolder {
     text << in.rdbuf();
     return text.str();
   }
+  // An enciphered table notes.zph\!notes with the owner password "pw".
+  void CreateEnciphered() {
+    std::ofstream(PathOf("decl.json"))
+        << "{\"fields\": [{\"name\": \"N:ID\", \"type\": \"LONG\"}], \"owner\": true}";
+    ASSERT_EQ(Zephyron("--owner pw create 'notes.zph\\!notes' decl.json").status, 0);
+  }
+};
+
+// Runs zephyron on a terminal of its own (a pseudo-terminal), as a person
+// does; the test plays the person through the terminal's other side.
+class OnTerminal {
+ public:
+  OnTerminal(const std::string& folder, const std::vector<std::string>& arguments) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      std::vector<char*> argv = {const_cast<char*>("zephyron")};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      unsetenv("ZEPHYRON_OWNER");
+      if (chdir(folder.c_str()) == 0) execv(ZEPHYRON_PATH, argv.data());
+      _exit(127);
+    }
+    // Kept open so that the terminal's settings can be read after the tool
+    // is gone.
+    if (pid_ > 0) terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  ~OnTerminal() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (terminal_ >= 0) close(terminal_);
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0 && terminal_ >= 0; }
+  pid_t pid() const { return pid_; }
+  bool Echoes() const {
+    termios settings{};
+    return tcgetattr(terminal_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+  }
+  void Type(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
+  // Waits up to ten seconds for done to hold, reading what the tool shows
+  // meanwhile; false when it never does.
+  bool WaitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 20) > 0) {
+        char buffer[256];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) shown_.append(buffer, static_cast<size_t>(n));
+      }
+    }
+    return true;
+  }
+  const std::string& shown() const { return shown_; }
+  // The status waitpid gives once the tool has ended.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int terminal_ = -1;
+  bool exited_ = false;
+  std::string shown_;
 };
 
 TEST_F(ZephyronToolTest, CreatesImportsDumpsAndChecksAFile) {
@@ -71,9 +151,60 @@ TEST_F(ZephyronToolTest, CreatesImportsDumpsAndChecksAFile) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err,
             "zephyron: line 1: error 40: Creates Duplicate Key\n"
-            "zephyron: line 2: bad JSON: unexpected character at column 1\n");
+            "zephyron: line 2: bad JSON: invalid literal at column 2\n");
   EXPECT_EQ(Zephyron("--help").status, 0);
   EXPECT_NE(Zephyron("").status, 0);
+}
+
+TEST_F(ZephyronToolTest, CtrlCAtThePasswordPromptGivesTheTerminalItsEchoBack) {
+  CreateEnciphered();
+  OnTerminal tool(PathOf(""), {"tables", "notes.zph"});
+  ASSERT_TRUE(tool.started());
+  ASSERT_TRUE(tool.WaitFor([&] {
+    return tool.shown().find("Owner password for notes.zph") != std::string::npos && !tool.Echoes();
+  })) << tool.shown();
+  tool.Type("half a passw\x03");
+  const int status = tool.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(tool.Echoes());
+  EXPECT_EQ(tool.shown().find("half"), std::string::npos);
+
+  // The answer itself opens the file, and echo is back after it too.
+  OnTerminal answered(PathOf(""), {"tables", "notes.zph"});
+  ASSERT_TRUE(answered.WaitFor([&] { return !answered.Echoes(); }));
+  answered.Type("pw\n");
+  ASSERT_TRUE(answered.WaitFor([&] { return answered.shown().find("NOTES") != std::string::npos; }))
+      << answered.shown();
+  EXPECT_EQ(answered.Wait(), 0);
+  EXPECT_TRUE(answered.Echoes());
+}
+
+TEST_F(ZephyronToolTest, PasswordsAreNeverRepeatedAndOwnerIsBlankedInTheProcessList) {
+  CreateEnciphered();
+  const std::string refused =
+      "zephyron: the owner password holds a character Windows-1252 lacks (or is not UTF-8); a "
+      "password is never shown\n";
+  EXPECT_EQ(Zephyron("--owner 'Hunter\xE4\xB8\xAD' tables notes.zph").err, refused);
+  EXPECT_EQ(Zephyron("--owner='Hunter\xE4\xB8\xAD' tables notes.zph").err, refused);
+  EXPECT_EQ(Zephyron("tables notes.zph", "", "ZEPHYRON_OWNER='Hunter\xE4\xB8\xAD'").err, refused);
+  const Result help = Zephyron("--help");
+  EXPECT_NE(help.out.find("--owner TEXT                    UNSAFE"), std::string::npos);
+  EXPECT_NE(help.out.find("the terminal prompt             safe"), std::string::npos);
+
+  // While import waits for its input, the process list no longer shows the
+  // password given with --owner.
+  OnTerminal tool(PathOf(""), {"--owner", "pw", "import", "notes.zph\\!notes"});
+  ASSERT_TRUE(tool.started());
+  const std::string cmdline = "/proc/" + std::to_string(tool.pid()) + "/cmdline";
+  EXPECT_TRUE(tool.WaitFor([&] {
+    std::ifstream in(cmdline);
+    const std::string arguments((std::istreambuf_iterator<char>(in)), {});
+    return arguments.find("import") != std::string::npos &&
+           arguments.find(std::string("\0pw\0", 4)) == std::string::npos;
+  }));
+  tool.Type("{\"N:ID\": 1}\n\x04");
+  EXPECT_EQ(tool.Wait(), 0);
+  EXPECT_EQ(Zephyron("--owner pw dump 'notes.zph\\!notes'").out, "{\"N:ID\": 1}\n");
 }
 
 TEST_F(ZephyronToolTest, CheckFindsADamagedPage) {

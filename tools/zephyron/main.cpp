@@ -5,7 +5,10 @@
 // The commands are those of app::StoreShell (zephyron --help lists them).
 // The owner password comes from --owner, else the environment variable
 // ZEPHYRON_OWNER, else it is asked for on the terminal without echo when the
-// file is enciphered.
+// file is enciphered. Only the prompt keeps it to the person typing: the
+// environment is readable by the same user and root, and the arguments by
+// every user. The tool blanks --owner's text in its arguments as soon as it
+// starts, which shortens that exposure but cannot end it.
 
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +28,11 @@ int main(int argc, char** argv) {
   std::optional<std::string> owner;
   if (args.size() >= 2 && args[0] == "--owner") {
     owner = args[1];
+    std::memset(argv[2], 0, std::strlen(argv[2]));
     args.erase(args.begin(), args.begin() + 2);
   } else if (!args.empty() && args[0].rfind("--owner=", 0) == 0) {
     owner = args[0].substr(std::strlen("--owner="));
+    std::memset(argv[1] + std::strlen("--owner="), 0, owner->size());
     args.erase(args.begin());
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
