@@ -42,7 +42,7 @@ std::string AbsolutePath(platform::Platform& platform, const std::string& path) 
   return p.lexically_normal().string();
 }
 
-constexpr platform::OpenMode kControlMode{platform::Access::kReadWrite, platform::Share::kDenyNone};
+constexpr platform::OpenMode kControlMode = platform::open_mode::kReadWriteDenyNone;
 
 // Enters (or deletes) a transaction number in a control file and commits.
 Status Enter(StoreFile& control, uint32_t number) {

@@ -6,13 +6,12 @@
 namespace vaultara::platform {
 namespace {
 
-constexpr OpenMode kReadWrite{Access::kReadWrite, Share::kDenyNone};
-
 class FaultInjectionTest : public ScratchFolder {
  protected:
   std::unique_ptr<File> OpenFaulty(const std::string& name) {
     std::unique_ptr<File> file;
-    EXPECT_EQ(faults_.Open(PathOf(name), kReadWrite, Disposition::kOpenOrCreate, &file),
+    EXPECT_EQ(faults_.Open(PathOf(name), open_mode::kReadWriteDenyNone, Disposition::kOpenOrCreate,
+                           &file),
               syserr::kOk);
     return file;
   }
@@ -92,7 +91,7 @@ TEST_F(FaultInjectionTest, CrashPointsEndTheProcessBeforeTheCallTakesEffect) {
       return 0;
     });
     EXPECT_EQ(status, FaultInjection::kCrashExitCode) << c.what;
-    auto file = OpenOrFail(name, kReadWrite, Disposition::kOpenExisting);
+    auto file = OpenOrFail(name, open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
     EXPECT_EQ(Contents(file.get()), c.expected_contents) << c.what;
   }
   // Disarmed, the same work runs to its end.
