@@ -142,10 +142,7 @@ void MultiFileTransaction::Forget(const StoreFile& file) {
   files_.erase(std::remove(files_.begin(), files_.end(), &file), files_.end());
 }
 
-void MultiFileTransaction::SetControlFile(std::string name) {
-  previous_control_file_ = std::move(control_file_);
-  control_file_ = std::move(name);
-}
+void MultiFileTransaction::SetControlFile(std::string name) { control_file_ = std::move(name); }
 
 Status MultiFileTransaction::Commit(platform::Platform& platform) {
   const std::vector<StoreFile*> files = files_;
