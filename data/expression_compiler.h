@@ -33,9 +33,10 @@ namespace vaultara::data {
 // A slice written with a name right before the ":" needs a blank between
 // them ("s[i :j]"), since ":" continues a name.
 //
-// A name that is neither bound nor built in posts error 801 with the name;
-// any other fault of syntax posts error 800. In both cases nothing is
-// returned. A successful compilation leaves the error state alone.
+// A name that is neither bound nor built in posts error 801
+// (err::kNoBindOnVariable) with the name; any other fault of syntax posts
+// error 800 (err::kInvalidExpression). In both cases nothing is returned. A
+// successful compilation leaves the error state alone.
 //
 // The functions that read the clock or settings files (TODAY, CLOCK, AGE,
 // DEFORMAT, GETINI) ask the platform given here, which must outlive the
