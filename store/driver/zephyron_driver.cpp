@@ -356,7 +356,7 @@ void ZephyronDriver::PerformTable(data::OperationCall& call, ZephyronState& stat
       const TableName name = TableName::Split(table.name(), platform_);
       std::unique_ptr<platform::File> f;
       uint64_t size = 0;
-      platform::OpenMode mode{platform::Access::kRead, platform::Share::kDenyNone};
+      const platform::OpenMode mode = platform::open_mode::kReadDenyNone;
       if (platform_.Open(name.path, mode, platform::Disposition::kOpenExisting, &f) == 0) {
         f->Size(&size);
       }
