@@ -57,7 +57,7 @@ struct PeopleTable {
     store::TableHandle::Make(fcb, platform::RealPlatform(), {&files, &keys, nullptr}, &table);
     table->set_name(ScratchPath(name) + "\\!people");
     table->Create();
-    table->Open(0x42);
+    table->Open(platform::access_mode::kReadWriteDenyNone);
   }
   ~PeopleTable() {
     const std::string path = table->registered_file()->path;

@@ -53,6 +53,7 @@
 #include "data/record_declaration.h"
 #include "data/statements.h"
 #include "data/transaction_statements.h"
+#include "platform/file.h"
 #include "store/driver/zephyron_driver.h"
 
 namespace {
@@ -62,9 +63,6 @@ using namespace vaultara;
 constexpr int kDurableOperations = 200;
 constexpr int kRandomReads = 20000;
 constexpr double kMinimumRoundSeconds = 0.25;
-constexpr uint32_t kReadWriteDenyNone = 0x42;
-constexpr uint32_t kReadOnlyDenyNone = 0x40;
-constexpr uint32_t kReadWriteDenyAll = 0x12;
 const char kOwner[] = "correct horse battery staple";
 
 // ---------------------------------------------------------------------------
@@ -216,7 +214,9 @@ class StoreTable {
     RemoveFile(path_);
     Check(data::Create(fcb_), "CREATE");
   }
-  void Open(uint32_t mode = kReadWriteDenyNone) { Check(data::Open(fcb_, mode), "OPEN"); }
+  void Open(uint32_t mode = platform::access_mode::kReadWriteDenyNone) {
+    Check(data::Open(fcb_, mode), "OPEN");
+  }
   void Close() { data::Close(fcb_); }
 
   void Add(const Entry& e) {
@@ -694,7 +694,7 @@ void BM_KeyOrderRead(benchmark::State& state) {
       // change it, so no operation takes a lock or reads the header. What
       // remains is the store's own work.
       store.Close();
-      store.Open(kReadWriteDenyAll);
+      store.Open(platform::access_mode::kReadWriteDenyAll);
       const double alone = BestRate(n, [&] {
         if (store.ReadInNameOrder(&sink) != n) Fail("the store read a wrong count");
       });
@@ -731,7 +731,7 @@ void BM_RandomRead(benchmark::State& state) {
           });
       Report(state, "get", rates.store, rates.sqlite);
       store.Close();
-      store.Open(kReadWriteDenyAll);
+      store.Open(platform::access_mode::kReadWriteDenyAll);
       const double alone = BestRate(kRandomReads, [&] {
         for (int32_t id : ids) {
           store.GetById(id);
@@ -782,7 +782,7 @@ int PeakRead(const std::string& engine, const std::string& path) {
     Sink sink;
     if (engine == "store") {
       StoreTable store(path);
-      store.Open(kReadOnlyDenyNone);
+      store.Open(platform::access_mode::kReadDenyNone);
       store.ReadInNameOrder(&sink);
     } else if (engine == "sqlite") {
       SqliteTable sqlite(path);

@@ -12,16 +12,18 @@ namespace vaultara::data {
 // The state rules every driver applies around every operation.
 //
 // Before: CheckPreconditions compares the operation's required and forbidden
-// bits with the file's state and answers 0 (go on), an error code, or
-// kSilentFailure. In this order: a closed file gives 37; an index declared
-// without components that is not built gives 46; other missing bits on a
-// closed file are no error; a missing record or sequence gives 33, missing
-// exclusive access 63, missing write access 5, anything else fails silently.
-// Then a running build gives 92 (except for CLOSE, NAME, GET_PROPERTY,
-// BUILDevent, GETPROPERTYkey), a present forbidden bit gives 52 (open), 56
-// (in a transaction) or a silent failure. RESET and REGET with a blank
-// position give 35. A key argument missing or belonging to another file
-// gives 38.
+// bits with the file's state and answers 0 (go on), an error code (of
+// error_texts.h), or kSilentFailure. In this order: a closed file gives 37
+// kFileNotOpen; an index declared without components that is not built gives
+// 46 kKeyFileMustBeRebuilt; other missing bits on a closed file are no error;
+// a missing record or sequence gives 33 kRecordNotAvailable, missing
+// exclusive access 63 kExclusiveAccessRequired, missing write access 5
+// kAccessDenied, anything else fails silently. Then a running build gives 92
+// kBuildInProgress (except for CLOSE, NAME, GET_PROPERTY, BUILDevent,
+// GETPROPERTYkey), a present forbidden bit gives 52 kFileAlreadyOpen (open),
+// 56 kLogoutAlreadyActive (in a transaction) or a silent failure. RESET and
+// REGET with a blank position give 35 kRecordNotFound. A key argument missing
+// or belonging to another file gives 38 kInvalidKeyFile.
 int32_t CheckPreconditions(const OperationCall& call, uint32_t bits);
 
 // After: updates state.bits for call's outcome (call.error), and the built

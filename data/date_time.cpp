@@ -1,10 +1,5 @@
 #include "data/date_time.h"
 
-#include <atomic>
-#include <chrono>
-
-#include "platform/platform.h"
-
 namespace vaultara::data {
 namespace {
 
@@ -12,8 +7,6 @@ namespace {
 int LeapDays(int n) { return n / 4 + n / 400 - n / 100; }
 
 constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-
-std::atomic<platform::Platform*> date_clock{nullptr};
 
 }  // namespace
 
@@ -65,13 +58,5 @@ int WindowYear(int year, int window, int current_year) {
   if (window < c) result += 100;
   return result;
 }
-
-int CurrentYear() {
-  if (platform::Platform* platform = date_clock.load()) return platform->Now().year;
-  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  return static_cast<int>(std::chrono::year_month_day(today).year());
-}
-
-void SetDateClock(platform::Platform* platform) { date_clock.store(platform); }
 
 }  // namespace vaultara::data

@@ -2,10 +2,6 @@
 
 #include <cstdint>
 
-namespace vaultara::platform {
-class Platform;
-}
-
 namespace vaultara::data {
 
 // Dates are day numbers: day 4 is 1 January 1801 and day 2994626 is
@@ -52,13 +48,5 @@ bool SplitTimeValue(int32_t time, TimeOfDay* parts);
 // Places a year given with fewer than three digits in the 100 years that run
 // from `window` years before the current year to 99 - window years after it.
 int WindowYear(int year, int window, int current_year);
-
-// The current local year, for the two-digit-year window. It comes from the
-// platform installed with SetDateClock; before one is installed, from the
-// system clock's calendar year (UTC).
-int CurrentYear();
-// Installs the platform whose local time gives the current year (nullptr
-// goes back to the system clock). The platform must outlive its use.
-void SetDateClock(platform::Platform* platform);
 
 }  // namespace vaultara::data

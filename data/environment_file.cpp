@@ -208,9 +208,8 @@ std::string EnvironmentFileName(std::string_view program_path) {
 
 bool LoadEnvironment(platform::Platform& platform, const std::string& file_name) {
   std::unique_ptr<platform::File> file;
-  platform::OpenMode mode{platform::Access::kRead, platform::Share::kDenyNone};
-  if (platform.Open(file_name, mode, platform::Disposition::kOpenExisting, &file) !=
-      platform::syserr::kOk) {
+  if (platform.Open(file_name, platform::open_mode::kReadDenyNone,
+                    platform::Disposition::kOpenExisting, &file) != platform::syserr::kOk) {
     return false;
   }
   LineReader lines;

@@ -29,13 +29,14 @@ const std::string& FileError();
 const FileControlBlock* ErrorFile();
 
 // Posts code with its text (see ErrorText). Code 0 stands for the
-// operating-system error noted with NoteSystemError: it posts 300 + that
-// error. The file error code and text are left as they are.
+// operating-system error noted with NoteSystemError: it posts
+// err::kSystemErrorBase (300) + that error. The file error code and text are
+// left as they are.
 void PostError(int32_t code);
 // Posts code and records the file involved.
 void PostError(int32_t code, const FileControlBlock* file);
 // Sets the file error code and text. Without a message the text becomes the
-// text of error 90, " : " and the code.
+// text of error 90 (err::kFileSystemError), " : " and the code.
 void PostFileError(const std::string& code, const std::string& message);
 // Code 0, all texts blank, no file.
 void ClearErrors();

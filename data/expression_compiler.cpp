@@ -31,8 +31,8 @@ uint32_t HeightOf(const ExpressionNode& node) {
 // one method. A method returns null on failure and the parse stops there.
 class Parser {
  public:
-  Parser(std::string_view text, size_t position, ScopeStack& scopes)
-      : lexer_(text, position), scopes_(scopes) {}
+  Parser(std::string_view text, size_t position, ScopeStack& scopes, platform::Platform& platform)
+      : lexer_(text, position), scopes_(scopes), platform_(platform) {}
 
   NodePtr Parse() {
     NodePtr root = ParseOr();
@@ -374,6 +374,7 @@ class Parser {
     if (!Expect(TokenKind::kLeftParen)) return nullptr;
     NodePtr node = Make(NodeKind::kCall, info.result, ExpressionOperator::kNone);
     node->function = function;
+    node->platform = &platform_;
     node->children.resize(info.max_args);
     if (function == BuiltIn::kSql) {
       if (!lexer_.TakeRaw(&node->text) || !Expect(TokenKind::kRightParen)) return nullptr;
@@ -396,6 +397,7 @@ class Parser {
 
   ExpressionLexer lexer_;
   ScopeStack& scopes_;
+  platform::Platform& platform_;
   bool posted_ = false;
   int nesting_ = 0;
 };
@@ -403,18 +405,19 @@ class Parser {
 }  // namespace
 
 std::unique_ptr<Expression> CompilePrefix(std::string_view text, size_t* position,
-                                          ScopeStack& scopes) {
+                                          ScopeStack& scopes, platform::Platform& platform) {
   scopes.PrepareCompilation();
-  Parser parser(text, *position, scopes);
+  Parser parser(text, *position, scopes, platform);
   NodePtr root = parser.Parse();
   if (!root) return nullptr;
   *position = parser.Current().start;
   return std::make_unique<Expression>(std::move(root));
 }
 
-std::unique_ptr<Expression> CompileExpression(std::string_view text, ScopeStack& scopes) {
+std::unique_ptr<Expression> CompileExpression(std::string_view text, ScopeStack& scopes,
+                                              platform::Platform& platform) {
   scopes.PrepareCompilation();
-  Parser parser(text, 0, scopes);
+  Parser parser(text, 0, scopes, platform);
   NodePtr root = parser.Parse();
   if (!root) return nullptr;
   if (parser.Current().kind != TokenKind::kEnd) {

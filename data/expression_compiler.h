@@ -6,6 +6,7 @@
 
 #include "data/expression.h"
 #include "data/expression_scope.h"
+#include "platform/platform.h"
 
 namespace vaultara::data {
 
@@ -32,18 +33,25 @@ namespace vaultara::data {
 // A slice written with a name right before the ":" needs a blank between
 // them ("s[i :j]"), since ":" continues a name.
 //
-// A name that is neither bound nor built in posts error 801 with the name;
-// any other fault of syntax posts error 800. In both cases nothing is
-// returned. A successful compilation leaves the error state alone.
+// A name that is neither bound nor built in posts error 801
+// (err::kNoBindOnVariable) with the name; any other fault of syntax posts
+// error 800 (err::kInvalidExpression). In both cases nothing is returned. A
+// successful compilation leaves the error state alone.
+//
+// The functions that read the clock or settings files (TODAY, CLOCK, AGE,
+// DEFORMAT, GETINI) ask the platform given here, which must outlive the
+// expression.
 
 // The whole text as one expression.
-std::unique_ptr<Expression> CompileExpression(std::string_view text,
-                                              ScopeStack& scopes = TheScopeStack());
+std::unique_ptr<Expression> CompileExpression(
+    std::string_view text, ScopeStack& scopes = TheScopeStack(),
+    platform::Platform& platform = platform::RealPlatform());
 
 // The longest expression at *position; on success *position moves to the
 // first token not used (the text's length at its end). On failure *position
 // is unchanged.
 std::unique_ptr<Expression> CompilePrefix(std::string_view text, size_t* position,
-                                          ScopeStack& scopes = TheScopeStack());
+                                          ScopeStack& scopes = TheScopeStack(),
+                                          platform::Platform& platform = platform::RealPlatform());
 
 }  // namespace vaultara::data

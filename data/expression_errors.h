@@ -10,8 +10,8 @@ namespace vaultara::data {
 // message. With an empty text the code's own message stays.
 void PostExpressionError(int32_t code, std::string_view text = {});
 
-// Posts error 801 for a name that is neither bound nor built in: the code's
-// message followed by " (" + name + ")".
+// Posts error 801 (err::kNoBindOnVariable) for a name that is neither bound
+// nor built in: the code's message followed by " (" + name + ")".
 void PostNoBind(std::string_view name);
 
 }  // namespace vaultara::data

@@ -62,16 +62,6 @@ constexpr BuiltInInfo kBuiltIns[] = {
 
 constexpr size_t kBuiltInCount = static_cast<size_t>(BuiltIn::kYear) + 1;
 
-platform::Platform*& InstalledPlatform() {
-  static platform::Platform* platform = nullptr;
-  return platform;
-}
-
-platform::Platform& ThePlatform() {
-  platform::Platform* p = InstalledPlatform();
-  return p != nullptr ? *p : platform::RealPlatform();
-}
-
 ExpressionValue Zero(ValueClass value_class) {
   if (value_class == kR) return ExpressionValue::Real(0.0);
   if (value_class == kI) return ExpressionValue::Integer(0);
@@ -161,8 +151,8 @@ int32_t DateFrom(int64_t month, int64_t day, int64_t year) {
   return static_cast<int32_t>(result);
 }
 
-int32_t Today() {
-  platform::LocalTime now = ThePlatform().Now();
+int32_t Today(platform::Platform& platform) {
+  platform::LocalTime now = platform.Now();
   int32_t day = DayNumber(now.year, now.month, now.day);
   return day < 0 ? 0 : day;
 }
@@ -176,9 +166,9 @@ ExpressionValue DatePart(int64_t date, int which) {
   return Integer(which == 0 ? parts.day : which == 1 ? parts.month : parts.year);
 }
 
-ExpressionValue Age(const Arguments& args, std::string* out) {
+ExpressionValue Age(const Arguments& args, platform::Platform& platform, std::string* out) {
   int64_t birth = args.Int(0);
-  int64_t base = args.Int(1, Today());
+  int64_t base = args.Int(1, Today(platform));
   CalendarDate b, n;
   if (birth < kFirstDayNumber || birth > kLastDayNumber || base < kFirstDayNumber ||
       base > kLastDayNumber || birth > base || !SplitDayNumber(static_cast<int32_t>(birth), &b) ||
@@ -231,7 +221,7 @@ ExpressionValue Format(const ExpressionNode& call, const Arguments& args) {
 ExpressionValue Deformat(const ExpressionNode& call, const Arguments& args) {
   std::string_view text = args.Text(0);
   if (args.Has(1)) {
-    call.scratch = DeformatText(text, PictureOf(call, args.Text(1)));
+    call.scratch = DeformatText(text, PictureOf(call, args.Text(1)), call.platform->Now().year);
   } else {
     PictureTemplate picture;
     picture.kind = PictureKind::kString;
@@ -247,7 +237,7 @@ ExpressionValue GetIni(const ExpressionNode& call, const Arguments& args) {
   std::string fallback(args.Has(2) ? ClipBlanks(args.Text(2)) : std::string_view());
   std::string file(args.Has(3) ? ClipBlanks(args.Text(3)) : std::string_view());
   if (file.empty()) file = platform::UserProfilePath();
-  call.scratch = platform::GetProfileString(ThePlatform(), file, section, key, fallback);
+  call.scratch = platform::GetProfileString(*call.platform, file, section, key, fallback);
   return ExpressionValue::Text(call.scratch);
 }
 
@@ -388,8 +378,6 @@ int64_t FindInText(std::string_view sub, std::string_view text, int64_t step, in
   return 0;
 }
 
-void SetExpressionPlatform(platform::Platform* platform) { InstalledPlatform() = platform; }
-
 ExpressionValue CallBuiltIn(const ExpressionNode& call) {
   const BuiltInInfo& info = InfoOf(call.function);
   Arguments args(call);
@@ -488,9 +476,9 @@ ExpressionValue CallBuiltIn(const ExpressionNode& call) {
       return Integer(in);
     }
     case BuiltIn::kToday:
-      return Integer(Today());
+      return Integer(Today(*call.platform));
     case BuiltIn::kClock: {
-      platform::LocalTime now = ThePlatform().Now();
+      platform::LocalTime now = call.platform->Now();
       return Integer(static_cast<int64_t>(now.hour) * 360000 + now.minute * 6000 +
                      now.second * 100 + now.millisecond / 10 + 1);
     }
@@ -503,7 +491,7 @@ ExpressionValue CallBuiltIn(const ExpressionNode& call) {
     case BuiltIn::kYear:
       return DatePart(args.Int(0), 2);
     case BuiltIn::kAge:
-      return Age(args, &call.scratch);
+      return Age(args, *call.platform, &call.scratch);
     case BuiltIn::kGetIni:
       return GetIni(call, args);
     case BuiltIn::kNull:

@@ -8,10 +8,6 @@
 #include "data/expression_node.h"
 #include "data/expression_value.h"
 
-namespace vaultara::platform {
-class Platform;
-}
-
 namespace vaultara::data {
 
 // The built-in functions of expressions. A function is written with its
@@ -83,7 +79,9 @@ namespace vaultara::data {
 //   INRANGE(value, low, high)  1 when low <= value <= high as "<=" compares.
 // Dates (day numbers) and times:
 //   TODAY()  the current date; CLOCK()  the current time (hundredths of a
-//       second since midnight, plus one).
+//       second since midnight, plus one). Both read the clock of the platform
+//       the expression was compiled with, as AGE and DEFORMAT (for the
+//       current year) do; GETINI reads its files through that platform.
 //   DATE(month, day, year)  the day number; months outside 1-12 run into
 //       neighbouring years and days past a month's end into the next months;
 //       0 when the result falls outside the years 1801-9999.
@@ -123,9 +121,5 @@ std::string_view SubText(std::string_view text, int64_t start, int64_t length);
 
 // INSTRING with every argument given.
 int64_t FindInText(std::string_view sub, std::string_view text, int64_t step, int64_t start);
-
-// The platform that TODAY, CLOCK and GETINI ask (nullptr: the real one). It
-// must outlive its use.
-void SetExpressionPlatform(platform::Platform* platform);
 
 }  // namespace vaultara::data

@@ -7,6 +7,7 @@
 
 #include "data/expression_value.h"
 #include "data/expression_variable.h"
+#include "platform/platform.h"
 
 namespace vaultara::data {
 
@@ -98,7 +99,8 @@ struct CompiledPicture;
 //   slice      children: the text, the start and the end
 //   call       `function`, children sized to the function's maximum number
 //              of arguments, a missing argument left null; SQL keeps its raw
-//              text in `text`
+//              text in `text`; `platform` gives the clock and the settings
+//              files that TODAY, CLOCK, AGE, DEFORMAT and GETINI read
 //
 // A node keeps scratch space for the text it produces, so one tree is
 // evaluated by one thread at a time.
@@ -116,6 +118,8 @@ struct ExpressionNode {
 
   std::string name;  // the variable's name as bound
   ExpressionVariable variable;
+
+  platform::Platform* platform = &platform::RealPlatform();
 
   mutable std::string scratch;
   mutable std::string scratch2;

@@ -53,10 +53,10 @@ class ScopeStack {
 
   void PushScope(bool keep_outer);
   // Discards the current scope and restores the saved one. Without a saved
-  // scope this is a program error: error 802 is posted with the text
-  // "Mismatched POPSCOPE" and the fatal handler is called (by default it
-  // prints the text and ends the process); a handler that returns leaves the
-  // stack as it was.
+  // scope this is a program error: error 802 (err::kMismatchedScope) is
+  // posted with the text "Mismatched POPSCOPE" and the fatal handler is
+  // called (by default it prints the text and ends the process); a handler
+  // that returns leaves the stack as it was.
   void PopScope();
   // Pops every saved scope and empties the current one.
   void ClearScopes();

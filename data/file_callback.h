@@ -11,8 +11,8 @@ struct FileControlBlock;
 // A notification object: told before and after every statement on the files
 // it is attached to. Returning false from OperationStarting stops the
 // operation before the driver sees it; returning false from either posts
-// error 90 with the file error text and code the object wrote into its
-// buffers (at most 254 and 80 characters are kept).
+// error 90 (err::kFileSystemError) with the file error text and code the
+// object wrote into its buffers (at most 254 and 80 characters are kept).
 //
 // When an object is attached to or detached from a file it receives
 // OperationStarting with Op::kAttachNotice, number 1 for attach and 0 for

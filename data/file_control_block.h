@@ -16,8 +16,7 @@ class FileDriver;
 class FileCallbackInterface;
 struct FileControlBlock;
 
-// Declaration attributes of a file, as the program declares them. Drivers
-// receive them shifted right by one (see DriverAttributes).
+// Declaration attributes of a file, as the program declares them.
 namespace attribute {
 inline constexpr uint8_t kEncrypt = 0x02;
 inline constexpr uint8_t kCreate = 0x04;
@@ -125,9 +124,6 @@ struct FileControlBlock {
   MemoControlBlock& AddMemo(std::string label, uint32_t size, uint8_t flags = 0,
                             std::string external_name = {});
 
-  // The attributes as drivers receive them: bit 0 ENCRYPT, 1 CREATE,
-  // 2 RECLAIM, 3 THREAD, 4 OEM.
-  uint8_t DriverAttributes() const { return static_cast<uint8_t>(attributes >> 1); }
   bool HasAttribute(uint8_t a) const { return (attributes & a) != 0; }
 
   // The driver state of the calling thread (or the only one), or nullptr.

@@ -6,11 +6,6 @@
 
 namespace vaultara::data {
 
-bool DriverRegistration::Supports(Op op) const {
-  return std::find(operations.begin(), operations.end(), static_cast<uint8_t>(op)) !=
-         operations.end();
-}
-
 namespace {
 
 std::vector<FileDriver*>& Drivers() {

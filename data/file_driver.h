@@ -20,8 +20,6 @@ struct DriverRegistration {
   uint32_t max_keys = 0;
   uint32_t max_memo_size = 0;
   std::string default_extension;
-
-  bool Supports(Op op) const;
 };
 
 // How a file takes part in transactions; asked when the driver registers an

@@ -141,20 +141,4 @@ std::string OperationName(uint8_t code) {
   return Parenthesised(code);
 }
 
-bool ReturnsText(Op op) {
-  switch (op) {
-    case Op::kName:
-    case Op::kSend:
-    case Op::kPositionFile:
-    case Op::kPositionKey:
-    case Op::kGetProperty:
-    case Op::kBlobGetProp:
-    case Op::kGetPropertyKey:
-    case Op::kGetNulls:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace vaultara::data

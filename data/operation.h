@@ -117,7 +117,4 @@ enum class Op : uint8_t {
 std::string OperationName(uint8_t code);
 inline std::string OperationName(Op op) { return OperationName(static_cast<uint8_t>(op)); }
 
-// True for the operations that answer a text rather than a number.
-bool ReturnsText(Op op);
-
 }  // namespace vaultara::data

@@ -45,7 +45,6 @@ struct OperationCall {
   std::string text_result;  // the answer of text-returning operations
   int32_t error = 0;        // 0, an error code, or kSilentFailure
 
-  bool succeeded() const { return error == 0; }
   const std::string& text(size_t i) const;
 };
 

@@ -5,6 +5,7 @@
 #include "data/character_tables.h"
 #include "data/date_time.h"
 #include "data/locale_texts.h"
+#include "platform/platform.h"
 
 namespace vaultara::data {
 namespace {
@@ -231,7 +232,7 @@ std::string DeformatText(std::string_view text, const PictureTemplate& picture, 
 }
 
 std::string DeformatText(std::string_view text, const PictureTemplate& picture) {
-  return DeformatText(text, picture, CurrentYear());
+  return DeformatText(text, picture, platform::RealPlatform().Now().year);
 }
 
 }  // namespace vaultara::data

@@ -19,9 +19,10 @@ namespace vaultara::data {
 // - times: the time value, "0" for no time and "-1" for one that is not a time;
 // - string pictures: the characters of a number the text holds;
 // - key-in pictures: the text itself, cut to the width.
-// An invalid picture gives an empty text.
+// An invalid picture gives an empty text. The current year, for the
+// two-digit-year window, is the local year of the real platform's clock.
 std::string DeformatText(std::string_view text, const PictureTemplate& picture);
-// The same with a given current year (for the two-digit-year window).
+// The same with a given current year (a caller that has its own clock).
 std::string DeformatText(std::string_view text, const PictureTemplate& picture, int current_year);
 
 }  // namespace vaultara::data

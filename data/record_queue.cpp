@@ -35,8 +35,8 @@ constexpr size_t kHashLeastEntries = 32;
 constexpr uint32_t kHashNarrowKey = 4;
 constexpr uint32_t kHashWideKey = 16;
 
-uint32_t FirstStamp() {
-  platform::LocalTime t = platform::RealPlatform().Now();
+uint32_t FirstStamp(platform::Platform& clock) {
+  platform::LocalTime t = clock.Now();
   uint32_t hundredths =
       static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.millisecond / 10);
   return hundredths * kStampFactor;
@@ -441,10 +441,10 @@ void RecordQueue::Body::Place(Entry* e, size_t index, const char* record) {
   current_hint = index;
 }
 
-RecordQueue::RecordQueue() : stamp_(FirstStamp()) {}
+RecordQueue::RecordQueue(platform::Platform& clock) : stamp_(FirstStamp(clock)) {}
 
-RecordQueue::RecordQueue(const RecordDeclaration* layout, char* buffer)
-    : layout_(layout), buffer_(buffer), stamp_(FirstStamp()) {}
+RecordQueue::RecordQueue(const RecordDeclaration* layout, char* buffer, platform::Platform& clock)
+    : layout_(layout), buffer_(buffer), stamp_(FirstStamp(clock)) {}
 
 RecordQueue::~RecordQueue() = default;
 
@@ -716,9 +716,10 @@ int RecordQueue::CompressionMode() const {
   return body_ ? body_->mode : (StringTails(*layout_).empty() ? 1 : 2);
 }
 
-std::unique_ptr<RecordQueue> CreateQueue(const RecordDeclaration& layout) {
+std::unique_ptr<RecordQueue> CreateQueue(const RecordDeclaration& layout,
+                                         platform::Platform& clock) {
   try {
-    auto queue = std::make_unique<RecordQueue>();
+    auto queue = std::make_unique<RecordQueue>(clock);
     queue->own_layout_ = std::make_unique<RecordDeclaration>(layout);
     queue->own_buffer_ = std::make_unique<char[]>(layout.record_length + 1);
     ClearRecord(*queue->own_layout_, queue->own_buffer_.get(), 0);

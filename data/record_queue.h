@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/record_declaration.h"
+#include "platform/platform.h"
 
 namespace vaultara::data {
 
@@ -49,11 +50,13 @@ inline constexpr uint32_t kCompressedRecordSize = 128;
 // A queue is used from one thread at a time.
 class RecordQueue {
  public:
-  // An absent queue: every operation reports error 7.
-  RecordQueue();
+  // An absent queue: every operation reports error 7. The change stamp
+  // starts from the time of day on clock (of either constructor).
+  explicit RecordQueue(platform::Platform& clock = platform::RealPlatform());
   // A queue over the owner's buffer, laid out by layout. Both must outlive
   // the queue; the buffer holds at least layout.record_length bytes.
-  RecordQueue(const RecordDeclaration* layout, char* buffer);
+  RecordQueue(const RecordDeclaration* layout, char* buffer,
+              platform::Platform& clock = platform::RealPlatform());
   ~RecordQueue();
   RecordQueue(const RecordQueue&) = delete;
   RecordQueue& operator=(const RecordQueue&) = delete;
@@ -97,7 +100,7 @@ class RecordQueue {
   // Position of the current entry, 0 when none.
   int32_t CurrentPosition() const;
   // A 32-bit counter that moves on every change; it starts at an arbitrary
-  // value (taken from the time of day) and wraps.
+  // value (taken from the clock's time of day) and wraps.
   uint32_t ChangeStamp() const { return stamp_; }
   // Number of fields in the record layout.
   int32_t FieldCount() const;
@@ -117,7 +120,8 @@ class RecordQueue {
   int CompressionMode() const;
 
  private:
-  friend std::unique_ptr<RecordQueue> CreateQueue(const RecordDeclaration& layout);
+  friend std::unique_ptr<RecordQueue> CreateQueue(const RecordDeclaration& layout,
+                                                  platform::Platform& clock);
 
   struct Entry;
   struct Ordering;
@@ -138,8 +142,10 @@ class RecordQueue {
 };
 
 // A queue that owns a copy of layout and a buffer of layout.record_length
-// bytes, blank-cleared. Null when the memory cannot be had.
-std::unique_ptr<RecordQueue> CreateQueue(const RecordDeclaration& layout);
+// bytes, blank-cleared, its change stamp started from clock. Null when the
+// memory cannot be had.
+std::unique_ptr<RecordQueue> CreateQueue(const RecordDeclaration& layout,
+                                         platform::Platform& clock = platform::RealPlatform());
 // Frees the queue, its entries and its buffer; queue is null afterwards.
 void DestroyQueue(std::unique_ptr<RecordQueue>& queue);
 

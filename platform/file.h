@@ -16,15 +16,82 @@ enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 // fails with syserr::kSharingViolation.
 enum class Share : uint8_t { kDenyNone, kDenyAll, kDenyWrite, kDenyRead };
 
+// Statement access modes: the mode number that the OPEN and SHARE statements
+// take. The low two bits say what the opener does, bits 4-6 what it lets
+// others do. Codes outside these values decode as OpenMode::FromAccessMode
+// says.
+namespace access_mode {
+inline constexpr uint32_t kAccessBits = 0x03;
+inline constexpr uint32_t kRead = 0x00;
+inline constexpr uint32_t kWrite = 0x01;
+inline constexpr uint32_t kReadWrite = 0x02;
+
+inline constexpr uint32_t kShareBits = 0x70;
+inline constexpr uint32_t kDenyAll = 0x10;
+inline constexpr uint32_t kDenyWrite = 0x20;
+inline constexpr uint32_t kDenyRead = 0x30;
+inline constexpr uint32_t kDenyNone = 0x40;  // 0x00 denies nothing too
+// Set in every mode that denies others something.
+inline constexpr uint32_t kDenyBits = 0x30;
+
+// The modes in common use.
+inline constexpr uint32_t kReadDenyNone = kRead | kDenyNone;              // 0x40
+inline constexpr uint32_t kReadWriteDenyNone = kReadWrite | kDenyNone;    // 0x42
+inline constexpr uint32_t kReadWriteDenyWrite = kReadWrite | kDenyWrite;  // 0x22
+inline constexpr uint32_t kReadWriteDenyAll = kReadWrite | kDenyAll;      // 0x12
+}  // namespace access_mode
+
 struct OpenMode {
   Access access = Access::kReadWrite;
   Share share = Share::kDenyNone;
 
-  // Decodes a statement access mode: low two bits 0 read, 1 write, 2 read and
-  // write; bits 4-6: 0x00 or 0x40 deny none, 0x10 deny all, 0x20 deny write,
-  // 0x30 deny read.
-  static OpenMode FromAccessMode(uint32_t mode);
+  // Decodes a statement access mode (see access_mode above). Access bits 3
+  // name no access and grant the least, reading; a sharing part other than
+  // those named there keeps everyone out (deny all).
+  static constexpr OpenMode FromAccessMode(uint32_t mode);
 };
+
+constexpr OpenMode OpenMode::FromAccessMode(uint32_t mode) {
+  OpenMode result;
+  switch (mode & access_mode::kAccessBits) {
+    case access_mode::kWrite:
+      result.access = Access::kWrite;
+      break;
+    case access_mode::kReadWrite:
+      result.access = Access::kReadWrite;
+      break;
+    default:  // kRead, and 3, which names no access
+      result.access = Access::kRead;
+      break;
+  }
+  switch (mode & access_mode::kShareBits) {
+    case 0x00:
+    case access_mode::kDenyNone:
+      result.share = Share::kDenyNone;
+      break;
+    case access_mode::kDenyWrite:
+      result.share = Share::kDenyWrite;
+      break;
+    case access_mode::kDenyRead:
+      result.share = Share::kDenyRead;
+      break;
+    default:  // kDenyAll, and the undefined combinations
+      result.share = Share::kDenyAll;
+      break;
+  }
+  return result;
+}
+
+// The OpenModes of the statement access modes in common use.
+namespace open_mode {
+inline constexpr OpenMode kReadDenyNone = OpenMode::FromAccessMode(access_mode::kReadDenyNone);
+inline constexpr OpenMode kReadWriteDenyNone =
+    OpenMode::FromAccessMode(access_mode::kReadWriteDenyNone);
+inline constexpr OpenMode kReadWriteDenyWrite =
+    OpenMode::FromAccessMode(access_mode::kReadWriteDenyWrite);
+inline constexpr OpenMode kReadWriteDenyAll =
+    OpenMode::FromAccessMode(access_mode::kReadWriteDenyAll);
+}  // namespace open_mode
 
 enum class Disposition : uint8_t {
   kOpenExisting,  // fail with kFileNotFound when absent

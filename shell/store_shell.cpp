@@ -24,12 +24,6 @@ namespace {
 
 namespace err = data::err;
 
-// Statement access modes: read only or read and write, sharing with others
-// or denying them everything.
-constexpr uint32_t kReadShared = 0x40;
-constexpr uint32_t kWriteShared = 0x42;
-constexpr uint32_t kWriteExclusive = 0x12;
-
 std::string Outside(const std::string& windows1252) {
   return platform::Utf8FromWindows1252(windows1252);
 }
@@ -44,8 +38,8 @@ std::optional<std::string> ReadWholeFile(platform::Platform& platform, const std
                                          size_t limit, std::string* text) {
   std::unique_ptr<platform::File> file;
   uint64_t size = 0;
-  if (platform.Open(path, platform::OpenMode{platform::Access::kRead, platform::Share::kDenyNone},
-                    platform::Disposition::kOpenExisting, &file) != platform::syserr::kOk ||
+  if (platform.Open(path, platform::open_mode::kReadDenyNone, platform::Disposition::kOpenExisting,
+                    &file) != platform::syserr::kOk ||
       file->Size(&size) != platform::syserr::kOk) {
     return "cannot be read";
   }
@@ -309,7 +303,7 @@ int StoreShell::Create(const std::string& table, const std::string& declaration_
   uint64_t size = 0;
   std::unique_ptr<platform::File> existing;
   const bool empty_file =
-      platform_.Open(split.path, platform::OpenMode{platform::Access::kRead},
+      platform_.Open(split.path, platform::open_mode::kReadDenyNone,
                      platform::Disposition::kOpenExisting, &existing) != platform::syserr::kOk ||
       existing->Size(&size) != platform::syserr::kOk || size == 0;
   existing.reset();
@@ -364,7 +358,8 @@ int StoreShell::Dump(const std::string& table, const std::optional<std::string>&
     }
   }
   data::ClearErrors();
-  if (data::Open(file, kReadShared) != 0) return Failure(table, path, owner);
+  if (data::Open(file, platform::access_mode::kReadDenyNone) != 0)
+    return Failure(table, path, owner);
   int32_t outcome = key != nullptr ? data::SetKey(*key) : data::SetFile(file);
   while (outcome == 0) {
     outcome = data::Next(file);
@@ -384,7 +379,8 @@ int StoreShell::Import(const std::string& table) {
   std::string error;
   data::FileControlBlock& file = layout->file();
   data::ClearErrors();
-  if (data::Open(file, kWriteShared) != 0) return Failure(table, path, owner);
+  if (data::Open(file, platform::access_mode::kReadWriteDenyNone) != 0)
+    return Failure(table, path, owner);
   int result = kOk;
   std::string line;
   for (size_t number = 1;; ++number) {
@@ -435,7 +431,7 @@ int StoreShell::TableCommand(const std::string& command, const std::string& tabl
   if (const int failed = Layout(table, &target); failed != kOk) return failed;
   data::FileControlBlock& file = target.layout->file();
   data::ClearErrors();
-  if (data::Open(file, kWriteExclusive) != 0) {
+  if (data::Open(file, platform::access_mode::kReadWriteDenyAll) != 0) {
     return Failure(table, target.split.path, target.owner);
   }
   const int32_t outcome = command == "build" ? data::BuildFile(file) : data::Pack(file);

@@ -59,7 +59,7 @@ UseVariable UseVariable::OfField(const data::RecordDeclaration* layout, int32_t 
 
 namespace {
 
-bool IsTextType(FieldType type) { return data::ClassOfType(type) == ValueClass::kString; }
+bool IsTextClass(FieldType type) { return data::ClassOfType(type) == ValueClass::kString; }
 
 // The number spelled by a numeric text as a digit string for the formatter.
 data::DigitString DigitsOfText(std::string_view text) {
@@ -76,7 +76,7 @@ bool UseVariable::HoldsText() const {
     case Kind::kFixedText:
       return true;
     case Kind::kField:
-      return IsTextType(field_->type);
+      return IsTextClass(field_->type);
     default:
       return false;
   }
@@ -173,7 +173,7 @@ void UseVariable::StoreText(std::string_view text) const {
       break;
     }
     case Kind::kField:
-      if (IsTextType(field_->type)) {
+      if (IsTextClass(field_->type)) {
         data::WriteTextElement(field_->type, static_cast<char*>(target_), field_->element_size,
                                text);
         break;
@@ -204,7 +204,7 @@ void UseVariable::StoreNumber(std::string_view numeric_text) const {
     case Kind::kField: {
       char* at = static_cast<char*>(target_);
       FieldType type = field_->type;
-      if (IsTextType(type)) {
+      if (IsTextClass(type)) {
         data::WriteTextElement(type, at, field_->element_size, numeric_text);
       } else if (data::IsDecimalType(type)) {
         data::WriteDecimalElement(type, at, field_->element_size, field_->decimal_places,

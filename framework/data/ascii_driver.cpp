@@ -55,8 +55,9 @@ class AsciiState : public DriverState {
 AsciiState& Of(DriverState& state) { return static_cast<AsciiState&>(state); }
 
 bool DeniesOthers(uint32_t mode) {
-  uint32_t share = mode & 0x70;
-  return share == 0x10 || share == 0x20 || share == 0x30;
+  const uint32_t share = mode & platform::access_mode::kShareBits;
+  return share == platform::access_mode::kDenyAll || share == platform::access_mode::kDenyWrite ||
+         share == platform::access_mode::kDenyRead;
 }
 
 std::string Normalised(std::string_view item) {
@@ -367,7 +368,7 @@ void AsciiDriver::Perform(OperationCall& call, DriverState& base) {
       }
       std::unique_ptr<platform::File> created;
       platform::SysError e =
-          platform_.Open(FullPath(platform_, name), {platform::Access::kReadWrite},
+          platform_.Open(FullPath(platform_, name), platform::open_mode::kReadWriteDenyNone,
                          platform::Disposition::kCreateAlways, &created);
       if (e != platform::syserr::kOk) call.error = OpenErrorCode(e);
       return;
@@ -391,8 +392,10 @@ void AsciiDriver::Perform(OperationCall& call, DriverState& base) {
       }
       s.file = std::move(opened);
       s.path = path;
-      s.read_only = (call.access_mode & 3) == 0;
-      s.shared = (call.access_mode & 0x70) == 0x40;
+      s.read_only =
+          (call.access_mode & platform::access_mode::kAccessBits) == platform::access_mode::kRead;
+      s.shared = (call.access_mode & platform::access_mode::kShareBits) ==
+                 platform::access_mode::kDenyNone;
       s.appended = false;
       s.known_length = LengthOf(*s.file);
       s.current = s.current_length = s.next = 0;

@@ -86,7 +86,8 @@ int32_t ZephyronDriver::RunBuild(const PendingBuild& build, ZephyronState& state
         break;
       }
       FilterScope scope(file, table.record());
-      std::unique_ptr<data::Expression> filter = data::CompileExpression(filter_text);
+      std::unique_ptr<data::Expression> filter =
+          data::CompileExpression(filter_text, data::TheScopeStack(), platform_);
       if (!filter) {
         error = data::ErrorCode() != 0 ? data::ErrorCode() : err::kInvalidExpression;
         break;

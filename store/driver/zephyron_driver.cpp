@@ -277,8 +277,9 @@ int32_t ZephyronDriver::OpenTable(data::OperationCall& call, ZephyronState& stat
   state.access_mode = call.access_mode;
   state.sequence = Sequence{};
   state.deferral = CommitDeferral{};
-  if ((call.access_mode & 3) != 0) state.bits |= bit::kWriteAccess;
-  if ((call.access_mode & 0x30) != 0) state.bits |= bit::kExclusiveAccess;
+  namespace mode = platform::access_mode;
+  if ((call.access_mode & mode::kAccessBits) != mode::kRead) state.bits |= bit::kWriteAccess;
+  if ((call.access_mode & mode::kDenyBits) != 0) state.bits |= bit::kExclusiveAccess;
   return err::kNone;
 }
 

@@ -15,7 +15,7 @@ namespace vaultara::store {
 
 namespace {
 
-constexpr platform::OpenMode kReadOnly{platform::Access::kRead, platform::Share::kDenyNone};
+constexpr platform::OpenMode kReadOnly = platform::open_mode::kReadDenyNone;
 
 // Reads the plain or deciphered header bytes at offset 0; false when the file
 // is shorter than a header or cannot be read.

@@ -124,29 +124,4 @@ void FileLocks::ReleaseHold(uint32_t id, const void* owner) {
   if (sharing_ != Sharing::kExclusive) Release(lock_map::Hold(id));
 }
 
-bool FileLocks::Holds(uint32_t id, const void* owner) const {
-  auto held = holds_.find(id);
-  return held != holds_.end() && held->second == owner;
-}
-
-void FileLocks::ReleaseHoldsOf(const void* owner) {
-  for (auto it = holds_.begin(); it != holds_.end();) {
-    if (it->second != owner) {
-      ++it;
-      continue;
-    }
-    if (sharing_ != Sharing::kExclusive) Release(lock_map::Hold(it->first));
-    it = holds_.erase(it);
-  }
-}
-
-void FileLocks::ReleaseAll() {
-  if (sharing_ != Sharing::kExclusive) {
-    for (const auto& [id, owner] : holds_) Release(lock_map::Hold(id));
-    Release({lock_map::kBase, lock_map::kHoldBase});
-  }
-  holds_.clear();
-  reader_slot_ = writer_ = all_slots_ = recovery_ = false;
-}
-
 }  // namespace vaultara::store

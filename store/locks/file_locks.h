@@ -41,8 +41,6 @@ class FileLocks : public LockProtocol {
   FileLocks(platform::Platform& platform, platform::Share share);
 
   Sharing sharing() const { return sharing_; }
-  // The reader slot this file tries first.
-  uint32_t reader_slot() const { return slot_; }
 
   void Attach(platform::File& file) override { file_ = &file; }
   void TakeReaderSlot() override;
@@ -65,12 +63,6 @@ class FileLocks : public LockProtocol {
   // when someone else holds it or the lock call fails.
   bool TakeHold(uint32_t id, const void* owner) override;
   void ReleaseHold(uint32_t id, const void* owner) override;
-  bool Holds(uint32_t id, const void* owner) const;
-  // Gives back every hold and table lock of owner.
-  void ReleaseHoldsOf(const void* owner);
-  // Gives back every lock of the file: reader slot, writer lock, all reader
-  // slots, holds and table locks.
-  void ReleaseAll();
 
  private:
   bool Locks() const { return sharing_ == Sharing::kShared; }

@@ -42,7 +42,7 @@ std::string AbsolutePath(platform::Platform& platform, const std::string& path) 
   return p.lexically_normal().string();
 }
 
-constexpr platform::OpenMode kControlMode{platform::Access::kReadWrite, platform::Share::kDenyNone};
+constexpr platform::OpenMode kControlMode = platform::open_mode::kReadWriteDenyNone;
 
 // Enters (or deletes) a transaction number in a control file and commits.
 Status Enter(StoreFile& control, uint32_t number) {
@@ -142,10 +142,7 @@ void MultiFileTransaction::Forget(const StoreFile& file) {
   files_.erase(std::remove(files_.begin(), files_.end(), &file), files_.end());
 }
 
-void MultiFileTransaction::SetControlFile(std::string name) {
-  previous_control_file_ = std::move(control_file_);
-  control_file_ = std::move(name);
-}
+void MultiFileTransaction::SetControlFile(std::string name) { control_file_ = std::move(name); }
 
 Status MultiFileTransaction::Commit(platform::Platform& platform) {
   const std::vector<StoreFile*> files = files_;

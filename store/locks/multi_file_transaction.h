@@ -49,7 +49,6 @@ class MultiFileTransaction {
   // name is used as given; an empty name clears it.
   void SetControlFile(std::string name);
   const std::string& control_file() const { return control_file_; }
-  const std::string& previous_control_file() const { return previous_control_file_; }
   const std::vector<std::string>& default_control_files() const { return default_paths_; }
 
  private:
@@ -59,7 +58,6 @@ class MultiFileTransaction {
 
   std::vector<StoreFile*> files_;  // most recently logged out first
   std::string control_file_;
-  std::string previous_control_file_;
   std::vector<std::string> default_paths_;
 };
 

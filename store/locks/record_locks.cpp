@@ -4,11 +4,6 @@
 
 namespace vaultara::store {
 
-RecordLocks& NoRecordLocks() {
-  static RecordLocks none;
-  return none;
-}
-
 namespace {
 
 class FileRecordLocks : public RecordLocks {

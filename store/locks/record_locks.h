@@ -31,8 +31,6 @@ class RecordLocks {
   }
 };
 
-// No record locks at all.
-RecordLocks& NoRecordLocks();
 // The record locks of each file's own lock protocol (FileLocks for the files
 // of a FileRegistry), which is what tables use unless told otherwise.
 RecordLocks& StoreRecordLocks();

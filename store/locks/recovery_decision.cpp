@@ -35,7 +35,7 @@ bool TransactionCompleted(platform::Platform& platform, StoreFile& file) {
   DecisionScope scope;
 
   const std::string path = ControlFileOf(*mark, file.path());
-  const platform::OpenMode mode{platform::Access::kRead, platform::Share::kDenyNone};
+  const platform::OpenMode mode = platform::open_mode::kReadDenyNone;
   std::unique_ptr<LockedStoreFile> control;
   for (;;) {
     const Status status = LockedStoreFile::Open(platform, path, mode,

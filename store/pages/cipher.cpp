@@ -92,12 +92,6 @@ CipherKey CipherKey::FromPassword(std::string_view password) {
   return key;
 }
 
-CipherKey CipherKey::FromWords(const std::array<uint32_t, 16>& words) {
-  CipherKey key;
-  key.words_ = words;
-  return key;
-}
-
 CipherKey::CipherKey(CipherKey&& other) noexcept : words_(other.words_) { other.Wipe(); }
 
 CipherKey& CipherKey::operator=(CipherKey&& other) noexcept {

@@ -18,8 +18,6 @@ class CipherKey {
   // one byte; the caller trims and decides that an empty owner means no
   // cipher).
   static CipherKey FromPassword(std::string_view password);
-  // A key with the given words, for tests and tools.
-  static CipherKey FromWords(const std::array<uint32_t, 16>& words);
 
   CipherKey(CipherKey&& other) noexcept;
   CipherKey& operator=(CipherKey&& other) noexcept;

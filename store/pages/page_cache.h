@@ -61,9 +61,6 @@ class PageCache {
 
   const std::vector<PageNode*>& changed() const { return changed_; }
   size_t size() const { return pages_.size(); }
-  size_t clean_count() const { return ring_.size(); }
-  // What the clean pages cost in memory, as Trim counts it.
-  size_t clean_bytes() const { return clean_bytes_; }
   // Counts the pages removed or renumbered.
   uint64_t removals() const { return removals_; }
 

@@ -103,12 +103,9 @@ class StoreFile : private PageSource {
   // pending or a transaction runs).
   Status Truncate();
 
-  bool read_mode() const { return read_mode_; }
   bool changes_pending() const { return changes_pending_; }
   // Pages changed since the last commit.
   size_t changed_pages() const { return cache_.changed().size(); }
-  // Phase 1 has run and phase 2 has not.
-  bool journal_written() const { return journal_written_; }
   void set_in_transaction(bool on) { in_transaction_ = on; }
   bool in_transaction() const { return in_transaction_; }
   platform::Platform& platform() { return platform_; }

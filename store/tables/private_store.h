@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/in_memory_platform.h"
 #include "store/pages/status.h"
 #include "store/pages/store_file.h"
 
@@ -19,10 +20,9 @@ class PrivateStore {
   StoreFile& file() { return *file_; }
 
  private:
-  class MemoryPlatform;
   PrivateStore();
 
-  std::unique_ptr<MemoryPlatform> platform_;
+  platform::InMemoryPlatform platform_;
   std::unique_ptr<StoreFile> file_;
 };
 

@@ -13,7 +13,7 @@ namespace err = data::err;
 namespace {
 
 // Read and write, deny write: how a build opens a table that is not open.
-constexpr uint32_t kBuildAccess = 0x22;
+constexpr uint32_t kBuildAccess = platform::access_mode::kReadWriteDenyWrite;
 
 }  // namespace
 

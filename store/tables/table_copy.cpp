@@ -13,9 +13,6 @@ namespace {
 
 namespace err = data::err;
 
-constexpr uint32_t kReadWriteDenyNone = 0x42;
-constexpr uint32_t kReadDenyNone = 0x40;
-
 std::array<uint8_t, 4> ToBytes(Identifier n) {
   std::array<uint8_t, 4> bytes{};
   StoreBigU32(bytes.data(), n);
@@ -90,7 +87,8 @@ int32_t TableHandle::PrepareCopy(const std::string& target, bool rename, CopyTar
     // (one physical file is opened once per process), so it needs write
     // access too.
     const bool into_own_file = TableName::Split(name_, platform_).path == copy->to.path;
-    const int32_t error = Open(rename || into_own_file ? kReadWriteDenyNone : kReadDenyNone);
+    const int32_t error = Open(rename || into_own_file ? platform::access_mode::kReadWriteDenyNone
+                                                       : platform::access_mode::kReadDenyNone);
     if (error != err::kNone) return error;
   }
   const int32_t error =

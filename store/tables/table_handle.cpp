@@ -18,8 +18,6 @@ namespace {
 
 namespace err = data::err;
 
-constexpr uint32_t kReadWriteDenyNone = 0x42;
-
 Identifier FromBytes(const std::array<uint8_t, 4>& bytes) { return LoadBigU32(bytes.data()); }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -218,7 +216,9 @@ int32_t TableHandle::Open(uint32_t access_mode) { return OpenTable(access_mode, 
 
 int32_t TableHandle::OpenTable(uint32_t access_mode, bool check_declaration) {
   if (open_) return err::kFileAlreadyOpen;
-  if ((access_mode & 3) == 1) return err::kAccessDenied;
+  if ((access_mode & platform::access_mode::kAccessBits) == platform::access_mode::kWrite) {
+    return err::kAccessDenied;
+  }
   table_name_ = TableName::Split(name_, platform_);
   int32_t error = AcquireFile(table_name_, platform::OpenMode::FromAccessMode(access_mode),
                               platform::Disposition::kOpenExisting, &file_);
@@ -287,7 +287,7 @@ int32_t TableHandle::Close() {
 
 int32_t TableHandle::Remove() {
   if (open_) Close();
-  int32_t error = OpenTable(kReadWriteDenyNone, false);
+  int32_t error = OpenTable(platform::access_mode::kReadWriteDenyNone, false);
   if (error != err::kNone) return error;
   bool last = false;
   {

@@ -177,7 +177,6 @@ class TableHandle {
   Identifier table_number() const { return table_; }
   Identifier current() const { return current_; }
   bool held() const { return held_; }
-  bool watched() const { return watched_; }
   bool oem() const { return oem_; }
   // OEM mode by property (taken at create; an open takes it from the file).
   void set_oem(bool on) { oem_ = on; }

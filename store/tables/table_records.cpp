@@ -244,7 +244,7 @@ uint64_t TableHandle::FileBytes() {
   const TableName name = TableName::Split(name_, platform_);
   std::unique_ptr<platform::File> f;
   uint64_t size = 0;
-  const platform::OpenMode mode{platform::Access::kRead, platform::Share::kDenyNone};
+  const platform::OpenMode mode = platform::open_mode::kReadDenyNone;
   if (platform_.Open(name.path, mode, platform::Disposition::kOpenExisting, &f) ==
       platform::syserr::kOk) {
     f->Size(&size);

@@ -18,8 +18,6 @@ namespace {
 using data::FieldType;
 namespace kf = data::key_flag;
 
-constexpr uint32_t kReadWriteDenyNone = 0x42;
-
 TEST(DataDictionaryTest, FieldsLieAtTheirOffsetsInRecordsOfTheirSizes) {
   DataDictionary d(store::TheZephyronDriver());
   struct Expected {
@@ -173,10 +171,10 @@ class PasswordFileTest : public platform::ScratchFolder {
   }
 
   static int32_t OpenOrCreate(DictionaryTable& table) {
-    int32_t outcome = data::Open(table.file, kReadWriteDenyNone);
+    int32_t outcome = data::Open(table.file, platform::access_mode::kReadWriteDenyNone);
     if (outcome == data::err::kFileNotFound) {
       outcome = data::Create(table.file);
-      if (outcome == 0) outcome = data::Open(table.file, kReadWriteDenyNone);
+      if (outcome == 0) outcome = data::Open(table.file, platform::access_mode::kReadWriteDenyNone);
     }
     return outcome;
   }
@@ -268,9 +266,10 @@ TEST_F(PasswordFileTest, AWrongMasterPasswordFailsTheOpen) {
   DataDictionary other(store::TheZephyronDriver());
   other.SetPasswordFile(path_);
   other.SetMasterPassword("wrong horse");
-  EXPECT_EQ(data::Open(other.typ.file, kReadWriteDenyNone), data::err::kInvalidDataFile);
+  EXPECT_EQ(data::Open(other.typ.file, platform::access_mode::kReadWriteDenyNone),
+            data::err::kInvalidDataFile);
   other.SetMasterPassword("correct horse");
-  EXPECT_EQ(data::Open(other.typ.file, kReadWriteDenyNone), 0);
+  EXPECT_EQ(data::Open(other.typ.file, platform::access_mode::kReadWriteDenyNone), 0);
   other.typ.SetLong("TYP:SYSID", 1);
   ASSERT_EQ(data::GetFileKey(other.typ.file, other.typ.Key("TYP:K__")), 0);
   EXPECT_EQ(other.typ.GetText("TYP:NAME"), "Banking");

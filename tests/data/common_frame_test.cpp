@@ -172,7 +172,7 @@ TEST(CommonFrame, DestroyFreesTheState) {
 
 TEST(CommonFrame, FileWithoutDriverIsAnErrorNotACrash) {
   FileControlBlock orphan;
-  EXPECT_EQ(Open(orphan, 0x42), err::kUnsupportedFunction);
+  EXPECT_EQ(Open(orphan, platform::access_mode::kReadWriteDenyNone), err::kUnsupportedFunction);
   EXPECT_EQ(ErrorCode(), err::kUnsupportedFunction);
   KeyControlBlock loose;
   EXPECT_EQ(SetKey(loose), err::kUnsupportedFunction);

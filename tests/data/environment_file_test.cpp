@@ -11,7 +11,7 @@
 #include "data/locale_texts.h"
 #include "data/replacement_texts.h"
 #include "platform/code_page.h"
-#include "tests/data/in_memory_files.h"
+#include "platform/in_memory_platform.h"
 
 namespace vaultara::data {
 namespace {
@@ -24,7 +24,7 @@ class EnvironmentFileTest : public ::testing::Test {
   void TearDown() override { ResetEnvironment(); }
 
   bool Load(const std::string& text) {
-    files_.files["/opt/vaultara/vaultara.ENV"] = text;
+    files_.SetFile("/opt/vaultara/vaultara.ENV", text);
     return LoadEnvironment(files_, "/opt/vaultara/vaultara.ENV");
   }
   // The button captions 0, 1, ... up to the first one not set.
@@ -36,7 +36,7 @@ class EnvironmentFileTest : public ::testing::Test {
     return texts;
   }
 
-  InMemoryFiles files_;
+  platform::InMemoryPlatform files_;
 };
 
 using Texts = std::vector<std::string>;
@@ -124,7 +124,7 @@ TEST_F(EnvironmentFileTest, FileIsReadInBlocksUpToCtrlZ) {
   // file, and lines after a Ctrl-Z that must not be read.
   std::string text = "OSTLFN=off\n" + std::string(2030, ' ') + "\nOSTBUTTON=straddling,line\n";
   text += "OSTAMPM=vorm.,nachm.\n\x1aOSTAMPM=after,end\n";
-  files_.max_read = 700;
+  files_.SetReadLimit(700);
   EXPECT_TRUE(Load(text));
   EXPECT_EQ(Buttons(), (Texts{"straddling", "line"}));
   EXPECT_EQ(CurrentLocaleTexts().am, "vorm.");
@@ -216,7 +216,7 @@ TEST_F(EnvironmentFileTest, OemModeConvertsValuesExceptTheCollation) {
 TEST_F(EnvironmentFileTest, ProgramReadsTheFileBesideItself) {
   EXPECT_FALSE(LoadProgramEnvironment(files_));
   std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-  files_.files[EnvironmentFileName(program)] = "OSTAMPM=am,pm\n";
+  files_.SetFile(EnvironmentFileName(program), "OSTAMPM=am,pm\n");
   EXPECT_TRUE(LoadProgramEnvironment(files_));
   EXPECT_EQ(CurrentLocaleTexts().am, "am");
 }

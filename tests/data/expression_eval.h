@@ -11,8 +11,10 @@
 namespace vaultara::data::testing {
 
 // The text of an expression's value, or nullopt when it does not compile.
-inline std::optional<std::string> EvalText(std::string_view text, ScopeStack& scopes) {
-  std::unique_ptr<Expression> e = CompileExpression(text, scopes);
+inline std::optional<std::string> EvalText(
+    std::string_view text, ScopeStack& scopes,
+    platform::Platform& platform = platform::RealPlatform()) {
+  std::unique_ptr<Expression> e = CompileExpression(text, scopes, platform);
   if (!e) return std::nullopt;
   return std::string(e->Text());
 }

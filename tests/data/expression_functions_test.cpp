@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "data/date_time.h"
 #include "data/error_state.h"
+#include "platform/in_memory_platform.h"
 #include "tests/data/expression_eval.h"
 
 namespace vaultara::data {
@@ -144,6 +146,38 @@ TEST_F(ExpressionFunctions, NumberAndDateFunctions) {
       {"NULL(Name) & MEMORY()", "00"},
       {"SQL(a = ')' AND b)", "1"},
   });
+}
+
+// The clock and the settings files are those of the platform the expression
+// was compiled with; a year far from today shows that it is not the system's.
+TEST_F(ExpressionFunctions, ClockAndSettingsComeFromTheGivenPlatform) {
+  platform::InMemoryPlatform given;
+  platform::LocalTime now;
+  now.year = 2090;
+  now.month = 3;
+  now.day = 14;
+  now.hour = 13;
+  now.minute = 5;
+  now.second = 7;
+  now.millisecond = 250;
+  given.SetTime(now);
+  given.SetFile("/cfg/a.ini", "[intl]\nsTime=.\n");
+  const struct {
+    const char* text;
+    std::string value;
+  } cases[] = {
+      {"TODAY()", std::to_string(DayNumber(2090, 3, 14))},
+      {"CLOCK()", "4710726"},  // 13:05:07.25
+      {"AGE(DATE(3, 15, 2088))", "23 MOS"},
+      {"DEFORMAT('1/01/46', @d2)", std::to_string(DayNumber(2046, 1, 1))},  // not 1946
+      {"GETINI('intl', 'sTime', '-', '/cfg/a.ini')", "."},
+      {"GETINI('intl', 'sDate', '-', '/cfg/a.ini')", "-"},
+  };
+  for (const auto& c : cases) {
+    ClearErrors();
+    EXPECT_EQ(EvalText(c.text, scopes, given), c.value) << c.text;
+    EXPECT_EQ(ErrorCode(), 0) << c.text;
+  }
 }
 
 TEST_F(ExpressionFunctions, FailuresPost800AndGiveZero) {

@@ -6,6 +6,7 @@
 #include "data/common_frame.h"
 #include "data/file_control_block.h"
 #include "data/state_bits.h"
+#include "platform/file.h"
 
 namespace vaultara::data::testing {
 
@@ -38,8 +39,12 @@ class FakeDriver : public FramedDriver {
     switch (call.op) {
       case Op::kOpen:
       case Op::kShare:
-        if ((call.access_mode & 3) != 0) state.bits |= state::kWriteAccess;
-        if (call.access_mode & 0x30) state.bits |= state::kExclusiveAccess;
+        namespace mode
+        = platform::access_mode;
+        if ((call.access_mode & mode::kAccessBits) != mode::kRead) {
+          state.bits |= state::kWriteAccess;
+        }
+        if ((call.access_mode & mode::kDenyBits) != 0) state.bits |= state::kExclusiveAccess;
         break;
       case Op::kEof:
       case Op::kBof:

@@ -11,6 +11,7 @@
 
 #include "data/error_state.h"
 #include "data/field_compare.h"
+#include "platform/in_memory_platform.h"
 
 namespace vaultara::data {
 namespace {
@@ -504,6 +505,25 @@ TEST_F(RecordQueueTest, CreateQueueOwnsItsBuffer) {
   EXPECT_EQ(first, 3);
   DestroyQueue(q);
   EXPECT_EQ(q, nullptr);
+}
+
+TEST_F(RecordQueueTest, ChangeStampStartsFromTheGivenClock) {
+  RecordDeclarationBuilder b;
+  b.Long("C:N");
+  const RecordDeclaration layout = b.Build();
+  std::vector<char> buffer(layout.record_length);
+  platform::InMemoryPlatform clock;
+  platform::LocalTime now;
+  now.second = 1;  // 00:00:01.00, 100 hundredths into the day
+  clock.SetTime(now);
+  RecordQueue q(&layout, buffer.data(), clock);
+  std::unique_ptr<RecordQueue> created = CreateQueue(layout, clock);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->ChangeStamp(), q.ChangeStamp());
+  now.second = 0;  // midnight
+  clock.SetTime(now);
+  EXPECT_EQ(RecordQueue(&layout, buffer.data(), clock).ChangeStamp(), 0u);
+  EXPECT_NE(q.ChangeStamp(), 0u);
 }
 
 // Many look-ups by one key switch an ordering to its hash index; from then on

@@ -4,19 +4,19 @@
 namespace vaultara::platform {
 namespace {
 
-constexpr OpenMode kShared{Access::kReadWrite, Share::kDenyNone};
 constexpr uint64_t kLockBase = uint64_t{1} << 31;
 
 using ByteRangeLockTest = ScratchFolder;
 
 TEST_F(ByteRangeLockTest, LockAboveTwoGigabytesIsSeenByAnotherProcess) {
-  auto file = OpenOrFail("f", kShared, Disposition::kCreateNew);
+  auto file = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   const std::string path = PathOf("f");
   // Tries the range from a fresh process with its own open.
   auto other_process_lock = [&](uint64_t offset, uint64_t length) {
     return ExitStatusOf([&] {
       std::unique_ptr<File> mine;
-      const SysError error = platform_.Open(path, kShared, Disposition::kOpenExisting, &mine);
+      const SysError error =
+          platform_.Open(path, open_mode::kReadWriteDenyNone, Disposition::kOpenExisting, &mine);
       return error != syserr::kOk ? 100 + error : mine->Lock(offset, length);
     });
   };
@@ -36,15 +36,16 @@ TEST_F(ByteRangeLockTest, LockAboveTwoGigabytesIsSeenByAnotherProcess) {
 }
 
 TEST_F(ByteRangeLockTest, HeldByAnotherProcessUntilItEnds) {
-  OpenOrFail("f", kShared, Disposition::kCreateNew);
+  OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   const std::string path = PathOf("f");
   std::unique_ptr<File> held;
   HoldingChild child([&] {
-    const SysError error = platform_.Open(path, kShared, Disposition::kOpenExisting, &held);
+    const SysError error =
+        platform_.Open(path, open_mode::kReadWriteDenyNone, Disposition::kOpenExisting, &held);
     return error != syserr::kOk ? error : held->Lock(kLockBase + 1023, 1);
   });
   ASSERT_EQ(child.setup_result(), syserr::kOk);
-  auto file = OpenOrFail("f", kShared, Disposition::kOpenExisting);
+  auto file = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
   EXPECT_EQ(file->Lock(kLockBase + 1023, 1), syserr::kLockViolation);
   EXPECT_EQ(file->Lock(kLockBase + 1023, 1, /*exclusive=*/false), syserr::kLockViolation);
   child.Finish();
@@ -52,8 +53,8 @@ TEST_F(ByteRangeLockTest, HeldByAnotherProcessUntilItEnds) {
 }
 
 TEST_F(ByteRangeLockTest, TwoOpensInOneProcessExcludeEachOther) {
-  auto first = OpenOrFail("f", kShared, Disposition::kCreateNew);
-  auto second = OpenOrFail("f", kShared, Disposition::kOpenExisting);
+  auto first = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
+  auto second = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
   // Shared locks coexist; an exclusive one needs the range to itself.
   ASSERT_EQ(first->Lock(kLockBase + 3, 1, /*exclusive=*/false), syserr::kOk);
   EXPECT_EQ(second->Lock(kLockBase + 3, 1, /*exclusive=*/false), syserr::kOk);
@@ -67,7 +68,7 @@ TEST_F(ByteRangeLockTest, TwoOpensInOneProcessExcludeEachOther) {
 }
 
 TEST_F(ByteRangeLockTest, RefusesEmptyRangesAndTheSharingArea) {
-  auto file = OpenOrFail("f", kShared, Disposition::kCreateNew);
+  auto file = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   EXPECT_EQ(file->Lock(kLockBase, 0), syserr::kInvalidParameter);
   EXPECT_EQ(file->Lock(uint64_t{1} << 62, 1), syserr::kInvalidParameter);
   EXPECT_EQ(file->Unlock(0, UINT64_MAX), syserr::kInvalidParameter);

@@ -6,13 +6,12 @@
 namespace vaultara::platform {
 namespace {
 
-constexpr OpenMode kReadWrite{Access::kReadWrite, Share::kDenyNone};
-
 class FaultInjectionTest : public ScratchFolder {
  protected:
   std::unique_ptr<File> OpenFaulty(const std::string& name) {
     std::unique_ptr<File> file;
-    EXPECT_EQ(faults_.Open(PathOf(name), kReadWrite, Disposition::kOpenOrCreate, &file),
+    EXPECT_EQ(faults_.Open(PathOf(name), open_mode::kReadWriteDenyNone, Disposition::kOpenOrCreate,
+                           &file),
               syserr::kOk);
     return file;
   }
@@ -30,7 +29,7 @@ class FaultInjectionTest : public ScratchFolder {
     const int status = ExitStatusOf([&] {
       faults_.SimulatePowerLoss(mode, seed);
       std::unique_ptr<File> file;
-      faults_.Open(PathOf(name), kReadWrite, Disposition::kCreateAlways, &file);
+      faults_.Open(PathOf(name), open_mode::kReadWriteDenyNone, Disposition::kCreateAlways, &file);
       size_t written = 0;
       const std::string a(4 * kSector, 'A');
       file->WriteAt(0, a.data(), a.size(), &written);
@@ -44,7 +43,7 @@ class FaultInjectionTest : public ScratchFolder {
       return 0;
     });
     EXPECT_EQ(status, FaultInjection::kCrashExitCode);
-    auto file = OpenOrFail(name, kReadWrite, Disposition::kOpenExisting);
+    auto file = OpenOrFail(name, open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
     return Contents(file.get());
   }
 
@@ -119,7 +118,7 @@ TEST_F(FaultInjectionTest, CrashPointsEndTheProcessBeforeTheCallTakesEffect) {
       return 0;
     });
     EXPECT_EQ(status, FaultInjection::kCrashExitCode) << c.what;
-    auto file = OpenOrFail(name, kReadWrite, Disposition::kOpenExisting);
+    auto file = OpenOrFail(name, open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
     EXPECT_EQ(Contents(file.get()), c.expected_contents) << c.what;
   }
   // Disarmed, the same work runs to its end.
@@ -183,7 +182,7 @@ TEST_F(FaultInjectionTest, PowerLossBringsBackWhatAnUnflushedCutRemoved) {
     return 0;
   });
   EXPECT_EQ(status, FaultInjection::kCrashExitCode);
-  auto file = OpenOrFail("cut", kReadWrite, Disposition::kOpenExisting);
+  auto file = OpenOrFail("cut", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
   EXPECT_EQ(Contents(file.get()), std::string(1500, 'x'));
 }
 

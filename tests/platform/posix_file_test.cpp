@@ -8,13 +8,10 @@
 namespace vaultara::platform {
 namespace {
 
-constexpr OpenMode kReadWrite{Access::kReadWrite, Share::kDenyNone};
-constexpr OpenMode kReadOnly{Access::kRead, Share::kDenyNone};
-
 using PosixFileTest = ScratchFolder;
 
 TEST_F(PosixFileTest, PositionedReadWriteSizeAndSetEnd) {
-  auto file = OpenOrFail("data", kReadWrite, Disposition::kCreateNew);
+  auto file = OpenOrFail("data", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   Write(file.get(), 0, "hello world");
   Write(file.get(), 6, "WORLD");
   // A write far beyond the end leaves a hole of zero bytes.
@@ -36,7 +33,7 @@ TEST_F(PosixFileTest, PositionedReadWriteSizeAndSetEnd) {
 }
 
 TEST_F(PosixFileTest, CreatedFilesAreOwnerOnly) {
-  OpenOrFail("secret", kReadWrite, Disposition::kCreateNew);
+  OpenOrFail("secret", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   std::unique_ptr<File> temporary;
   ASSERT_EQ(platform_.OpenTemporary(&temporary), syserr::kOk);
   ASSERT_EQ(platform_.Copy(PathOf("secret"), PathOf("copy"), true), syserr::kOk);
@@ -48,22 +45,24 @@ TEST_F(PosixFileTest, CreatedFilesAreOwnerOnly) {
 }
 
 TEST_F(PosixFileTest, DispositionsAndAccess) {
-  EXPECT_EQ(TryOpen("absent", kReadWrite, Disposition::kOpenExisting), syserr::kFileNotFound);
+  EXPECT_EQ(TryOpen("absent", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting),
+            syserr::kFileNotFound);
   EXPECT_FALSE(platform_.Exists(PathOf("absent")));
 
-  auto file = OpenOrFail("f", kReadWrite, Disposition::kOpenOrCreate);
+  auto file = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kOpenOrCreate);
   Write(file.get(), 0, "keep");
   file.reset();
-  EXPECT_EQ(TryOpen("f", kReadWrite, Disposition::kCreateNew), syserr::kFileExists);
-  file = OpenOrFail("f", kReadWrite, Disposition::kOpenOrCreate);
+  EXPECT_EQ(TryOpen("f", open_mode::kReadWriteDenyNone, Disposition::kCreateNew),
+            syserr::kFileExists);
+  file = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kOpenOrCreate);
   EXPECT_EQ(Contents(file.get()), "keep");
-  file = OpenOrFail("f", kReadWrite, Disposition::kCreateAlways);
+  file = OpenOrFail("f", open_mode::kReadWriteDenyNone, Disposition::kCreateAlways);
   EXPECT_EQ(Contents(file.get()), "");
   Write(file.get(), 0, "text");
   file.reset();
 
   // The access an opener asked for is the access it gets.
-  auto reader = OpenOrFail("f", kReadOnly, Disposition::kOpenExisting);
+  auto reader = OpenOrFail("f", open_mode::kReadDenyNone, Disposition::kOpenExisting);
   size_t count = 0;
   EXPECT_EQ(reader->WriteAt(0, "x", 1, &count), syserr::kAccessDenied);
   EXPECT_EQ(reader->SetEnd(0), syserr::kAccessDenied);
@@ -77,17 +76,17 @@ TEST_F(PosixFileTest, DispositionsAndAccess) {
   writer.reset();
   ASSERT_EQ(chmod(PathOf("f").c_str(), 0400), 0);
   if (geteuid() != 0) {
-    EXPECT_EQ(TryOpen("f", kReadWrite), syserr::kAccessDenied);
+    EXPECT_EQ(TryOpen("f", open_mode::kReadWriteDenyNone), syserr::kAccessDenied);
   }
-  reader = OpenOrFail("f", kReadOnly, Disposition::kOpenExisting);
+  reader = OpenOrFail("f", open_mode::kReadDenyNone, Disposition::kOpenExisting);
   EXPECT_EQ(Contents(reader.get()), "text");
   EXPECT_EQ(reader->Lock(uint64_t{1} << 31, 1, /*exclusive=*/false), syserr::kOk);
 }
 
 // Errors of the path calls, as the callers see their numbers.
 TEST_F(PosixFileTest, PathCallErrors) {
-  OpenOrFail("present", kReadWrite, Disposition::kCreateNew);
-  OpenOrFail("other", kReadWrite, Disposition::kCreateNew);
+  OpenOrFail("present", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
+  OpenOrFail("other", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   ASSERT_EQ(platform_.MakeDirectory(PathOf("folder")), syserr::kOk);
   const std::string missing = PathOf("missing");
   const std::string in_missing_folder = PathOf("nofolder/file");
@@ -98,10 +97,11 @@ TEST_F(PosixFileTest, PathCallErrors) {
     SysError got;
     SysError expected;
   } cases[] = {
-      {"open missing", TryOpen("missing", kReadWrite), syserr::kFileNotFound},
-      {"open in missing folder", TryOpen("nofolder/file", kReadWrite, Disposition::kOpenOrCreate),
+      {"open missing", TryOpen("missing", open_mode::kReadWriteDenyNone), syserr::kFileNotFound},
+      {"open in missing folder",
+       TryOpen("nofolder/file", open_mode::kReadWriteDenyNone, Disposition::kOpenOrCreate),
        syserr::kPathNotFound},
-      {"open a folder", TryOpen("folder", kReadOnly), syserr::kAccessDenied},
+      {"open a folder", TryOpen("folder", open_mode::kReadDenyNone), syserr::kAccessDenied},
       {"delete missing", platform_.Delete(missing), syserr::kFileNotFound},
       {"delete in missing folder", platform_.Delete(in_missing_folder), syserr::kPathNotFound},
       {"delete a folder", platform_.Delete(PathOf("folder")), syserr::kAccessDenied},
@@ -120,7 +120,8 @@ TEST_F(PosixFileTest, PathCallErrors) {
        syserr::kPathNotFound},
       {"enter missing folder", platform_.SetCurrentDirectory(missing), syserr::kFileNotFound},
       {"name with NUL",
-       platform_.Open(std::string("a\0b", 3), kReadWrite, Disposition::kOpenOrCreate, &file),
+       platform_.Open(std::string("a\0b", 3), open_mode::kReadWriteDenyNone,
+                      Disposition::kOpenOrCreate, &file),
        syserr::kInvalidName},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
@@ -131,16 +132,16 @@ TEST_F(PosixFileTest, PathCallErrors) {
 }
 
 TEST_F(PosixFileTest, CopyRenameDelete) {
-  auto file = OpenOrFail("a", kReadWrite, Disposition::kCreateNew);
+  auto file = OpenOrFail("a", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   const std::string big(200 * 1024 + 7, 'z');  // more than one buffer of the copy loop
   Write(file.get(), 0, big);
   file.reset();
-  file = OpenOrFail("b", kReadWrite, Disposition::kCreateNew);
+  file = OpenOrFail("b", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   Write(file.get(), 0, std::string(300 * 1024, 'o'));
   file.reset();
 
   ASSERT_EQ(platform_.Copy(PathOf("a"), PathOf("b"), /*fail_if_exists=*/false), syserr::kOk);
-  file = OpenOrFail("b", kReadOnly, Disposition::kOpenExisting);
+  file = OpenOrFail("b", open_mode::kReadDenyNone, Disposition::kOpenExisting);
   EXPECT_EQ(Contents(file.get()), big);  // replaced, not overlaid
   file.reset();
 
@@ -149,7 +150,7 @@ TEST_F(PosixFileTest, CopyRenameDelete) {
   ASSERT_EQ(platform_.MakeDirectory(PathOf("sub")), syserr::kOk);
   EXPECT_TRUE(platform_.IsDirectory(PathOf("sub")));
   ASSERT_EQ(platform_.Rename(PathOf("c"), PathOf("sub/c")), syserr::kOk);
-  file = OpenOrFail("sub/c", kReadOnly, Disposition::kOpenExisting);
+  file = OpenOrFail("sub/c", open_mode::kReadDenyNone, Disposition::kOpenExisting);
   EXPECT_EQ(Contents(file.get()), big);
   file.reset();
 
@@ -158,17 +159,17 @@ TEST_F(PosixFileTest, CopyRenameDelete) {
 }
 
 TEST_F(PosixFileTest, CopyOntoItselfIsRefusedAndKeepsTheFile) {
-  auto file = OpenOrFail("a", kReadWrite, Disposition::kCreateNew);
+  auto file = OpenOrFail("a", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   Write(file.get(), 0, "precious");
   file.reset();
   EXPECT_EQ(platform_.Copy(PathOf("a"), PathOf("a"), false), syserr::kSharingViolation);
-  file = OpenOrFail("a", kReadOnly, Disposition::kOpenExisting);
+  file = OpenOrFail("a", open_mode::kReadDenyNone, Disposition::kOpenExisting);
   EXPECT_EQ(Contents(file.get()), "precious");
 }
 
 TEST_F(PosixFileTest, NamesReachTheSystemAsUtf8) {
   const std::string name = "caf\xE9 \x80";  // "café €" in Windows-1252
-  OpenOrFail(name, kReadWrite, Disposition::kCreateNew);
+  OpenOrFail(name, open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/caf\xC3\xA9 \xE2\x82\xAC"));
   EXPECT_TRUE(platform_.Exists(PathOf(name)));
 

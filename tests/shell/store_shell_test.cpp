@@ -349,7 +349,7 @@ TEST_F(StoreShellTest, SchemaShowsTheDictionaryAsDeclared) {
     for (DictionaryTable* t : {&dictionary.typ, &dictionary.pro, &dictionary.ven}) {
       ASSERT_EQ(data::Create(t->file), 0) << t->prefix;
     }
-    ASSERT_EQ(data::Open(dictionary.pro.file, 0x42), 0);
+    ASSERT_EQ(data::Open(dictionary.pro.file, platform::access_mode::kReadWriteDenyNone), 0);
     dictionary.pro.SetLong("PRO:SYSID", 1);
     dictionary.pro.SetText("PRO:NAME", "Mail");
     ASSERT_EQ(data::Add(dictionary.pro.file), 0);

@@ -55,7 +55,8 @@ class CrashRecoveryTest : public StoreFixture {
   }
 
   void RestoreOldFile() {
-    auto raw = ScratchFolder::OpenOrFail(kName, kReadWrite, platform::Disposition::kCreateAlways);
+    auto raw = ScratchFolder::OpenOrFail(kName, platform::open_mode::kReadWriteDenyNone,
+                                         platform::Disposition::kCreateAlways);
     Write(raw.get(), 0, old_bytes_);
   }
 

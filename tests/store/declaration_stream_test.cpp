@@ -68,7 +68,7 @@ TEST_F(EveryTypeTest, StreamRoundTripsByteForByte) {
 
   // Through the file: created, then read back from its declaration blocks.
   ASSERT_EQ(t->handle->Create(), 0);
-  ASSERT_EQ(t->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   std::string stored;
   ASSERT_TRUE(ReadDeclarationBlocks(t->handle->file(), t->handle->table_number(), &stored).ok());
   EXPECT_EQ(stored, stream);
@@ -136,7 +136,7 @@ TEST_F(EveryTypeTest, AnyComparedDifferenceFailsTheOpenWith47) {
   };
   for (const Case& c : cases) {
     auto t = Make("cmp.zph", c.tweak);
-    EXPECT_EQ(t->handle->Open(kReadWrite), c.expected) << c.what;
+    EXPECT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), c.expected) << c.what;
     EXPECT_EQ(t->handle->is_open(), c.expected == 0) << c.what;
   }
 }
@@ -144,7 +144,7 @@ TEST_F(EveryTypeTest, AnyComparedDifferenceFailsTheOpenWith47) {
 TEST_F(EveryTypeTest, NoFieldsAndNoMemosOpensWithTheStoredDeclaration) {
   auto created = Make("dyn.zph");
   ASSERT_EQ(created->handle->Create(), 0);
-  ASSERT_EQ(created->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(created->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   created->Put(created->declaration.fields[10].offset, "dynamic   ");
   created->SetMemo(0, "a note");
   ASSERT_EQ(created->handle->Add(), 0);
@@ -154,7 +154,7 @@ TEST_F(EveryTypeTest, NoFieldsAndNoMemosOpensWithTheStoredDeclaration) {
 
   auto dynamic = Declare("dyn.zph", data::RecordDeclaration{});
   Handle(*dynamic);
-  ASSERT_EQ(dynamic->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(dynamic->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   const TableDeclaration& d = dynamic->handle->declaration();
   EXPECT_EQ(DeclarationWriter::Write(d), DeclarationWriter::Write(created->handle->declaration()));
   ASSERT_EQ(dynamic->handle->Fetch(record), 0);
@@ -170,7 +170,7 @@ TEST_F(DeclarationStreamTest, LongStreamsSpanSeveralBlocks) {
   auto t = Declare("blocks.zph", b.Build());
   Handle(*t);
   ASSERT_EQ(t->handle->Create(), 0);
-  ASSERT_EQ(t->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   const std::string stream = DeclarationWriter::Write(t->handle->declaration());
   ASSERT_GT(stream.size(), 2 * entry_kind::kDeclarationBlockSize);
   std::optional<StoreEntry> block;
@@ -178,7 +178,7 @@ TEST_F(DeclarationStreamTest, LongStreamsSpanSeveralBlocks) {
   ASSERT_TRUE(block.has_value());
   EXPECT_EQ(block->data(), std::string_view(stream).substr(1024, 512));
   EXPECT_EQ(t->handle->Close(), 0);
-  EXPECT_EQ(t->handle->Open(kReadWrite), 0);
+  EXPECT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
 }
 
 }  // namespace

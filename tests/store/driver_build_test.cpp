@@ -10,7 +10,7 @@ namespace err = data::err;
 using DriverBuilds = DriverFixture;
 
 TEST_F(DriverBuilds, AppendedRecordsAreFoundByKeyAfterABuild) {
-  CreateWith({}, kReadWriteDenyAll);
+  CreateWith({}, platform::access_mode::kReadWriteDenyAll);
   for (int32_t id : {5, 3, 4, 1, 2}) {
     people_->Set(id, "n");
     ASSERT_EQ(data::Append(people_->fcb), 0);
@@ -22,7 +22,7 @@ TEST_F(DriverBuilds, AppendedRecordsAreFoundByKeyAfterABuild) {
   EXPECT_EQ(Next(), 2);
   // Building needs exclusive access.
   data::Close(people_->fcb);
-  ASSERT_EQ(data::Open(people_->fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::BuildFile(people_->fcb), err::kExclusiveAccessRequired);
 }
 
@@ -53,7 +53,7 @@ TEST_F(DriverBuilds, ProgressEventsMakeTheBuildWaitForBuildEvent) {
   ASSERT_EQ(data::SetProperty(people_->fcb, 29446, "1"), 0);
   ASSERT_EQ(data::BuildFile(people_->fcb), 0);
   ASSERT_EQ(data::BuildEvent(people_->fcb), 0);
-  ASSERT_EQ(data::Open(people_->fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::RecordsKey(*people_->by_id), 40);
   ASSERT_EQ(data::SetKey(*people_->by_id), 0);
   EXPECT_EQ(Next(), 1);

@@ -73,7 +73,7 @@ TEST_F(DriverCommands, ControlFileFlagsAndRegister) {
   EXPECT_EQ(data::Send(people_->fcb, "FLAGS"), "0");
   EXPECT_EQ(data::Send(people_->fcb, "flags=77"), "77");
   EXPECT_EQ(data::Close(people_->fcb), 0);
-  ASSERT_EQ(data::Open(people_->fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::Send(people_->fcb, "FLAGS"), "77");
   EXPECT_EQ(data::RecordsFile(people_->fcb), 1);
 
@@ -108,7 +108,7 @@ TEST_F(DriverCommands, Properties) {
   DriverTable other(driver_, PathOf("other.zph"), "people");
   ASSERT_EQ(data::Create(other.fcb), 0);
   ASSERT_EQ(data::SetProperty(fcb, 29462, other.name), 0);
-  ASSERT_EQ(data::Open(fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(fcb, platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::RecordsFile(fcb), 0);
   EXPECT_EQ(data::Name(fcb), PathOf("other.zph") + "\\!PEOPLE");
 }
@@ -124,13 +124,17 @@ TEST_F(DriverCommands, RefusedOperations) {
   EXPECT_EQ(data::SetNull(people_->fcb, 1), err::kUnsupportedFunction);
   EXPECT_EQ(data::ErrorMessage(), "Unsupported File Driver Function");
   // Opening write-only, an empty name, a second open.
-  EXPECT_EQ(data::Open(people_->fcb, kReadWriteDenyNone), err::kFileAlreadyOpen);
+  EXPECT_EQ(data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone),
+            err::kFileAlreadyOpen);
   data::Close(people_->fcb);
-  EXPECT_EQ(data::Open(people_->fcb, 0x41), err::kAccessDenied);
+  EXPECT_EQ(
+      data::Open(people_->fcb, platform::access_mode::kWrite | platform::access_mode::kDenyNone),
+      err::kAccessDenied);
   std::string blank;
   people_->fcb.name.data = blank.data();
   people_->fcb.name.length = 0;
-  EXPECT_EQ(data::Open(people_->fcb, kReadWriteDenyNone), err::kInvalidFilename);
+  EXPECT_EQ(data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone),
+            err::kInvalidFilename);
   people_->fcb.attributes = 0;
   EXPECT_EQ(data::Create(other.fcb), 0);
   other.fcb.attributes = 0;
@@ -147,7 +151,7 @@ TEST_F(DriverCommands, TransactionsCommitAndRollBack) {
   ASSERT_EQ(people_->Add(3), 0);
   ASSERT_EQ(data::Commit(), 0);
   data::Close(people_->fcb);
-  ASSERT_EQ(data::Open(people_->fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::RecordsFile(people_->fcb), 2);
 }
 
@@ -165,7 +169,7 @@ TEST_F(DriverCommands, StreamDefersCommitsUntilFlush) {
 TEST_F(DriverCommands, TableLockShutsOutAnotherOpener) {
   CreateWith({1});
   DriverTable second(driver_, path_, "people");
-  ASSERT_EQ(data::Open(second.fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(second.fcb, platform::access_mode::kReadWriteDenyNone), 0);
   ASSERT_EQ(data::LockFile(people_->fcb), 0);
   EXPECT_EQ(data::LockFileSec(second.fcb, 0), err::kFileIsAlreadyLocked);
   ASSERT_EQ(data::Unlock(people_->fcb), 0);

@@ -74,9 +74,6 @@ struct DriverTable {
 
 class DriverFixture : public platform::ScratchFolder {
  protected:
-  static constexpr uint32_t kReadWriteDenyNone = 0x42;
-  static constexpr uint32_t kReadWriteDenyAll = 0x12;
-
   void SetUp() override {
     ScratchFolder::SetUp();
     path_ = PathOf("people.zph");
@@ -98,7 +95,8 @@ class DriverFixture : public platform::ScratchFolder {
   }
 
   // Creates and opens the table and adds records with these ids, in order.
-  void CreateWith(const std::vector<int32_t>& ids, uint32_t mode = kReadWriteDenyNone) {
+  void CreateWith(const std::vector<int32_t>& ids,
+                  uint32_t mode = platform::access_mode::kReadWriteDenyNone) {
     ASSERT_EQ(data::Create(people_->fcb), 0);
     ASSERT_EQ(data::Open(people_->fcb, mode), 0);
     for (int32_t id : ids) ASSERT_EQ(people_->Add(id), 0);

@@ -56,7 +56,7 @@ TEST_F(SavedStates, RestoreReissuesASetAndRefusesAnotherFile) {
   EXPECT_EQ(Next(), 10);
 
   DriverTable other(driver_, path_, "people");
-  ASSERT_EQ(data::Open(other.fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(other.fcb, platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::RestoreState(other.fcb, handle), err::kInvalidRecordDeclaration);
   data::FreeState(fcb, handle);
 }

@@ -27,8 +27,8 @@ class FaultLatchTest : public StoreFixture {
   // Damages the root page on disk and moves the change counter on, so that
   // the next validation re-reads the tree and meets the damage.
   void DamageRootPage() {
-    auto raw =
-        ScratchFolder::OpenOrFail("people.zph", kReadWrite, platform::Disposition::kOpenExisting);
+    auto raw = ScratchFolder::OpenOrFail("people.zph", platform::open_mode::kReadWriteDenyNone,
+                                         platform::Disposition::kOpenExisting);
     std::string header = Contents(raw.get()).substr(0, format::kHeaderSize);
     auto* bytes = reinterpret_cast<uint8_t*>(header.data());
     const int32_t root = static_cast<int32_t>(LoadU32(bytes + format::kHeaderRootPage));
@@ -41,8 +41,8 @@ class FaultLatchTest : public StoreFixture {
   // Whether another process could take range of the file now.
   int OthersCanTake(lock_map::Range range) {
     ChildRunner probe([&] {
-      auto raw =
-          ScratchFolder::OpenOrFail("people.zph", kReadWrite, platform::Disposition::kOpenExisting);
+      auto raw = ScratchFolder::OpenOrFail("people.zph", platform::open_mode::kReadWriteDenyNone,
+                                           platform::Disposition::kOpenExisting);
       return TakeLock(*raw, range, true, LockWait::kNoWait) == platform::syserr::kOk ? 0 : 1;
     });
     return probe.WaitFor(kChildLimitMs).value_or(-1);

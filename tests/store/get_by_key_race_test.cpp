@@ -25,7 +25,7 @@ class GetByKeyRaceTest : public DriverFixture {
     UnflushedPlatform platform;
     ZephyronDriver driver(platform);
     DriverTable people(driver, path, "people");
-    if (data::Open(people.fcb, kReadWriteDenyNone) != 0) return 2;
+    if (data::Open(people.fcb, platform::access_mode::kReadWriteDenyNone) != 0) return 2;
     const auto move = [&](int32_t from, int32_t to) {
       people.Set(from, "");
       int32_t error = data::GetFileKey(people.fcb, *people.by_id);

@@ -57,7 +57,8 @@ class HostileFileTest : public WorkloadFixture {
              const char* password = nullptr) {
     SCOPED_TRACE(what);
     {
-      auto raw = ScratchFolder::OpenOrFail(name, kReadWrite, platform::Disposition::kCreateAlways);
+      auto raw = ScratchFolder::OpenOrFail(name, platform::open_mode::kReadWriteDenyNone,
+                                           platform::Disposition::kCreateAlways);
       if (!bytes.empty()) Write(raw.get(), 0, bytes);
     }
     const bool vault = name == "vault.zph";
@@ -180,8 +181,8 @@ TEST_F(HostileFileTest, DamagedJournalIsDiscardedOrGivesErrors) {
   // damage that journal in various ways.
   RestoreFiles();
   {
-    auto raw =
-        ScratchFolder::OpenOrFail("journal.zph", kReadWrite, platform::Disposition::kCreateAlways);
+    auto raw = ScratchFolder::OpenOrFail("journal.zph", platform::open_mode::kReadWriteDenyNone,
+                                         platform::Disposition::kCreateAlways);
     Write(raw.get(), 0, good_journal_);
   }
   const int exit_status = platform::ExitStatusOf([&] {

@@ -70,7 +70,7 @@ class IntegrityCheckTest : public DriverFixture {
 TEST_F(IntegrityCheckTest, SoundFilesHaveNoProblems) {
   WriteTable(0);
   EXPECT_TRUE(Check().empty());
-  ASSERT_EQ(data::Open(people_->fcb, kReadWriteDenyNone), 0);
+  ASSERT_EQ(data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone), 0);
   ASSERT_EQ(data::Stream(people_->fcb), 0);
   for (int id = 1; id <= 400; ++id) ASSERT_EQ(people_->Add(id, "n" + std::to_string(id % 7)), 0);
   // Deletes and changes leave it sound too.

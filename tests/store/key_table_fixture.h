@@ -22,8 +22,6 @@ namespace vaultara::store {
 // calls KeyTableFixture::SetUp() first, which makes the scratch folder.
 class KeyTableFixture : public platform::ScratchFolder {
  protected:
-  static constexpr uint32_t kReadWriteDenyNone = 0x42;
-
   // Declares the record; keys are added with Key() before Open().
   void Declare(data::RecordDeclarationBuilder builder) {
     declaration_ = builder.Build();
@@ -53,7 +51,7 @@ class KeyTableFixture : public platform::ScratchFolder {
     if (create) {
       ASSERT_EQ(table_->Create(), 0);
     }
-    ASSERT_EQ(table_->Open(kReadWriteDenyNone), 0);
+    ASSERT_EQ(table_->Open(platform::access_mode::kReadWriteDenyNone), 0);
   }
 
   char* At(const std::string& field) {

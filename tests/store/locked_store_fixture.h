@@ -10,20 +10,18 @@
 namespace vaultara::store {
 
 // Store files opened with their locks, as separate processes open them.
-inline constexpr platform::OpenMode kShared{platform::Access::kReadWrite,
-                                            platform::Share::kDenyNone};
-
 class LockedStoreFixture : public StoreFixture {
  protected:
   Status OpenLocked(const std::string& name, std::unique_ptr<LockedStoreFile>* file,
-                    platform::OpenMode mode = kShared, platform::Platform* through = nullptr) {
+                    platform::OpenMode mode = platform::open_mode::kReadWriteDenyNone,
+                    platform::Platform* through = nullptr) {
     return LockedStoreFile::Open(through ? *through : platform_, PathOf(name), mode,
                                  platform::Disposition::kOpenOrCreate, "", file);
   }
 
-  std::unique_ptr<LockedStoreFile> OpenLockedOrFail(const std::string& name,
-                                                    platform::OpenMode mode = kShared,
-                                                    platform::Platform* through = nullptr) {
+  std::unique_ptr<LockedStoreFile> OpenLockedOrFail(
+      const std::string& name, platform::OpenMode mode = platform::open_mode::kReadWriteDenyNone,
+      platform::Platform* through = nullptr) {
     std::unique_ptr<LockedStoreFile> file;
     const Status status = OpenLocked(name, &file, mode, through);
     EXPECT_TRUE(status.ok()) << static_cast<int>(status.kind()) << " " << status.number();

@@ -29,8 +29,9 @@ class TransactionTest : public LockedStoreFixture {
   // commits; platform carries the files and the control file.
   Status ChangeBoth(platform::Platform& platform, MultiFileTransaction& transaction) {
     std::unique_ptr<LockedStoreFile> one, two;
-    Status status = OpenLocked("one.zph", &one, kShared, &platform);
-    if (status.ok()) status = OpenLocked("two.zph", &two, kShared, &platform);
+    Status status = OpenLocked("one.zph", &one, platform::open_mode::kReadWriteDenyNone, &platform);
+    if (status.ok())
+      status = OpenLocked("two.zph", &two, platform::open_mode::kReadWriteDenyNone, &platform);
     if (!status.ok()) return status;
     for (StoreFile* file : {&two->file(), &one->file()}) {
       if (!(status = transaction.Logout(*file)).ok()) return status;
@@ -94,7 +95,8 @@ TEST_F(TransactionTest, CompletedCommitChangesBothAndLeavesNoJournal) {
 TEST_F(TransactionTest, FailedJournalOfTheSecondFilePutsTheFirstBack) {
   platform::FaultInjection faults(platform_);
   std::unique_ptr<LockedStoreFile> one = OpenLockedOrFail("one.zph");
-  std::unique_ptr<LockedStoreFile> two = OpenLockedOrFail("two.zph", kShared, &faults);
+  std::unique_ptr<LockedStoreFile> two =
+      OpenLockedOrFail("two.zph", platform::open_mode::kReadWriteDenyNone, &faults);
   MultiFileTransaction transaction;
   ASSERT_TRUE(transaction.Logout(two->file()).ok());
   ASSERT_TRUE(transaction.Logout(one->file()).ok());
@@ -168,7 +170,8 @@ TEST_F(TransactionTest, SingleFileCommitAfterATransactionDoesNotDependOnItsContr
     platform::FaultInjection faults(platform_);
     faults.CrashAtCheckpoint("commit.journal-committed");
     std::unique_ptr<LockedStoreFile> one;
-    if (!OpenLocked("one.zph", &one, kShared, &faults).ok()) return 2;
+    if (!OpenLocked("one.zph", &one, platform::open_mode::kReadWriteDenyNone, &faults).ok())
+      return 2;
     Put(one->file(), "k", "later");
     return 0;
   });

@@ -37,7 +37,7 @@ class ProcessTable {
   }
 
   int32_t Create() { return handle_->Create(); }
-  int32_t Open() { return handle_->Open(0x42); }
+  int32_t Open() { return handle_->Open(platform::access_mode::kReadWriteDenyNone); }
   TableHandle& handle() { return *handle_; }
   FileRegistry& registry() { return registry_; }
 

@@ -14,8 +14,6 @@ namespace vaultara::store {
 namespace {
 
 constexpr const char* kName = "shared.zph";
-constexpr platform::OpenMode kReader{platform::Access::kRead, platform::Share::kDenyNone};
-constexpr platform::OpenMode kDenyWrite{platform::Access::kReadWrite, platform::Share::kDenyWrite};
 
 class ReaderWriterLockTest : public LockedStoreFixture {
  protected:
@@ -27,14 +25,15 @@ class ReaderWriterLockTest : public LockedStoreFixture {
 
   // Whether a lock on range could be taken right now by another opener.
   platform::SysError Probe(lock_map::Range range) {
-    auto raw = ScratchFolder::OpenOrFail(kName, kReader, platform::Disposition::kOpenExisting);
+    auto raw = ScratchFolder::OpenOrFail(kName, platform::open_mode::kReadDenyNone,
+                                         platform::Disposition::kOpenExisting);
     return TakeLock(*raw, range, true, LockWait::kNoWait);
   }
 
   // A child that opens the file for reading and checks what it sees.
   int ReaderSees(const std::string& key, const std::string& data) {
     std::unique_ptr<LockedStoreFile> file;
-    if (!OpenLocked(kName, &file, kReader).ok()) return 2;
+    if (!OpenLocked(kName, &file, platform::open_mode::kReadDenyNone).ok()) return 2;
     return Get(file->file(), key) == data ? 0 : 1;
   }
 };
@@ -99,14 +98,15 @@ TEST_P(CommitLockTest, CommitKeepsReadersOutUntilItEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedAndDenyWrite, CommitLockTest,
-                         ::testing::Values(kShared, kDenyWrite));
+                         ::testing::Values(platform::open_mode::kReadWriteDenyNone,
+                                           platform::open_mode::kReadWriteDenyWrite));
 
 TEST_F(ReaderWriterLockTest, DeadWriterLeavesNoLocksAndItsJournalIsReplayed) {
   const int crashed = platform::ExitStatusOf([&] {
     platform::FaultInjection faults(platform_);
     faults.CrashAtCheckpoint("commit.journal-committed");
     std::unique_ptr<LockedStoreFile> file;
-    if (!OpenLocked(kName, &file, kShared, &faults).ok()) return 2;
+    if (!OpenLocked(kName, &file, platform::open_mode::kReadWriteDenyNone, &faults).ok()) return 2;
     Put(file->file(), "b", "2");
     return 0;
   });

@@ -26,7 +26,7 @@ class RecordMemoTest : public TableFixture {
     if (create) {
       EXPECT_EQ(t->handle->Create(), 0);
     }
-    EXPECT_EQ(t->handle->Open(kReadWrite), 0);
+    EXPECT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
     return t;
   }
 

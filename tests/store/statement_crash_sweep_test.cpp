@@ -67,7 +67,8 @@ class StatementCrashSweepTest : public WorkloadFixture {
                                       {"zephyron.tcf", &before.control}}) {
       platform_.Delete(PathOf(name));
       if (bytes->empty()) continue;
-      auto raw = ScratchFolder::OpenOrFail(name, kReadWrite, platform::Disposition::kCreateAlways);
+      auto raw = ScratchFolder::OpenOrFail(name, platform::open_mode::kReadWriteDenyNone,
+                                           platform::Disposition::kCreateAlways);
       Write(raw.get(), 0, *bytes);
     }
   }

@@ -59,7 +59,6 @@ class WorkloadTables {
  public:
   static constexpr int kTables = 4;
   static constexpr int kKeys = 3;
-  static constexpr uint32_t kReadWriteDenyNone = 0x42;
 
   struct Table {
     data::RecordDeclaration declaration;
@@ -113,7 +112,7 @@ class WorkloadTables {
     }
     return 0;
   }
-  int32_t Open(uint32_t mode = kReadWriteDenyNone) {
+  int32_t Open(uint32_t mode = platform::access_mode::kReadWriteDenyNone) {
     for (auto& table : tables_) {
       if (const int32_t error = data::Open(table->fcb, mode)) return error;
     }
@@ -181,7 +180,7 @@ class WorkloadTables {
 
   // Opens one table; without the create attribute a missing file or table
   // is an error instead of being created.
-  int32_t OpenTable(int t, bool create, uint32_t mode = kReadWriteDenyNone) {
+  int32_t OpenTable(int t, bool create, uint32_t mode = platform::access_mode::kReadWriteDenyNone) {
     data::FileControlBlock& fcb = tables_[t]->fcb;
     fcb.attributes = static_cast<uint8_t>(create ? fcb.attributes | data::attribute::kCreate
                                                  : fcb.attributes & ~data::attribute::kCreate);

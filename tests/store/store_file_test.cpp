@@ -78,7 +78,7 @@ TEST_F(StoreFileTest, WrongPasswordReadsAsNotAStoreFile) {
   }
   EXPECT_NE(OpenOrFail("locked.zph", "Owner  "), nullptr);  // trailing spaces are not part of it
   // A file too short for a header is not a store file either.
-  auto raw = ScratchFolder::OpenOrFail("short.zph", kReadWrite);
+  auto raw = ScratchFolder::OpenOrFail("short.zph", platform::open_mode::kReadWriteDenyNone);
   Write(raw.get(), 0, std::string(100, 'x'));
   std::unique_ptr<StoreFile> file;
   EXPECT_EQ(Open("short.zph", "", &file), Status::NotStoreFile());
@@ -144,7 +144,8 @@ TEST_F(StoreFileTest, IdentifiersRunOutBeforeTheTopByteReachesFE) {
     ASSERT_TRUE(file->Commit().ok());
   }
   // Set the counter to FD FF FF FF by hand.
-  auto raw = ScratchFolder::OpenOrFail("ids.zph", kReadWrite, platform::Disposition::kOpenExisting);
+  auto raw = ScratchFolder::OpenOrFail("ids.zph", platform::open_mode::kReadWriteDenyNone,
+                                       platform::Disposition::kOpenExisting);
   Write(raw.get(), 20, std::string("\xFD\xFF\xFF\xFE", 4));
   raw.reset();
   auto file = OpenOrFail("ids.zph", "");

@@ -14,12 +14,10 @@ namespace vaultara::store {
 // A scratch folder with helpers to open store files in it.
 class StoreFixture : public platform::ScratchFolder {
  protected:
-  static constexpr platform::OpenMode kReadWrite{platform::Access::kReadWrite,
-                                                 platform::Share::kDenyNone};
-
   Status Open(const std::string& name, const std::string& password,
               std::unique_ptr<StoreFile>* file, platform::Platform* through = nullptr) {
-    return StoreFile::Open(through ? *through : platform_, PathOf(name), kReadWrite,
+    return StoreFile::Open(through ? *through : platform_, PathOf(name),
+                           platform::open_mode::kReadWriteDenyNone,
                            platform::Disposition::kOpenOrCreate, password, file);
   }
 
@@ -33,7 +31,8 @@ class StoreFixture : public platform::ScratchFolder {
 
   // The file's bytes as they lie on disk.
   std::string Raw(const std::string& name) {
-    auto file = ScratchFolder::OpenOrFail(name, kReadWrite, platform::Disposition::kOpenExisting);
+    auto file = ScratchFolder::OpenOrFail(name, platform::open_mode::kReadWriteDenyNone,
+                                          platform::Disposition::kOpenExisting);
     return Contents(file.get());
   }
 

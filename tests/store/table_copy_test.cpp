@@ -28,7 +28,7 @@ class TableCopyTest : public TableFixture {
   // names and memos in record order.
   std::vector<std::pair<std::string, std::string>> Fill(DeclaredTable& t) {
     std::vector<std::pair<std::string, std::string>> rows;
-    EXPECT_EQ(t.handle->Open(kReadWrite), 0);
+    EXPECT_EQ(t.handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
     for (int i = 0; i < 3; ++i) {
       const std::string name = "row " + std::to_string(i);
       const std::string memo = std::string(100 + 200 * i, static_cast<char>('a' + i));
@@ -52,7 +52,7 @@ class TableCopyTest : public TableFixture {
   std::vector<std::pair<std::string, std::string>> Rows(DeclaredTable& t,
                                                         std::vector<Identifier>* numbers) {
     std::vector<std::pair<std::string, std::string>> rows;
-    EXPECT_EQ(t.handle->Open(kReadWrite), 0);
+    EXPECT_EQ(t.handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
     const std::string prefix =
         TablePrefix(t.handle->table_number()) + char(entry_kind::kDataRecord);
     EntryCursor cursor(t.handle->file());
@@ -105,7 +105,7 @@ TEST_F(TableCopyTest, CopyAndRenameBetweenFilesRenumberAndKeepEveryMemo) {
   ASSERT_EQ(copied->handle->Close(), 0);
 
   ASSERT_EQ(source->handle->Rename(PathOf("target.zph") + "\\!moved"), 0);
-  EXPECT_EQ(source->handle->Open(kReadWrite), err::kFileNotFound);
+  EXPECT_EQ(source->handle->Open(platform::access_mode::kReadWriteDenyNone), err::kFileNotFound);
   auto moved = WithMemo("target.zph\\!moved", false);
   std::vector<Identifier> moved_numbers;
   EXPECT_EQ(Rows(*moved, &moved_numbers), rows);
@@ -113,7 +113,7 @@ TEST_F(TableCopyTest, CopyAndRenameBetweenFilesRenumberAndKeepEveryMemo) {
   ASSERT_EQ(moved->handle->Close(), 0);
   // The source file keeps no entry of the moved table.
   auto probe = WithMemo("source.zph\\!probe");
-  ASSERT_EQ(probe->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(probe->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   std::optional<StoreEntry> after;
   ASSERT_TRUE(probe->handle->file().Successor(TablePrefix(source_table), &after).ok());
   ASSERT_TRUE(after.has_value());
@@ -141,7 +141,7 @@ TEST_F(TableCopyTest, RenameOntoAnExistingTableFailsAndCopyReplacesIt) {
 
   // Within one file a rename keeps the table number; onto itself a copy
   // changes nothing.
-  ASSERT_EQ(source->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(source->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   const Identifier number = source->handle->table_number();
   ASSERT_EQ(source->handle->Copy(PathOf("a.zph") + "\\!SRC"), 0);
   ASSERT_EQ(source->handle->Rename(PathOf("a.zph") + "\\!renamed"), 0);
@@ -182,11 +182,11 @@ TEST_F(TableCopyTest, ATableKeepsTheCollationItWasCreatedWith) {
   data::ResetCharacterTables();
   auto later = WithMemo("collate.zph\\!later");
 
-  ASSERT_EQ(t->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::SaveLocale(t->handle->character_tables()), data::SaveLocale(custom));
   EXPECT_EQ(data::SaveLocale(data::CurrentCharacterTables()),
             data::SaveLocale(data::CharacterTables::Plain()));
-  ASSERT_EQ(later->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(later->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::SaveLocale(later->handle->character_tables()),
             data::SaveLocale(data::CharacterTables::Plain()));
   // Emptying and copying keep it too.
@@ -195,7 +195,7 @@ TEST_F(TableCopyTest, ATableKeepsTheCollationItWasCreatedWith) {
   ASSERT_EQ(t->handle->Copy(PathOf("collate.zph") + "\\!copy"), 0);
   ASSERT_EQ(t->handle->Close(), 0);
   auto copy = WithMemo("collate.zph\\!copy", false);
-  ASSERT_EQ(copy->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(copy->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(data::SaveLocale(copy->handle->character_tables()), data::SaveLocale(custom));
 }
 

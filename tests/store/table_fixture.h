@@ -42,8 +42,6 @@ struct DeclaredTable {
 // A scratch folder, a file registry over it, and tables declared in it.
 class TableFixture : public platform::ScratchFolder {
  protected:
-  static constexpr uint32_t kReadWrite = 0x42;
-
   // A table named name (relative to the folder) with declaration and the
   // CREATE attribute; the caller adds keys and memos before Handle().
   std::unique_ptr<DeclaredTable> Declare(const std::string& name,
@@ -76,7 +74,7 @@ class TableFixture : public platform::ScratchFolder {
     Handle(*t);
     EXPECT_EQ(t->handle->Create(), 0) << name;
     if (open) {
-      EXPECT_EQ(t->handle->Open(kReadWrite), 0) << name;
+      EXPECT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0) << name;
     }
     return t;
   }

@@ -49,8 +49,8 @@ TEST_F(TableLifecycleTest, SeveralTablesShareOneFileUntilTheLastIsRemoved) {
 
   EXPECT_EQ(a->handle->Remove(), 0);
   ASSERT_TRUE(Exists("shared.zph"));
-  EXPECT_EQ(a->handle->Open(kReadWrite), err::kFileNotFound);
-  ASSERT_EQ(b->handle->Open(kReadWrite), 0);
+  EXPECT_EQ(a->handle->Open(platform::access_mode::kReadWriteDenyNone), err::kFileNotFound);
+  ASSERT_EQ(b->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(Records(*b), 2u);
   EXPECT_EQ(b->handle->Close(), 0);
 
@@ -64,7 +64,7 @@ TEST_F(TableLifecycleTest, CreatingAnExistingTableGivesANewNumberAndNoRecords) {
   const Identifier old_number = t->handle->table_number();
   EXPECT_EQ(t->handle->Close(), 0);
   ASSERT_EQ(t->handle->Create(), 0);
-  ASSERT_EQ(t->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_GT(t->handle->table_number(), old_number);
   EXPECT_EQ(Records(*t), 0u);
   // Nothing of the old table is left in the file: no entry carries its number.
@@ -80,25 +80,25 @@ TEST_F(TableLifecycleTest, BadNamesAndMissingTablesGiveTheirErrors) {
   b.Long("T:ID").String("T:NAME", 20);
   auto empty = Declare("", b.Build());
   Handle(*empty);
-  EXPECT_EQ(empty->handle->Open(kReadWrite), err::kInvalidFilename);
+  EXPECT_EQ(empty->handle->Open(platform::access_mode::kReadWriteDenyNone), err::kInvalidFilename);
   EXPECT_EQ(empty->handle->Create(), err::kInvalidFilename);
   empty->SetName("\\!table");
   empty->handle->TakeNames();
-  EXPECT_EQ(empty->handle->Open(kReadWrite), err::kInvalidFilename);
+  EXPECT_EQ(empty->handle->Open(platform::access_mode::kReadWriteDenyNone), err::kInvalidFilename);
 
   auto missing = Declare("names.zph\\!absent", b.Build());
   Handle(*missing);
-  EXPECT_EQ(missing->handle->Open(kReadWrite), err::kFileNotFound);
+  EXPECT_EQ(missing->handle->Open(platform::access_mode::kReadWriteDenyNone), err::kFileNotFound);
   EXPECT_EQ(missing->handle->Remove(), err::kFileNotFound);
   auto no_file = Declare("nowhere.zph", b.Build());
   Handle(*no_file);
-  EXPECT_EQ(no_file->handle->Open(kReadWrite), err::kFileNotFound);
+  EXPECT_EQ(no_file->handle->Open(platform::access_mode::kReadWriteDenyNone), err::kFileNotFound);
   EXPECT_FALSE(Exists("nowhere.zph"));
 
   auto no_create = Declare("names.zph\\!new", b.Build(), 0);
   Handle(*no_create);
   EXPECT_EQ(no_create->handle->Create(), err::kNoCreateAttribute);
-  EXPECT_EQ(no_create->handle->Open(kReadWrite), err::kFileNotFound);
+  EXPECT_EQ(no_create->handle->Open(platform::access_mode::kReadWriteDenyNone), err::kFileNotFound);
 }
 
 TEST_F(TableLifecycleTest, EmptyKeepsTheTableAndItsCollation) {
@@ -109,7 +109,7 @@ TEST_F(TableLifecycleTest, EmptyKeepsTheTableAndItsCollation) {
   ASSERT_EQ(t->handle->Commit(), 0);
   EXPECT_EQ(Records(*t), 0u);
   EXPECT_EQ(t->handle->Close(), 0);
-  ASSERT_EQ(t->handle->Open(kReadWrite), 0);
+  ASSERT_EQ(t->handle->Open(platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(Records(*t), 0u);
   std::optional<StoreEntry> collation;
   ASSERT_TRUE(

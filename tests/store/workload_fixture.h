@@ -40,7 +40,8 @@ class WorkloadFixture : public StoreFixture {
   void RestoreFiles() {
     for (const auto& [name, bytes] :
          {std::pair{"vault.zph", &vault_}, {"journal.zph", &journal_}}) {
-      auto raw = ScratchFolder::OpenOrFail(name, kReadWrite, platform::Disposition::kCreateAlways);
+      auto raw = ScratchFolder::OpenOrFail(name, platform::open_mode::kReadWriteDenyNone,
+                                           platform::Disposition::kCreateAlways);
       Write(raw.get(), 0, *bytes);
     }
     platform_.Delete(PathOf("zephyron.tcf"));
@@ -68,7 +69,7 @@ class WorkloadFixture : public StoreFixture {
          {std::pair{"journal.zph", ""}, {"vault.zph", "vault secret"}}) {
       std::unique_ptr<LockedStoreFile> locked;
       const Status status =
-          LockedStoreFile::Open(unflushed_, PathOf(name), kReadWrite,
+          LockedStoreFile::Open(unflushed_, PathOf(name), platform::open_mode::kReadWriteDenyNone,
                                 platform::Disposition::kOpenExisting, password, &locked);
       EXPECT_TRUE(status.ok()) << name << " " << status.number();
       if (!status.ok()) continue;

@@ -24,8 +24,6 @@ namespace {
 using namespace vaultara;
 
 constexpr uint32_t kRecordLength = 1024;
-constexpr uint32_t kReadWriteShared = 0x42;
-constexpr uint32_t kReadShared = 0x40;
 
 int Usage() {
   std::fprintf(stderr,
@@ -59,7 +57,7 @@ int Append(TextFile& text, int argc, char** argv) {
   if (!platform::RealPlatform().Exists(text.name) && data::Create(text.file) != 0) {
     return Fail("create");
   }
-  if (data::Open(text.file, kReadWriteShared) != 0) return Fail("open");
+  if (data::Open(text.file, platform::access_mode::kReadWriteDenyNone) != 0) return Fail("open");
   for (int i = 0; i < argc; ++i) {
     std::optional<std::string> line = platform::Windows1252FromUtf8(argv[i]);
     if (!line) {
@@ -76,7 +74,7 @@ int Append(TextFile& text, int argc, char** argv) {
 }
 
 int Read(TextFile& text) {
-  if (data::Open(text.file, kReadShared) != 0) return Fail("open");
+  if (data::Open(text.file, platform::access_mode::kReadDenyNone) != 0) return Fail("open");
   if (data::SetFile(text.file) != 0) return Fail("set");
   while (data::Next(text.file) == 0) {
     std::string line(text.record.begin(), text.record.end());

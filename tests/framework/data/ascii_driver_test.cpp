@@ -22,8 +22,6 @@ namespace err = data::err;
 // 1024 characters, opened for reading and writing with sharing.
 class AsciiDriverTest : public platform::ScratchFolder {
  protected:
-  static constexpr uint32_t kShared = 0x42;
-
   void SetUp() override {
     ScratchFolder::SetUp();
     Declare(1024);
@@ -92,7 +90,7 @@ class AsciiDriverTest : public platform::ScratchFolder {
 
 TEST_F(AsciiDriverTest, WritesClippedLinesAndReadsThemBack) {
   ASSERT_EQ(data::Create(*file_), 0);
-  ASSERT_EQ(data::Open(*file_, kShared), 0);
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyNone), 0);
   AddLines({"abc", "", "second line"});
   EXPECT_EQ(OnDisk(), "abc\r\n\r\nsecond line\r\n");
   EXPECT_EQ(ReadAll(), (std::vector<std::string>{"abc", "", "second line"}));
@@ -100,14 +98,14 @@ TEST_F(AsciiDriverTest, WritesClippedLinesAndReadsThemBack) {
   ASSERT_EQ(data::Close(*file_), 0);
 
   // A second opening appends after what is there.
-  ASSERT_EQ(data::Open(*file_, kShared), 0);
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyNone), 0);
   AddLines({"third"});
   EXPECT_EQ(OnDisk(), "abc\r\n\r\nsecond line\r\nthird\r\n");
 }
 
 TEST_F(AsciiDriverTest, CtrlZAtTheEndIsOverwrittenAndEndsReading) {
   WriteDisk("one\r\n\x1A");
-  ASSERT_EQ(data::Open(*file_, kShared), 0);
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyNone), 0);
   EXPECT_EQ(ReadAll(), std::vector<std::string>{"one"});
   AddLines({"two"});
   EXPECT_EQ(OnDisk(), "one\r\ntwo\r\n");
@@ -116,7 +114,7 @@ TEST_F(AsciiDriverTest, CtrlZAtTheEndIsOverwrittenAndEndsReading) {
 TEST_F(AsciiDriverTest, OptionsChangeClippingAndTerminator) {
   std::strcpy(options_, "/clip = off /EndOfRecord=1,10");
   WriteDisk("");
-  ASSERT_EQ(data::Open(*file_, kShared), 0);
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyNone), 0);
   AddLines({"abc"});
   EXPECT_EQ(OnDisk(), "abc" + std::string(1021, ' ') + "\n");
   EXPECT_EQ(data::Send(*file_, "CLIP"), "OFF");
@@ -136,23 +134,23 @@ TEST_F(AsciiDriverTest, TabsExpandAsSetAndLongLinesAreCut) {
   for (const Case& c : cases) {
     std::snprintf(options_, sizeof(options_), "/TAB=%s", c.tab);
     WriteDisk("a\tb\r\n");
-    ASSERT_EQ(data::Open(*file_, 0x40), 0);
+    ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadDenyNone), 0);
     EXPECT_EQ(ReadAll(), std::vector<std::string>{c.expected}) << c.tab;
     data::Close(*file_);
   }
   Declare(4);
   WriteDisk("abcdefgh\r\nxy\r\n");
-  ASSERT_EQ(data::Open(*file_, 0x40), 0);
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadDenyNone), 0);
   EXPECT_EQ(ReadAll(), (std::vector<std::string>{"abcd", "xy"}));
 }
 
 TEST_F(AsciiDriverTest, ReportsItsErrors) {
-  EXPECT_EQ(data::Open(*file_, kShared), err::kFileNotFound);
+  EXPECT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyNone), err::kFileNotFound);
   EXPECT_EQ(data::ErrorCode(), err::kFileNotFound);
 
   WriteDisk("line\r\n");
-  ASSERT_EQ(data::Open(*file_, 0x40), 0);  // read only
-  EXPECT_EQ(data::Open(*file_, 0x40), err::kFileAlreadyOpen);
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadDenyNone), 0);
+  EXPECT_EQ(data::Open(*file_, platform::access_mode::kReadDenyNone), err::kFileAlreadyOpen);
   SetRecord("nope");
   EXPECT_EQ(data::Add(*file_), err::kAccessDenied);
   EXPECT_EQ(OnDisk(), "line\r\n");
@@ -165,22 +163,24 @@ TEST_F(AsciiDriverTest, ReportsItsErrors) {
   Declare(16, 0);
   EXPECT_EQ(data::Create(*file_), err::kNoCreateAttribute);
   name_[0] = '\0';
-  EXPECT_EQ(data::Open(*file_, kShared), err::kInvalidFilename);
+  EXPECT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyNone), err::kInvalidFilename);
   std::snprintf(name_, sizeof(name_), "%s", PathOf("no/such/folder/x.log").c_str());
-  EXPECT_EQ(data::Open(*file_, kShared), err::kPathNotFound);
+  EXPECT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyNone), err::kPathNotFound);
 }
 
 TEST_F(AsciiDriverTest, AnotherOpenerThatDeniesWritingKeepsUsOut) {
   WriteDisk("");
-  ASSERT_EQ(data::Open(*file_, 0x22), 0);  // read/write, deny write
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadWriteDenyWrite), 0);
   data::FileControlBlock second;
   second.driver = &TheAsciiDriver();
   second.name = file_->name;
   second.record = record_.data();
   second.record_length = 16;
-  EXPECT_EQ(data::Open(second, kShared), err::kAccessDenied);
-  EXPECT_EQ(data::Open(second, 0x20), err::kAccessDenied);  // we write, so they may not deny it
-  EXPECT_EQ(data::Open(second, 0x40), 0);                   // reading beside us is fine
+  EXPECT_EQ(data::Open(second, platform::access_mode::kReadWriteDenyNone), err::kAccessDenied);
+  EXPECT_EQ(data::Open(second, platform::access_mode::kRead | platform::access_mode::kDenyWrite),
+            err::kAccessDenied);  // we write, so they may not deny it
+  EXPECT_EQ(data::Open(second, platform::access_mode::kReadDenyNone),
+            0);  // reading beside us is fine
   data::Destroy(second);
 }
 
@@ -191,7 +191,7 @@ TEST_F(AsciiDriverTest, ProcessesAppendingToOneSharedFileLoseNothing) {
   for (char who : {'a', 'b', 'c'}) {
     pid_t pid = fork();
     if (pid == 0) {
-      int failures = data::Open(*file_, kShared) != 0;
+      int failures = data::Open(*file_, platform::access_mode::kReadWriteDenyNone) != 0;
       for (int i = 0; i < kLines; ++i) {
         SetRecord(std::string(1, who) + std::to_string(i));
         failures += data::Add(*file_) != 0;
@@ -207,7 +207,7 @@ TEST_F(AsciiDriverTest, ProcessesAppendingToOneSharedFileLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "failed statements in a child";
   }
-  ASSERT_EQ(data::Open(*file_, 0x40), 0);
+  ASSERT_EQ(data::Open(*file_, platform::access_mode::kReadDenyNone), 0);
   std::vector<std::string> lines = ReadAll();
   EXPECT_EQ(lines.size(), 3u * kLines);
   for (char who : {'a', 'b', 'c'}) {
