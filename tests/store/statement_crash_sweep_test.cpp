@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/fault_injection.h"
+#include "platform/forwarding.h"
 #include "tests/platform/child_process.h"
 #include "tests/store/workload_fixture.h"
 
@@ -41,11 +44,51 @@ class StatementCrashSweepTest : public WorkloadFixture {
     WorkloadFixture::TearDown();
   }
 
+  // The order of the writes and flushes a platform's files make: 'W' or
+  // 'F' a call.
+  class CallLog : public platform::ForwardingPlatform {
+   public:
+    using SysError = platform::SysError;
+    explicit CallLog(platform::Platform& base) : ForwardingPlatform(base) {}
+    SysError Open(const std::string& path, platform::OpenMode mode,
+                  platform::Disposition disposition,
+                  std::unique_ptr<platform::File>* file) override {
+      return Logged(ForwardingPlatform::Open(path, mode, disposition, file), file);
+    }
+    SysError OpenTemporary(std::unique_ptr<platform::File>* file) override {
+      return Logged(ForwardingPlatform::OpenTemporary(file), file);
+    }
+    std::string calls;
+
+   private:
+    class LoggedFile : public platform::ForwardingFile {
+     public:
+      LoggedFile(std::unique_ptr<platform::File> base, std::string* calls)
+          : ForwardingFile(std::move(base)), calls_(calls) {}
+      SysError WriteAt(uint64_t offset, const void* buffer, size_t n, size_t* written) override {
+        *calls_ += 'W';
+        return ForwardingFile::WriteAt(offset, buffer, n, written);
+      }
+      SysError Flush() override {
+        *calls_ += 'F';
+        return ForwardingFile::Flush();
+      }
+
+     private:
+      std::string* calls_;
+    };
+    SysError Logged(SysError error, std::unique_ptr<platform::File>* file) {
+      if (*file) *file = std::make_unique<LoggedFile>(std::move(*file), &calls);
+      return error;
+    }
+  };
+
   // Runs the whole workload once, noting the files and the calls before
-  // each step.
+  // each step, and how many flushes come before each write.
   void Record() {
     RestoreFiles();
-    platform::FaultInjection counting(unflushed_);
+    CallLog log(unflushed_);
+    platform::FaultInjection counting(log);
     ZephyronDriver driver(counting);
     WorkloadTables tables(driver, folder_);
     ASSERT_EQ(tables.Open(), 0);
@@ -59,6 +102,12 @@ class StatementCrashSweepTest : public WorkloadFixture {
     tables.Close();
     writes_ = counting.writes();
     flushes_ = counting.flushes();
+    uint64_t flushes = 0;
+    for (const char call : log.calls) {
+      if (call == 'F') ++flushes;
+      if (call == 'W') flushes_before_write_.push_back(flushes);
+    }
+    ASSERT_EQ(flushes_before_write_.size(), writes_);
   }
 
   void Restore(const Before& before) {
@@ -134,6 +183,14 @@ class StatementCrashSweepTest : public WorkloadFixture {
         const bool kept = read == workload_.state(done + 1);
         EXPECT_TRUE(read == workload_.state(done) || kept)
             << "neither the state before step " << done << " nor after it";
+        // The machine losing power before the step in flight flushed
+        // anything leaves nothing of that step: a commit is durable only
+        // once its journal is flushed and then pointed at.
+        const uint64_t flushes_made = write ? flushes_before_write_[n - 1] : n - 1;
+        if (loss != PowerLoss::kNone && flushes_made == before_[from].flushes) {
+          EXPECT_TRUE(read == workload_.state(done))
+              << "the step in flight survived a power loss before its first flush";
+        }
         counts.in_flight_durable += kept;
         EXPECT_EQ(CheckFiles(), Records(read));
         EXPECT_EQ(ReadThroughStatements(), read) << "after a writer settled the journal";
@@ -146,6 +203,7 @@ class StatementCrashSweepTest : public WorkloadFixture {
   }
 
   std::vector<Before> before_;
+  std::vector<uint64_t> flushes_before_write_;  // by write number - 1
   uint64_t writes_ = 0;
   uint64_t flushes_ = 0;
   volatile int* completed_ = nullptr;
