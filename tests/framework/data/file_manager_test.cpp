@@ -1,10 +1,10 @@
 #include "framework/data/file_manager.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "data/error_state.h"
@@ -12,6 +12,7 @@
 #include "data/statements.h"
 #include "framework/data/program_halt.h"
 #include "platform/fault_injection.h"
+#include "platform/forwarding.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/framework/data/password_file.h"
 #include "tests/platform/scratch_folder.h"
@@ -30,6 +31,22 @@ class AnsweringReporter : public ErrorReporter {
     return (buttons & ui::button::kNo) != 0 ? ui::button::kNo : ui::button::kOk;
   }
   std::vector<std::string> shown;
+};
+
+// The real platform, except that while deny_writes is set an open for
+// writing is refused as a file without write permission refuses it (which a
+// test running with every right cannot arrange with chmod).
+class WriteDenyingPlatform : public platform::ForwardingPlatform {
+ public:
+  WriteDenyingPlatform() : ForwardingPlatform(platform::RealPlatform()) {}
+  platform::SysError Open(const std::string& path, platform::OpenMode mode,
+                          platform::Disposition disposition,
+                          std::unique_ptr<platform::File>* file) override {
+    if (deny_writes && mode.access != platform::Access::kRead)
+      return platform::syserr::kAccessDenied;
+    return ForwardingPlatform::Open(path, mode, disposition, file);
+  }
+  bool deny_writes = false;
 };
 
 class PasswordFileTest : public platform::ScratchFolder {
@@ -82,7 +99,8 @@ class PasswordFileTest : public platform::ScratchFolder {
     return state != nullptr && (state->bits & data::state::kOpen) != 0;
   }
 
-  platform::FaultInjection faults_{platform::RealPlatform()};
+  WriteDenyingPlatform denying_;
+  platform::FaultInjection faults_{denying_};
   store::ZephyronDriver driver_{faults_};
   ui::HeadlessBackend backend_;
   ui::WindowEngine engine_{backend_};
@@ -223,6 +241,216 @@ TEST_F(PasswordFileTest, AReferencedCategoryOrVendorIsNotDeletedUntilItsLastEntr
   EXPECT_EQ(Count(f().ven), 0);
   EXPECT_EQ(Count(f().pro), 0);
   f().pro_guard.Close();
+}
+
+// Another station, in a process of its own, sets the password of entry 1.
+int ChangeInAnotherProcess(const std::string& path, const std::string& password) {
+  store::ZephyronDriver driver(platform::RealPlatform());
+  ErrorReporter errors;
+  errors.Silent = true;
+  PasswordFile other(driver, errors, path);
+  if (other.pro_guard.Open() != 0) return 1;
+  other.dictionary.pro.SetLong("PRO:SYSID", 1);
+  if (other.pro.Fetch(other.dictionary.pro.Key("PRO:K__")) != 0) return 2;
+  other.dictionary.pro.SetText("PRO:PASSWORD", password);
+  if (other.pro_guard.Update(false) != 0) return 3;
+  other.pro_guard.Close();
+  return 0;
+}
+
+TEST_F(PasswordFileTest, AnUpdateOfAnEntryAnotherStationChangedIsRefusedAndNothingIsLost) {
+  ASSERT_EQ(f().pro_guard.Open(), 0);
+  ASSERT_EQ(AddEntry("Mail", 0, 0), 0);
+  struct Round {
+    bool recall;
+    const char* theirs;
+    const char* text;
+  };
+  const std::vector<Round> rounds = {
+      {false, "theirs", "This record was changed by another station."},
+      {true, "theirs again",
+       "This record was changed by another station. Those changes will now be displayed. Use "
+       "the Ditto Button or Ctrl+' to recall your changes."},
+  };
+  for (const Round& round : rounds) {
+    // The form holds the entry, read under watch, and the user types.
+    data::Watch(*f().pro.File);
+    ASSERT_EQ(Load(f().pro, d().pro, 1), 0);
+    f().pro_guard.SaveLinkingValues();
+    d().pro.SetText("PRO:PASSWORD", "mine");
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(ChangeInAnotherProcess(path_, round.theirs));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    backend_.AnswerMessage(ui::button::kOk);
+    EXPECT_EQ(f().pro_guard.Update(round.recall), LevelNotify);
+    ASSERT_FALSE(backend_.messages().empty());
+    EXPECT_EQ(backend_.messages().back().title, "Record Was Not Updated");
+    EXPECT_EQ(backend_.messages().back().text, round.text);
+    // The other station's change is shown, and it is what the file holds.
+    EXPECT_EQ(d().pro.GetText("PRO:PASSWORD"), round.theirs);
+    ASSERT_EQ(Load(f().pro, d().pro, 1), 0);
+    EXPECT_EQ(d().pro.GetText("PRO:PASSWORD"), round.theirs);
+  }
+  // Typed again over what is now on file, the user's change goes in.
+  data::Watch(*f().pro.File);
+  ASSERT_EQ(Load(f().pro, d().pro, 1), 0);
+  d().pro.SetText("PRO:PASSWORD", "mine");
+  EXPECT_EQ(f().pro_guard.Update(true), 0);
+  ASSERT_EQ(Load(f().pro, d().pro, 1), 0);
+  EXPECT_EQ(d().pro.GetText("PRO:PASSWORD"), "mine");
+  EXPECT_EQ(Count(f().pro), 1);
+  f().pro_guard.Close();
+}
+
+TEST_F(PasswordFileTest, OpensAreCountedAndTheFileIsOpenedOnceAndClosedByTheLastClose) {
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  ASSERT_EQ(f().typ.Open(), 0) << "a missing file is created and opened";
+  EXPECT_TRUE(PhysicallyOpen(f().typ));
+  ASSERT_EQ(f().typ.Open(), 0);
+  EXPECT_EQ(f().typ.SelectThreadInfo().Opened, 2);
+  f().typ.Close();
+  EXPECT_TRUE(PhysicallyOpen(f().typ));
+  f().typ.Close();
+  EXPECT_FALSE(PhysicallyOpen(f().typ));
+  f().typ.Close();  // one too many does no harm
+  EXPECT_EQ(f().typ.SelectThreadInfo().Opened, 0);
+
+  // Opening the entries through their guard opens the categories, vendors
+  // and aliases with them, each once, however the relations loop back.
+  ASSERT_EQ(f().pro_guard.Open(), 0);
+  for (FileManager* m : {&f().pro, &f().typ, &f().typa, &f().ven, &f().vena}) {
+    EXPECT_TRUE(PhysicallyOpen(*m));
+    EXPECT_EQ(m->SelectThreadInfo().Opened, 1);
+  }
+  f().pro_guard.Close();
+  for (FileManager* m : {&f().pro, &f().typ, &f().typa, &f().ven, &f().vena}) {
+    EXPECT_FALSE(PhysicallyOpen(*m));
+  }
+  EXPECT_TRUE(backend_.messages().empty());
+}
+
+TEST_F(PasswordFileTest, AFileWithoutWriteAccessIsOpenedReadOnlyAfterOneMessage) {
+  ASSERT_EQ(f().typ.Open(), 0);
+  ASSERT_EQ(AddCategory("Banking"), 0);
+  f().typ.Close();
+  d().DestroyStates();
+  denying_.deny_writes = true;
+
+  backend_.AnswerMessage(ui::button::kOk);
+  ASSERT_EQ(f().typ.Open(), 0);
+  ASSERT_EQ(backend_.messages().size(), 1u);
+  EXPECT_EQ(backend_.messages()[0].title, "Access Denied");
+  EXPECT_EQ(backend_.messages()[0].text,
+            "Could not get write access to " + path_ + "\\!Types so trying read-only.");
+  EXPECT_EQ(f().typ.OpenMode, 0x40);
+  ASSERT_EQ(Load(f().typ, d().typ, 1), 0);
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Banking");
+  f().typ.Close();
+}
+
+TEST_F(PasswordFileTest, MisuseAndMissingFilesEndTheProgramThroughItsShutDown) {
+  f().typ.LazyOpen = true;
+  backend_.AnswerMessage(ui::button::kOk).AnswerMessage(ui::button::kOk);
+  EXPECT_THROW(f().typ.Use(), ProgramHalt);
+  EXPECT_EQ(backend_.messages()[0].title, "File Usage Error");
+
+  f().ven.Create = false;
+  backend_.AnswerMessage(ui::button::kOk).AnswerMessage(ui::button::kOk);
+  EXPECT_THROW(f().ven.Open(), ProgramHalt);
+  EXPECT_EQ(backend_.messages()[2].title, "File Access Error");
+  EXPECT_NE(backend_.messages()[2].text.find(path_ + "\\!Vendors"), std::string::npos);
+  // Quietly, the same failure is only noted.
+  EXPECT_EQ(f().ven.OpenQuietly(), LevelNotify);
+  EXPECT_EQ(f().ven.SelectThreadInfo().LastError, 23);
+
+  // With lazy open the file is opened at its first use.
+  ASSERT_EQ(f().typ.Open(), 0);
+  EXPECT_FALSE(PhysicallyOpen(f().typ));
+  EXPECT_EQ(f().typ.Use(), 0);
+  EXPECT_TRUE(PhysicallyOpen(f().typ));
+  f().typ.Close();
+  EXPECT_FALSE(PhysicallyOpen(f().typ));
+}
+
+TEST_F(PasswordFileTest, KeysSnapshotsAndSteps) {
+  EXPECT_EQ(f().typ.KeyOrderText(d().typ.Key("TYP:K_NAME")), "TYP:TYPETYPE,UPPER(TYP:NAME)");
+  EXPECT_EQ(f().typ.KeyOrderText(d().typ.Key("TYP:K_NAME"), 2), "UPPER(TYP:NAME)");
+  EXPECT_EQ(f().pro.ComponentCount(d().pro.Key("PRO:K_VENNAME")), 2);
+  EXPECT_EQ(f().pro.ComponentName(d().pro.Key("PRO:K_VENNAME"), 1), "PRO:VENSYSID");
+  EXPECT_EQ(f().pro.PrimaryKey, 1);
+  EXPECT_TRUE(f().pro.HasAutoInc);
+
+  ASSERT_EQ(f().pro_guard.Open(), 0);
+  ASSERT_EQ(AddEntry("Mail", 0, 0), 0);
+  // A record with one memo takes three consecutive ids.
+  d().pro.Memo("PRO:NOTES").buffer[0] = 'n';
+  int32_t id = f().pro.SnapshotRecord();
+  EXPECT_EQ(f().pro.SnapshotCount(), 3u);
+  EXPECT_TRUE(f().pro.BufferUnchanged(id));
+  d().pro.Memo("PRO:NOTES").buffer[0] = 'x';
+  EXPECT_FALSE(f().pro.BufferUnchanged(id));
+  d().pro.Memo("PRO:NOTES").buffer[0] = 'n';
+  d().pro.SetText("PRO:NAME", "Changed");
+  EXPECT_FALSE(f().pro.BufferUnchanged(id));
+  f().pro.RestoreRecordSnapshot(&id);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(f().pro.SnapshotCount(), 0u);
+  EXPECT_EQ(d().pro.GetText("PRO:NAME"), "Mail");
+  EXPECT_EQ(d().pro.Memo("PRO:NOTES").buffer[0], 'n');
+
+  // Steps run off the end quietly.
+  ASSERT_EQ(AddCategory("Banking"), 0);
+  ASSERT_EQ(AddCategory("Shopping"), 0);
+  data::SetKey(d().typ.Key("TYP:K_NAME"));
+  ASSERT_EQ(f().typ.Next(), 0);
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Banking");
+  ASSERT_EQ(f().typ.Next(), 0);
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Shopping");
+  EXPECT_EQ(f().typ.Next(), LevelNotify);
+  EXPECT_TRUE(f().typ.AtEndOfFile());
+  data::SetKey(d().typ.Key("TYP:K_NAME"));
+  EXPECT_EQ(f().typ.Previous(), 0);
+  EXPECT_FALSE(f().typ.AtEndOfFile());
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Shopping");
+  d().typ.SetLong("TYP:SYSID", 99);
+  EXPECT_EQ(f().typ.FetchOrClear(d().typ.Key("TYP:K__")), LevelNotify);
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "");
+  EXPECT_TRUE(backend_.messages().empty());
+  f().pro_guard.Close();
+}
+
+TEST_F(PasswordFileTest, AProcedureThatLooksUpAnotherRecordLeavesItsCallersRecord) {
+  reporter_.EnterProcedure("PRObu");
+  ASSERT_EQ(f().typ.Open(), 0);
+  ASSERT_EQ(AddCategory("Banking"), 0);
+  ASSERT_EQ(AddCategory("Shopping"), 0);
+  data::SetKey(d().typ.Key("TYP:K_NAME"));
+  ASSERT_EQ(f().typ.Next(), 0);
+  ASSERT_EQ(d().typ.GetText("TYP:NAME"), "Banking");
+
+  reporter_.EnterProcedure("TYPfe");
+  ASSERT_EQ(f().typ.Open(), 0);
+  ASSERT_EQ(Load(f().typ, d().typ, 2), 0);
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Shopping");
+  f().typ.Close();
+  reporter_.LeaveProcedure();
+
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Banking");
+  EXPECT_TRUE(PhysicallyOpen(f().typ));
+  // The caller's position is back too: its sequence reads again the record
+  // it stood on, then goes on.
+  ASSERT_EQ(f().typ.Next(), 0);
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Banking");
+  ASSERT_EQ(f().typ.Next(), 0);
+  EXPECT_EQ(d().typ.GetText("TYP:NAME"), "Shopping");
+  f().typ.Close();
+  reporter_.LeaveProcedure();
 }
 
 }  // namespace
