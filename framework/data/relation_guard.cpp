@@ -207,7 +207,10 @@ int32_t RelationGuard::ChildWrite() {
   for (RelationEntry& r : Relations) {
     if (Active(r.UpdateMode) && !r.Fields->LeftMatchesBuffer()) {
       if (r.File->UpdateChildren(r.HisKey, *r.Fields, r.UpdateMode) != LevelBenign) {
-        r.Fields->SetLeftFromRight();
+        // The linking fields go back to the values they had when the record
+        // was loaded, as the message says (the child's buffer has been put
+        // back by then and holds nothing of this record).
+        r.Fields->SetLeftFromBuffer();
         return LevelNotify;
       }
     }
@@ -241,7 +244,7 @@ int32_t RelationGuard::Update(bool recall_available) {
     if (!Active(r.UpdateMode) || r.Fields->LeftMatchesBuffer()) continue;
     const int32_t result = r.File->UpdateChildren(r.HisKey, *r.Fields, r.UpdateMode);
     if (result != LevelBenign) {
-      r.Fields->SetLeftFromRight();
+      r.Fields->SetLeftFromBuffer();
       Close(false);
       return result;
     }
