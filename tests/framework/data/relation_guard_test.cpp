@@ -10,6 +10,21 @@
 namespace vaultara::framework {
 namespace {
 
+// Opens the entries with their related tables and fills them: category 1
+// "Banking" with the entries 1 "Mail" and 2 "Web", and entry 3 "Other" in no
+// category. The category is left in its buffer.
+class RelationGuardTest : public PasswordFileTest {
+ protected:
+  void OpenOnOneCategoryWithTwoEntries() {
+    ASSERT_EQ(f().pro_guard.Open(), 0);
+    ASSERT_EQ(AddCategory("Banking"), 0);
+    ASSERT_EQ(AddEntry("Mail", 1, 0), 0);
+    ASSERT_EQ(AddEntry("Web", 1, 0), 0);
+    ASSERT_EQ(AddEntry("Other", 0, 0), 0);
+    ASSERT_EQ(Load(f().typ, d().typ, 1), 0);
+  }
+};
+
 TEST_F(PasswordFileTest, AReferencedCategoryOrVendorIsNotDeletedUntilItsLastEntryIsGone) {
   ASSERT_EQ(f().pro_guard.Open(), 0);
   ASSERT_EQ(AddCategory("Banking"), 0);
@@ -69,7 +84,7 @@ TEST_F(PasswordFileTest, AReferencedCategoryOrVendorIsNotDeletedUntilItsLastEntr
   f().pro_guard.Close();
 }
 
-TEST_F(PasswordFileTest, ChangedLinkingValuesAreCarriedOverClearedOrRefused) {
+TEST_F(RelationGuardTest, ChangedLinkingValuesAreCarriedOverClearedOrRefused) {
   struct Case {
     uint8_t mode;
     int32_t expected_link;  // the entries' TYPSYSID afterwards
@@ -80,13 +95,7 @@ TEST_F(PasswordFileTest, ChangedLinkingValuesAreCarriedOverClearedOrRefused) {
     file_ = std::make_unique<PasswordFile>(driver_, reporter_,
                                            PathOf("update" + std::to_string(c.mode) + ".vapwd"));
     f().typ_guard.Relations[0].UpdateMode = c.mode;
-    ASSERT_EQ(f().pro_guard.Open(), 0);
-    ASSERT_EQ(AddCategory("Banking"), 0);
-    ASSERT_EQ(AddEntry("Mail", 1, 0), 0);
-    ASSERT_EQ(AddEntry("Web", 1, 0), 0);
-    ASSERT_EQ(AddEntry("Other", 0, 0), 0);
-
-    ASSERT_EQ(Load(f().typ, d().typ, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenOnOneCategoryWithTwoEntries());
     f().typ_guard.SaveLinkingValues();
     d().typ.SetLong("TYP:SYSID", 5);
     if (c.result != 0) backend_.AnswerMessage(ui::button::kOk);
@@ -110,7 +119,7 @@ TEST_F(PasswordFileTest, ChangedLinkingValuesAreCarriedOverClearedOrRefused) {
 
 // A failed write or flush anywhere in a cascaded delete leaves the category
 // and all its entries, or none of them: never a part.
-TEST_F(PasswordFileTest, ACascadedDeleteThatFailsMidWayLeavesNothingHalfDone) {
+TEST_F(RelationGuardTest, ACascadedDeleteThatFailsMidWayLeavesNothingHalfDone) {
   AnsweringReporter answering;
   answering.Initialise(PathOf("answering.log"));
   for (bool flushes : {false, true}) {
@@ -119,12 +128,7 @@ TEST_F(PasswordFileTest, ACascadedDeleteThatFailsMidWayLeavesNothingHalfDone) {
       const std::string path = PathOf((flushes ? "flush" : "write") + std::to_string(n) + ".vapwd");
       file_ = std::make_unique<PasswordFile>(driver_, answering, path);
       f().typ_guard.Relations[0].DeleteMode = RelationCascade;
-      ASSERT_EQ(f().pro_guard.Open(), 0);
-      ASSERT_EQ(AddCategory("Banking"), 0);
-      ASSERT_EQ(AddEntry("Mail", 1, 0), 0);
-      ASSERT_EQ(AddEntry("Web", 1, 0), 0);
-      ASSERT_EQ(AddEntry("Other", 0, 0), 0);
-      ASSERT_EQ(Load(f().typ, d().typ, 1), 0);
+      ASSERT_NO_FATAL_FAILURE(OpenOnOneCategoryWithTwoEntries());
 
       faults_.Reset();
       if (flushes) {
