@@ -12,6 +12,7 @@
 #include "framework/data/ascii_driver.h"
 #include "framework/data/message_table.h"
 #include "framework/data/program_halt.h"
+#include "framework/data/trimmed_text.h"
 
 namespace vaultara::framework {
 
@@ -21,11 +22,6 @@ constexpr uint16_t kAllIds = 65535;
 constexpr size_t kTextLimit = 255;
 constexpr size_t kSubstitutionLimit = 2000;
 constexpr size_t kHistoryTextLimit = 1024;
-
-std::string Cut(std::string_view text, size_t limit) {
-  text = data::TrimRight(text);
-  return std::string(text.substr(0, std::min(text.size(), limit)));
-}
 
 size_t FindNoCase(const std::string& text, std::string_view token, size_t from) {
   if (token.empty() || text.size() < token.size()) return std::string::npos;
@@ -279,7 +275,7 @@ int32_t ErrorReporter::Raise(uint16_t id) {
 }
 
 int32_t ErrorReporter::RaiseWithMessage(uint16_t id, const std::string& message) {
-  MessageText = Cut(message, kTextLimit);
+  MessageText = TrimmedTo(message, kTextLimit);
   return Raise(id);
 }
 
@@ -312,15 +308,17 @@ int32_t ErrorReporter::Ask(uint16_t id, int32_t buttons, int32_t default_button)
                         ui::MessageIcon::kQuestion, buttons, default_button, 0);
 }
 
-void ErrorReporter::NoteFileName(std::string_view name) { FileName = Cut(name, kTextLimit); }
+void ErrorReporter::NoteFileName(std::string_view name) { FileName = TrimmedTo(name, kTextLimit); }
 
-void ErrorReporter::NoteFieldName(std::string_view name) { FieldName = Cut(name, kTextLimit); }
+void ErrorReporter::NoteFieldName(std::string_view name) {
+  FieldName = TrimmedTo(name, kTextLimit);
+}
 
 void ErrorReporter::SaveErrorState() {
   SaveErrorCode = data::ErrorCode();
-  SaveError = Cut(data::ErrorMessage(), kTextLimit);
-  SaveFileErrorCode = Cut(data::FileErrorCode(), kTextLimit);
-  SaveFileError = Cut(data::FileError(), kTextLimit);
+  SaveError = TrimmedTo(data::ErrorMessage(), kTextLimit);
+  SaveFileErrorCode = TrimmedTo(data::FileErrorCode(), kTextLimit);
+  SaveFileError = TrimmedTo(data::FileError(), kTextLimit);
 }
 
 void ErrorReporter::AssignCategory(uint16_t id, const std::string& category) {
