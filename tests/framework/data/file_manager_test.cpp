@@ -306,5 +306,73 @@ TEST_F(PasswordFileTest, AProcedureThatLooksUpAnotherRecordLeavesItsCallersRecor
   reporter_.LeaveProcedure();
 }
 
+// Another station that takes the number this one is about to store: before
+// each of the next `races` adds on the watched table it adds a category of
+// its own with the highest number + 1, through a dictionary of its own.
+class RacingStation : public data::FileCallbackInterface {
+ public:
+  RacingStation(data::FileDriver& driver, const std::string& path, int races)
+      : other_(driver), races_(races) {
+    other_.SetMasterPassword("correct horse");
+    other_.SetPasswordFile(path);
+  }
+  ~RacingStation() override { other_.DestroyStates(); }
+  bool OperationStarting(data::Op op, const data::OperationCall&, std::string*,
+                         std::string*) override {
+    if (op != data::Op::kAdd || races_ == 0) return true;
+    --races_;
+    app::DictionaryTable& typ = other_.typ;
+    if (typ.file.state() == nullptr) {
+      data::Open(typ.file, platform::access_mode::kReadWrite | platform::access_mode::kDenyNone);
+    }
+    typ.ClearBuffer();
+    data::SetKey(typ.Key("TYP:K__"));
+    const int32_t highest = data::Previous(typ.file) == 0 ? typ.GetLong("TYP:SYSID") : 0;
+    typ.ClearBuffer();
+    typ.SetLong("TYP:SYSID", highest + 1);
+    typ.SetLong("TYP:TYPETYPE", 1);
+    typ.SetText("TYP:NAME", "Theirs " + std::to_string(highest + 1));
+    data::PushErrors();
+    data::Add(typ.file);
+    data::PopErrors();
+    return true;
+  }
+  bool OperationFinished(data::Op, const data::OperationCall&, std::string*,
+                         std::string*) override {
+    return true;
+  }
+
+ private:
+  app::DataDictionary other_;
+  int races_;
+};
+
+TEST_F(PasswordFileTest, ANumberTakenByAnotherStationIsComputedAgainAndOnlyThreeMissesAsk) {
+  ASSERT_EQ(f().typ_guard.Open(), 0);
+  {
+    RacingStation station(driver_, path_, 2);
+    data::AttachCallback(*f().typ.File, station);
+    ASSERT_EQ(f().typ.PrimeNewRecord(), 0);
+    data::DetachCallback(*f().typ.File, station);
+  }
+  EXPECT_EQ(d().typ.GetLong("TYP:SYSID"), 3) << "1 and 2 were taken meanwhile";
+  EXPECT_TRUE(backend_.messages().empty());
+  ASSERT_EQ(f().typ_guard.CancelAutoIncrement(), 0);
+  EXPECT_EQ(Count(f().typ), 2);
+
+  {
+    RacingStation station(driver_, path_, 3);
+    data::AttachCallback(*f().typ.File, station);
+    backend_.AnswerMessage(ui::button::kNo);
+    EXPECT_EQ(f().typ.PrimeNewRecord(), LevelNotify);
+    data::DetachCallback(*f().typ.File, station);
+  }
+  ASSERT_EQ(backend_.messages().size(), 1u);
+  EXPECT_EQ(backend_.messages()[0].title, "Auto Increment Error");
+  EXPECT_FALSE(f().typ.SelectThreadInfo().AutoIncDone);
+  EXPECT_EQ(Count(f().typ), 5);
+  f().typ_guard.Close();
+}
+
 }  // namespace
 }  // namespace vaultara::framework
