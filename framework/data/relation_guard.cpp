@@ -1,6 +1,7 @@
 #include "framework/data/relation_guard.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "data/error_state.h"
 #include "data/open_file_registry.h"
@@ -15,6 +16,22 @@ namespace {
 int32_t sweep = 1;
 
 bool Active(uint8_t mode) { return mode >= RelationClear && mode <= RelationCascade; }
+
+// A fatal message ends the program by unwinding through here: a transaction
+// still open then is rolled back, so the program's shut-down finds nothing
+// half done.
+class RollbackOnUnwind {
+ public:
+  RollbackOnUnwind() : exceptions_(std::uncaught_exceptions()) {}
+  ~RollbackOnUnwind() {
+    if (std::uncaught_exceptions() > exceptions_ && data::TransactionActive()) data::Rollback();
+  }
+  RollbackOnUnwind(const RollbackOnUnwind&) = delete;
+  RollbackOnUnwind& operator=(const RollbackOnUnwind&) = delete;
+
+ private:
+  int exceptions_;
+};
 
 }  // namespace
 
@@ -221,6 +238,7 @@ int32_t RelationGuard::ChildWrite() {
 }
 
 int32_t RelationGuard::Update(bool recall_available) {
+  RollbackOnUnwind unwinding;
   if (int32_t opened = Open(false); opened != LevelBenign) {
     Close(false);
     return opened;
@@ -304,6 +322,7 @@ int32_t RelationGuard::Delete(bool ask) {
 }
 
 int32_t RelationGuard::DeleteAttempt(bool ask, bool* removal_failed) {
+  RollbackOnUnwind unwinding;
   const std::string position = Me->CurrentPosition();
   if (int32_t opened = Open(false); opened != LevelBenign) {
     Close(false);
