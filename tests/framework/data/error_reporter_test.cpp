@@ -1,6 +1,7 @@
 #include "framework/data/error_reporter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -197,6 +198,9 @@ TEST_F(ErrorReporterTest, LogLinesCarryDateTimeAndTextOnlyWhenLogging) {
   const std::string log = Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
   EXPECT_EQ(reporter_.StdErrorLog->Usage, 0);
+  struct stat info {};
+  ASSERT_EQ(stat(PathOf("logs/AFWError.Log").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600);
 }
 
 TEST_F(ErrorReporterTest, HistoryKeepsTheLastMessagesAndShowsOnlyItsViewLevel) {
@@ -218,9 +222,16 @@ TEST_F(ErrorReporterTest, HistoryKeepsTheLastMessagesAndShowsOnlyItsViewLevel) {
   EXPECT_EQ(reporter_.History.size(), 3u);
   EXPECT_EQ(reporter_.History.back().Txt, "grave x  Press OK to end this application");
 
+  // Shown with the history, which then starts afresh when asked to.
+  reporter_.HistoryResetOnView = true;
+  backend_.AnswerMessage(ui::button::kOk).AnswerMessage(ui::button::kOk);
+  EXPECT_THROW(reporter_.RaiseWithMessage(200, "y"), ProgramHalt);
+  EXPECT_TRUE(reporter_.History.empty());
+  reporter_.HistoryResetOnView = false;
+
   reporter_.HistoryThreshold = -1;
   for (int i = 0; i < 5; ++i) reporter_.RaiseWithMessage(44, "n");
-  EXPECT_EQ(reporter_.History.size(), 8u);
+  EXPECT_EQ(reporter_.History.size(), 5u);
   reporter_.ClearHistory();
   EXPECT_TRUE(reporter_.History.empty());
 }

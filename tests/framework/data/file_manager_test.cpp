@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "data/error_state.h"
+#include "data/expression_scope.h"
 #include "data/state_bits.h"
 #include "data/statements.h"
+#include "framework/data/file_registry.h"
 #include "framework/data/program_halt.h"
 #include "platform/fault_injection.h"
 #include "platform/forwarding.h"
@@ -181,11 +183,24 @@ TEST_F(PasswordFileTest, OpensAreCountedAndTheFileIsOpenedOnceAndClosedByTheLast
     EXPECT_TRUE(PhysicallyOpen(*m));
     EXPECT_EQ(m->SelectThreadInfo().Opened, 1);
   }
+  // Quick scans follow the relations the same way, each table once.
+  f().pro_guard.SwitchQuickScan(true, 3);
+  f().typ_guard.SwitchQuickScan(false, 2);
+  // An open table's fields are known to expressions by their labels.
+  EXPECT_NE(data::TheScopeStack().Find("PRO:NAME"), nullptr);
   f().pro_guard.Close();
   for (FileManager* m : {&f().pro, &f().typ, &f().typa, &f().ven, &f().vena}) {
     EXPECT_FALSE(PhysicallyOpen(*m));
   }
   EXPECT_TRUE(backend_.messages().empty());
+
+  // The program's end (DESTROY with flag 0) releases what a manager keeps.
+  EXPECT_EQ(TheFileRegistry().ManagerOf(f().typ.File), &f().typ);
+  ASSERT_EQ(f().typ.Open(), 0);
+  f().typ.Close();
+  data::Destroy(*f().typ.File, 0);
+  EXPECT_TRUE(f().typ.CleanedUp);
+  EXPECT_EQ(TheFileRegistry().ManagerOf(f().typ.File), nullptr);
 }
 
 TEST_F(PasswordFileTest, AFileWithoutWriteAccessIsOpenedReadOnlyAfterOneMessage) {
