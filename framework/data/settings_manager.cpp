@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 
 #include "data/text_variable.h"
 #include "framework/data/trimmed_text.h"
@@ -34,10 +33,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 }  // namespace
 
 std::string SettingsFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config) return std::string(config) + "/vaultara";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config/vaultara";
+  // The user profile lies in the settings folder.
+  const std::string profile = platform::UserProfilePath();
+  return profile.substr(0, profile.rfind('/'));
 }
 
 IniManager::IniManager(platform::Platform& platform) : platform_(platform) {}

@@ -237,6 +237,19 @@ TEST_F(PasswordFileTest, MisuseAndMissingFilesEndTheProgramThroughItsShutDown) {
   EXPECT_EQ(f().ven.OpenQuietly(), LevelNotify);
   EXPECT_EQ(f().ven.SelectThreadInfo().LastError, 23);
 
+  // A file that cannot be created ends the program too, after the attempt
+  // to read it without write access.
+  denying_.deny_writes = true;
+  backend_.AnswerMessage(ui::button::kOk)
+      .AnswerMessage(ui::button::kOk)
+      .AnswerMessage(ui::button::kOk);
+  EXPECT_THROW(f().pro.Open(), ProgramHalt);
+  denying_.deny_writes = false;
+  ASSERT_EQ(backend_.messages().size(), 7u);
+  EXPECT_EQ(backend_.messages()[4].title, "Access Denied");
+  EXPECT_EQ(backend_.messages()[5].title, "File Creation Error");
+  EXPECT_EQ(backend_.messages()[6].title, "Halt");
+
   // With lazy open the file is opened at its first use.
   ASSERT_EQ(f().typ.Open(), 0);
   EXPECT_FALSE(PhysicallyOpen(f().typ));
