@@ -140,22 +140,24 @@ void FileManager::RecordScopeUse(int32_t mode) {
 }
 
 int32_t FileManager::Use(int32_t mode) {
-  InUseFile = true;
+  // Cleared however Use ends, a fatal message's unwinding included.
+  struct InUse {
+    explicit InUse(FileManager& m) : manager(m) { manager.InUseFile = true; }
+    ~InUse() { manager.InUseFile = false; }
+    FileManager& manager;
+  } in_use(*this);
   FileInfo& info = SelectThreadInfo();
   RecordScopeUse(mode);
-  if (LazyOpen && !info.Used) {
-    if (info.Opened == 0) {
-      InUseFile = false;
-      return RaiseError(39);
-    }
-    int32_t snapshot = SnapshotRecord();
-    const int32_t result = PhysicalOpen(true);
-    RestoreRecordSnapshot(&snapshot);
-    InUseFile = false;
-    return result;
-  }
-  InUseFile = false;
-  return LevelBenign;
+  if (!LazyOpen || info.Used) return LevelBenign;
+  if (info.Opened == 0) return RaiseError(39);
+  // The physical open must not lose what the record buffer holds.
+  struct KeepRecord {
+    explicit KeepRecord(FileManager& m) : manager(m), id(m.SnapshotRecord()) {}
+    ~KeepRecord() { manager.RestoreRecordSnapshot(&id); }
+    FileManager& manager;
+    int32_t id;
+  } keep(*this);
+  return PhysicalOpen(true);
 }
 
 int32_t FileManager::Fail(uint16_t id, bool report) {

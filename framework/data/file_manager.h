@@ -156,7 +156,9 @@ class FileManager : public data::FileCallbackInterface {
   // for messages.
   FileInfo& SelectThreadInfo();
   const KeyEntry* KeyOf(const data::KeyControlBlock& key) const;
-  size_t SnapshotCount() const { return Buffers.size(); }
+  // The number of buffer snapshot parts held (a record with m memos takes
+  // m + 2).
+  size_t SnapshotCount() const { return buffers_.size(); }
 
   FileManager* AliasedFile = nullptr;
   bool Create = true;
@@ -200,7 +202,6 @@ class FileManager : public data::FileCallbackInterface {
   std::map<std::thread::id, FileInfo> info_;
   std::map<int32_t, std::string> buffers_;
   std::vector<FileSnapshot> saved_;
-  std::map<int32_t, std::string>& Buffers = buffers_;
 };
 
 }  // namespace vaultara::framework
