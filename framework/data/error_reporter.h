@@ -125,6 +125,9 @@ class ErrorReporter {
   const MessageEntry* SelectEntry(uint16_t id);
 
   void SetWindowEngine(ui::WindowEngine* engine) { windows_ = engine; }
+  // The engine boxes are shown through (null when none); the framework's
+  // data side also shows its busy cursor there.
+  ui::WindowEngine* window_engine() const { return windows_; }
 
   std::string DefaultCategory;
   std::vector<MessageEntry> Errors;

@@ -17,6 +17,23 @@ int32_t sweep = 1;
 
 bool Active(uint8_t mode) { return mode >= RelationClear && mode <= RelationCascade; }
 
+// The wait cursor for as long as it lives.
+class BusyCursor {
+ public:
+  explicit BusyCursor(const ErrorReporter* errors)
+      : engine_(errors != nullptr ? errors->window_engine() : nullptr) {
+    if (engine_ != nullptr) engine_->SetBusy(true);
+  }
+  ~BusyCursor() {
+    if (engine_ != nullptr) engine_->SetBusy(false);
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  ui::WindowEngine* engine_;
+};
+
 // A fatal message ends the program by unwinding through here: a transaction
 // still open then is rolled back, so the program's shut-down finds nothing
 // half done.
@@ -322,6 +339,7 @@ int32_t RelationGuard::Delete(bool ask) {
 }
 
 int32_t RelationGuard::DeleteAttempt(bool ask, bool* removal_failed) {
+  BusyCursor busy(Me->Errors);
   RollbackOnUnwind unwinding;
   const std::string position = Me->CurrentPosition();
   if (int32_t opened = Open(false); opened != LevelBenign) {

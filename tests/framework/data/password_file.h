@@ -122,6 +122,16 @@ class WriteDenyingPlatform : public platform::ForwardingPlatform {
   bool deny_writes = false;
 };
 
+// The headless backend, noting for each box whether the busy cursor was on.
+class BusyNotingBackend : public ui::HeadlessBackend {
+ public:
+  int ShowMessage(const ui::MessageRequest& request) override {
+    busy_when_shown.push_back(busy());
+    return HeadlessBackend::ShowMessage(request);
+  }
+  std::vector<bool> busy_when_shown;
+};
+
 class PasswordFileTest : public platform::ScratchFolder {
  protected:
   void SetUp() override {
@@ -175,7 +185,7 @@ class PasswordFileTest : public platform::ScratchFolder {
   WriteDenyingPlatform denying_;
   platform::FaultInjection faults_{denying_};
   store::ZephyronDriver driver_{faults_};
-  ui::HeadlessBackend backend_;
+  BusyNotingBackend backend_;
   ui::WindowEngine engine_{backend_};
   ErrorReporter reporter_;
   std::string path_;

@@ -50,6 +50,11 @@ TEST_F(PasswordFileTest, AReferencedCategoryOrVendorIsNotDeletedUntilItsLastEntr
     EXPECT_EQ(backend_.messages().back().title, "Referential Integrity Delete Error");
     EXPECT_EQ(backend_.messages().back().text, refused);
     EXPECT_EQ(c.table->GetLong(c.table->prefix + ":SYSID"), 1) << "the buffer keeps the record";
+    // The question comes before the wait cursor, the refusal while it shows.
+    const std::vector<bool>& busy = backend_.busy_when_shown;
+    EXPECT_FALSE(busy[busy.size() - 2]);
+    EXPECT_TRUE(busy.back());
+    EXPECT_FALSE(backend_.busy());
   }
   EXPECT_EQ(Count(f().typ), 2);
   EXPECT_EQ(Count(f().ven), 1);
