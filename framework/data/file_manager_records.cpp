@@ -185,9 +185,12 @@ int32_t FileManager::InsertForm(bool report) {
     data::PopErrors();
     if (duplicate) {
       RaiseErrorWithMessage(13, key.Description);
-      break;
+      return LevelNotify;
     }
   }
+  // The driver leaves the record it read last out of its answer, so the key
+  // may stay unnamed; the refusal is shown all the same.
+  RaiseErrorWithMessage(13, "");
   return LevelNotify;
 }
 
