@@ -76,6 +76,9 @@ void ErrorReporter::AppendMessageTable(std::string_view packed) {
     entry.Message = std::string_view(table).substr(at, text_length);
     at += text_length;
     Errors.push_back(std::move(entry));
+    // The entry added last is the selected one, so that an id no entry has
+    // finds an entry from the start.
+    current_ = static_cast<int32_t>(Errors.size()) - 1;
   }
 }
 

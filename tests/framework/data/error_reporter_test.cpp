@@ -58,6 +58,8 @@ TEST_F(ErrorReporterTest, DefaultTableHoldsEveryMessageInItsStoredOrder) {
                                        20, 38, 12, 8,  13, 32, 19, 36, 37, 23, 25, 11, 9, 35, 21,
                                        1,  40, 3,  28, 5,  15, 22, 2,  39, 41, 42, 43, 44};
   ASSERT_EQ(reporter_.Errors.size(), order.size());
+  // Before any message is selected, an unknown id takes the entry loaded last.
+  EXPECT_EQ(reporter_.SelectEntry(29)->Id, 44);
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(reporter_.Errors[i].Id, order[i]);
   const MessageEntry* e = reporter_.SelectEntry(15);
   EXPECT_EQ(e->Title, "Value Error");
