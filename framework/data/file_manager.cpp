@@ -10,6 +10,7 @@
 #include "data/statements.h"
 #include "framework/data/file_registry.h"
 #include "framework/data/relation_guard.h"
+#include "platform/secret.h"
 
 namespace vaultara::framework {
 
@@ -68,6 +69,7 @@ void FileManager::Initialise(data::FileControlBlock& file, ErrorReporter& errors
   Errors = &errors;
   info_.clear();
   Keys.clear();
+  for (auto& [id, bytes] : buffers_) platform::WipeString(bytes);
   buffers_.clear();
   saved_.clear();
   SkipHeldRecords = false;
@@ -88,6 +90,7 @@ void FileManager::CleanUp() {
   TheFileRegistry().Leave(File, this);
   info_.clear();
   Keys.clear();
+  for (auto& [id, bytes] : buffers_) platform::WipeString(bytes);
   buffers_.clear();
   {
     KeepErrors keep;
@@ -384,6 +387,7 @@ void FileManager::RestoreRecordSnapshot(int32_t* id, FileManager* source, bool c
         data::SetNulls(*File, bytes);
       }
     }
+    platform::WipeString(it->second);
     from.buffers_.erase(it);
   }
   *id = 0;

@@ -70,6 +70,9 @@ struct FileSnapshot {
 // Reporting forms show their message through the error reporter; quiet
 // forms leave its id in the thread's LastError for ReportLastError.
 //
+// Snapshots of the record (which may hold a password) are wiped when they
+// are freed.
+//
 // The manager belongs to the user-interface thread that uses its table; it
 // takes no locks of its own.
 class FileManager : public data::FileCallbackInterface {
