@@ -1,5 +1,7 @@
-// Cipher throughput and the entry tree's insert and exact-lookup rates in one
-// store file of 10^4, 10^5 and 10^6 entries.
+// Cipher throughput, the entry tree's insert and exact-lookup rates in one
+// store file of 10^4, 10^5 and 10^6 entries, and the floor every operation
+// on a shared file stands on: taking and giving back the reader slot (with
+// the header block read between, as each operation reads it).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "store/locks/file_locks.h"
 #include "store/pages/cipher.h"
 #include "store/pages/store_file.h"
 
@@ -109,6 +112,31 @@ void BM_TreeExactLookup(benchmark::State& state) {
   platform::RealPlatform().Delete(path);
 }
 BENCHMARK(BM_TreeExactLookup)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The lock calls alone (arg 0), and with the 64-byte header block read
+// between them (arg 1), on a file opened deny-none as a shared store file is.
+void BM_ReaderSlot(benchmark::State& state) {
+  const std::string path = BenchPath(0) + ".locks";
+  platform::Platform& os = platform::RealPlatform();
+  std::unique_ptr<platform::File> file;
+  os.Open(path, {platform::Access::kReadWrite, platform::Share::kDenyNone},
+          platform::Disposition::kOpenOrCreate, &file);
+  char block[64] = {};
+  size_t done = 0;
+  file->WriteAt(0, block, sizeof block, &done);
+  FileLocks locks(os, platform::Share::kDenyNone);
+  locks.Attach(*file);
+  const bool read_header = state.range(0) != 0;
+  for (auto _ : state) {
+    locks.TakeReaderSlot();
+    if (read_header) file->ReadAt(0, block, sizeof block, &done);
+    locks.ReleaseReaderSlot();
+  }
+  state.SetItemsProcessed(state.iterations());
+  file.reset();
+  os.Delete(path);
+}
+BENCHMARK(BM_ReaderSlot)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace vaultara::store

@@ -84,12 +84,12 @@ class PageWalk {
               std::to_string(BudgetOf(page->content)));
     }
     if (page->level() == 0) {
-      for (const StoreEntry& entry : page->content.entries) {
+      for (const EntryView entry : page->content.entries) {
         if (!entries_.empty() && CompareKeys(entries_.back().key(), entry.key()) >= 0) {
           Problem(name + ": entry " + Hex(entry.key()) + " out of order");
           continue;
         }
-        entries_.push_back(entry);
+        entries_.emplace_back(entry);
       }
       return;
     }
@@ -102,7 +102,7 @@ class PageWalk {
     // its children are read.
     const std::vector<int32_t> children = page->content.children;
     std::vector<std::string> separators;
-    for (const StoreEntry& entry : page->content.entries) separators.emplace_back(entry.key());
+    for (const EntryView entry : page->content.entries) separators.emplace_back(entry.key());
     const int child_level = page->level() - 1;
     page.Release();
     for (size_t slot = 0; slot < children.size(); ++slot) {

@@ -11,19 +11,13 @@ namespace vaultara::store {
 namespace {
 
 // Index of the first entry whose key is not less than key.
-size_t LowerBound(const std::vector<StoreEntry>& entries, std::string_view key) {
-  auto it = std::lower_bound(
-      entries.begin(), entries.end(), key,
-      [](const StoreEntry& e, std::string_view k) { return CompareKeys(e.key(), k) < 0; });
-  return static_cast<size_t>(it - entries.begin());
+size_t LowerBound(const PageEntries& entries, std::string_view key) {
+  return entries.LowerBound(key);
 }
 
 // Index of the first entry from position from on whose key is greater than key.
-size_t UpperBound(const std::vector<StoreEntry>& entries, std::string_view key, size_t from = 0) {
-  auto it = std::upper_bound(
-      entries.begin() + static_cast<ptrdiff_t>(from), entries.end(), key,
-      [](std::string_view k, const StoreEntry& e) { return CompareKeys(k, e.key()) < 0; });
-  return static_cast<size_t>(it - entries.begin());
+size_t UpperBound(const PageEntries& entries, std::string_view key, size_t from = 0) {
+  return entries.UpperBound(key, from, entries.size());
 }
 
 // The child slot of an index page that key descends into: the last separator
@@ -83,7 +77,7 @@ bool EntryTree::Encloses(std::string_view first, std::string_view last, std::str
 
 bool EntryTree::Covers(const PageNode& leaf, std::string_view key, Reach reach) {
   if (leaf.level() != 0 || leaf.empty()) return false;
-  return Encloses(leaf.content.entries.front().key(), leaf.content.entries.back().key(), key,
+  return Encloses(leaf.content.entries.key(0), leaf.content.entries.key(leaf.size() - 1), key,
                   reach);
 }
 
@@ -92,8 +86,8 @@ void EntryTree::Bound(Finger& finger) const {
   finger.version = version_;
   finger.bounded = leaf.level() == 0 && !leaf.empty();
   if (!finger.bounded) return;
-  finger.first.assign(leaf.content.entries.front().key());
-  finger.last.assign(leaf.content.entries.back().key());
+  finger.first.assign(leaf.content.entries.key(0));
+  finger.last.assign(leaf.content.entries.key(leaf.size() - 1));
 }
 
 PageNode* EntryTree::RememberedLeaf(std::string_view key, Reach reach) {
@@ -154,8 +148,8 @@ void EntryTree::Remember(PageNode* leaf) {
 
 std::optional<StoreEntry> EntryTree::Find(std::string_view key) {
   std::optional<StoreEntry> found;
-  Peek(key, [&](const StoreEntry& entry) {
-    found = entry;
+  Peek(key, [&](EntryView entry) {
+    found.emplace(entry);
     return false;
   });
   return found;
@@ -164,7 +158,7 @@ std::optional<StoreEntry> EntryTree::Find(std::string_view key) {
 std::optional<StoreEntry> EntryTree::Ceiling(std::string_view key) {
   if (PageNode* leaf = LeafFor(key, Reach::kFind)) {
     const auto& entries = leaf->content.entries;
-    return entries[LowerBound(entries, key)];
+    return StoreEntry(entries[LowerBound(entries, key)]);
   }
   // Outside its leaf's entries the key is not present.
   return Neighbour(key, true);
@@ -180,7 +174,8 @@ std::optional<StoreEntry> EntryTree::Predecessor(std::string_view key) {
 std::optional<StoreEntry> EntryTree::Neighbour(std::string_view key, bool forward) {
   if (PageNode* leaf = RememberedLeaf(key, forward ? Reach::kSuccessor : Reach::kPredecessor)) {
     const auto& entries = leaf->content.entries;
-    return forward ? entries[UpperBound(entries, key)] : entries[LowerBound(entries, key) - 1];
+    return StoreEntry(forward ? entries[UpperBound(entries, key)]
+                              : entries[LowerBound(entries, key) - 1]);
   }
   // One descent with its path, so that the search can climb on when the
   // neighbour lies in the next leaf; both leaves are remembered.
@@ -190,10 +185,10 @@ std::optional<StoreEntry> EntryTree::Neighbour(std::string_view key, bool forwar
   const auto& entries = path.back().page->content.entries;
   if (forward) {
     const size_t at = UpperBound(entries, key);
-    if (at < entries.size()) return entries[at];
+    if (at < entries.size()) return StoreEntry(entries[at]);
   } else {
     const size_t at = LowerBound(entries, key);
-    if (at > 0) return entries[at - 1];
+    if (at > 0) return StoreEntry(entries[at - 1]);
   }
   // Climb to the nearest ancestor with a neighbouring subtree and take that
   // subtree's edge entry.
@@ -209,7 +204,7 @@ std::optional<StoreEntry> EntryTree::Neighbour(std::string_view key, bool forwar
     }
     if (page->empty()) Fault(status::kEntriesMisfit);
     Remember(page.get());
-    return forward ? page->content.entries.front() : page->content.entries.back();
+    return StoreEntry(forward ? page->content.entries.front() : page->content.entries.back());
   }
   return std::nullopt;
 }
@@ -217,7 +212,7 @@ std::optional<StoreEntry> EntryTree::Neighbour(std::string_view key, bool forwar
 void EntryTree::Scan(std::string_view from, EntryVisitor visit) {
   std::string at(from);   // where the scan stands
   bool inclusive = true;  // whether an entry with key at is still to be shown
-  auto show = [&](const StoreEntry& entry) {
+  auto show = [&](EntryView entry) {
     const int order = CompareKeys(entry.key(), at);
     if (order < 0 || (order == 0 && !inclusive)) Fault(status::kEntriesOutOfOrder);
     at.assign(entry.key());
@@ -266,7 +261,7 @@ std::optional<StoreEntry> EntryTree::Edge(bool last) {
     page = PagePin(LoadChild(*page.get(), last ? page->size() - 1 : 0));
   }
   if (page->empty()) return std::nullopt;
-  return last ? page->content.entries.back() : page->content.entries.front();
+  return StoreEntry(last ? page->content.entries.back() : page->content.entries.front());
 }
 
 void EntryTree::Insert(StoreEntry entry) { Store(std::move(entry), WhenPresent::kFault, nullptr); }
@@ -295,21 +290,21 @@ bool EntryTree::Store(StoreEntry entry, WhenPresent when_present,
   }
   auto& entries = leaf->content.entries;
   const size_t at = LowerBound(entries, entry.key());
-  const bool present = at < entries.size() && CompareKeys(entries[at].key(), entry.key()) == 0;
+  const bool present = at < entries.size() && CompareKeys(entries.key(at), entry.key()) == 0;
   if (present) {
     if (when_present == WhenPresent::kFault) Fault(status::kDuplicateKey);
     if (when_present == WhenPresent::kKeep) {
-      if (existing != nullptr) *existing = entries[at];
+      if (existing != nullptr) existing->emplace(entries[at]);
       return false;
     }
     // The same key in the same place: the page's separator still holds.
     leaf->budget -= EntryCost(entries[at].size(), 0);
     leaf->budget += EntryCost(entry.size(), 0);
-    entries[at] = std::move(entry);
+    entries.Replace(at, entry);
   } else {
     if (existing != nullptr) existing->reset();
     leaf->budget += EntryCost(entry.size(), 0);
-    entries.insert(entries.begin() + static_cast<ptrdiff_t>(at), std::move(entry));
+    entries.Insert(at, entry);
   }
   pages_.Changed(leaf);
   ++version_;
@@ -337,7 +332,7 @@ void EntryTree::RaiseRoot(Path& path) {
   child->budget = root->budget;
   root->content = PageContent{};
   root->content.level = static_cast<uint8_t>(child->level() + 1);
-  root->content.entries.push_back(StoreEntry::KeyOnly(child->content.entries.front().key()));
+  root->content.entries.push_back(EntryView::KeyOnly(child->content.entries.key(0)));
   root->content.children.push_back(child->number);
   root->budget = BudgetOf(root->content);
   pages_.Changed(root);
@@ -352,10 +347,10 @@ void EntryTree::SplitAt(PageNode* parent, size_t slot, PageNode* page) {
   while (TooLarge(*page)) {
     if (page->size() <= 1) Fault(status::kPageTooLarge);
     PagePin sibling(CutInHalf(page));
-    auto& separators = parent->content.entries;
-    StoreEntry separator = StoreEntry::KeyOnly(sibling->content.entries.front().key());
+    // A separator is the key alone, with no data.
+    const std::string_view separator = sibling->content.entries.key(0);
     parent->budget += EntryCost(separator.size(), parent->level());
-    separators.insert(separators.begin() + static_cast<ptrdiff_t>(slot + 1), std::move(separator));
+    parent->content.entries.Insert(slot + 1, EntryView::KeyOnly(separator));
     auto& children = parent->content.children;
     children.insert(children.begin() + static_cast<ptrdiff_t>(slot + 1), sibling->number);
     pages_.Changed(parent);
@@ -368,10 +363,9 @@ void EntryTree::SplitAt(PageNode* parent, size_t slot, PageNode* page) {
 PageNode* EntryTree::CutInHalf(PageNode* page) {
   PageNode* sibling = pages_.Create(page->level());
   auto& entries = page->content.entries;
-  const auto middle = static_cast<ptrdiff_t>(entries.size() / 2);
-  sibling->content.entries.assign(std::make_move_iterator(entries.begin() + middle),
-                                  std::make_move_iterator(entries.end()));
-  entries.erase(entries.begin() + middle, entries.end());
+  const size_t cut = entries.size() / 2;
+  const auto middle = static_cast<ptrdiff_t>(cut);
+  entries.MoveTail(cut, &sibling->content.entries);
   if (page->level() != 0) {
     auto& children = page->content.children;
     sibling->content.children.assign(children.begin() + middle, children.end());
@@ -390,9 +384,9 @@ bool EntryTree::Delete(std::string_view key) {
   PageNode* leaf = path.back().page.get();
   auto& entries = leaf->content.entries;
   const size_t at = LowerBound(entries, key);
-  if (at == entries.size() || CompareKeys(entries[at].key(), key) != 0) return false;
+  if (at == entries.size() || CompareKeys(entries.key(at), key) != 0) return false;
   leaf->budget -= EntryCost(entries[at].size(), 0);
-  entries.erase(entries.begin() + static_cast<ptrdiff_t>(at));
+  entries.Erase(at);
   pages_.Changed(leaf);
   ++version_;
 
@@ -407,12 +401,12 @@ bool EntryTree::Delete(std::string_view key) {
     auto& separators = parent->content.entries;
     parent->budget -= EntryCost(separators[slot].size(), parent->level());
     if (page->empty()) {
-      separators.erase(separators.begin() + static_cast<ptrdiff_t>(slot));
+      separators.Erase(slot);
       auto& children = parent->content.children;
       children.erase(children.begin() + static_cast<ptrdiff_t>(slot));
       freed.push_back(page);
     } else {
-      separators[slot] = StoreEntry::KeyOnly(page->content.entries.front().key());
+      separators.Replace(slot, EntryView::KeyOnly(page->content.entries.key(0)));
       parent->budget += EntryCost(separators[slot].size(), parent->level());
     }
     pages_.Changed(parent);
@@ -433,8 +427,8 @@ std::string EntryTree::KeyUnder(const PageNode& page) {
   // keys of entries under the page. The first separator may be stale: on the
   // leftmost path it names whatever entry was first when it was set, and
   // smaller keys may have arrived since.
-  if (page.level() == 0) return std::string(page.content.entries.front().key());
-  if (page.size() > 1) return std::string(page.content.entries[1].key());
+  if (page.level() == 0) return std::string(page.content.entries.key(0));
+  if (page.size() > 1) return std::string(page.content.entries.key(1));
   PagePin child(LoadChild(page, 0));
   if (child->empty()) Fault(status::kEntriesMisfit);
   return KeyUnder(*child.get());

@@ -13,22 +13,23 @@
 
 namespace vaultara::store {
 
-// A callable that is shown entries in key order and answers whether it
-// wants the next one. It refers to the callable it was made from, which must
-// outlive it (a lambda passed straight to a scan does).
+// A callable that is shown entries in key order, in place (an EntryView,
+// valid only during the call), and answers whether it wants the next one.
+// It refers to the callable it was made from, which must outlive it (a
+// lambda passed straight to a scan does).
 class EntryVisitor {
  public:
   template <typename F,
             typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, EntryVisitor>>>
   EntryVisitor(F&& f)  // NOLINT(google-explicit-constructor): made from lambdas in place
-      : object_(static_cast<void*>(&f)), call_([](void* object, const StoreEntry& entry) {
+      : object_(static_cast<void*>(&f)), call_([](void* object, EntryView entry) {
           return (*static_cast<std::remove_reference_t<F>*>(object))(entry);
         }) {}
-  bool operator()(const StoreEntry& entry) const { return call_(object_, entry); }
+  bool operator()(EntryView entry) const { return call_(object_, entry); }
 
  private:
   void* object_;
-  bool (*call_)(void*, const StoreEntry&);
+  bool (*call_)(void*, EntryView);
 };
 
 // The single ordered tree of entries that holds everything in a store file.

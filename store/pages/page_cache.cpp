@@ -6,11 +6,11 @@ namespace vaultara::store {
 
 namespace {
 
-// About what a clean page occupies: its entries' bytes (the budget counts
-// them with their in-page overhead), each entry's string and the node.
+// What a clean page occupies: its entries' buffer and slots as allocated,
+// its child numbers and the node.
 size_t CostOf(const PageNode& page) {
-  return page.budget + page.content.entries.size() * (sizeof(StoreEntry) + 16) +
-         page.content.children.size() * sizeof(int32_t) + sizeof(PageNode);
+  return page.content.entries.MemoryBytes() + page.content.children.capacity() * sizeof(int32_t) +
+         sizeof(PageNode);
 }
 
 }  // namespace
@@ -122,6 +122,7 @@ void PageCache::KeepChanged() {
   for (PageNode* page : changed_) {
     page->changed = false;
     page->image.reset();
+    page->content.entries.Shrink();
     page->created = page->last_use = ++clock_;
     Enqueue(page);
     page->cost = CostOf(*page);

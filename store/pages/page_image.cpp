@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "store/pages/byte_order.h"
 #include "store/pages/format.h"
@@ -13,7 +14,7 @@ namespace vaultara::store {
 
 namespace {
 
-size_t SharedPrefix(const std::string& a, const std::string& b) {
+size_t SharedPrefix(std::string_view a, std::string_view b) {
   const size_t limit = std::min({a.size(), b.size(), format::kMaxShared});
   size_t n = 0;
   while (n < limit && a[n] == b[n]) ++n;
@@ -24,18 +25,19 @@ size_t RoundUp(size_t n) {
   return (n + format::kUnitSize - 1) / format::kUnitSize * format::kUnitSize;
 }
 
-// Appends the entry encoding of content's entries to out.
-void EncodeEntries(const std::vector<StoreEntry>& entries, std::vector<uint8_t>& out) {
-  const StoreEntry* previous = nullptr;
-  for (const StoreEntry& entry : entries) {
+// Appends the entry encoding of entries to out.
+void EncodeEntries(const PageEntries& entries, std::vector<uint8_t>& out) {
+  for (size_t n = 0; n < entries.size(); ++n) {
+    const EntryView entry = entries[n];
     uint8_t flag = 0;
     size_t shared = 0;
-    if (previous == nullptr) {
+    if (n == 0) {
       flag = format::kFlagLengthFollows | format::kFlagKeyLengthFollows;
     } else {
-      if (entry.size() != previous->size()) flag |= format::kFlagLengthFollows;
-      if (entry.key_length != previous->key_length) flag |= format::kFlagKeyLengthFollows;
-      shared = SharedPrefix(entry.bytes, previous->bytes);
+      const EntryView previous = entries[n - 1];
+      if (entry.size() != previous.size()) flag |= format::kFlagLengthFollows;
+      if (entry.key_length != previous.key_length) flag |= format::kFlagKeyLengthFollows;
+      shared = SharedPrefix(entry.bytes, previous.bytes);
     }
     out.push_back(static_cast<uint8_t>(flag | shared));
     uint8_t number[2];
@@ -47,56 +49,85 @@ void EncodeEntries(const std::vector<StoreEntry>& entries, std::vector<uint8_t>&
       StoreU16(number, entry.key_length);
       out.insert(out.end(), number, number + 2);
     }
-    out.insert(out.end(), entry.bytes.begin() + static_cast<ptrdiff_t>(shared), entry.bytes.end());
-    previous = &entry;
+    const auto* rest = reinterpret_cast<const uint8_t*>(entry.bytes.data()) + shared;
+    out.insert(out.end(), rest, rest + (entry.size() - shared));
   }
 }
 
-// Decodes count entries into entries, reusing the strings already there.
-void DecodeEntries(const uint8_t* in, size_t size, size_t count, std::vector<StoreEntry>& entries) {
-  entries.resize(count);
-  size_t at = 0;
+// One entry's encoding as the decoder meets it.
+struct EncodedEntry {
   size_t length = 0;
   size_t key_length = 0;
+  size_t shared = 0;
+  size_t bytes_at = 0;  // where the bytes after the shared prefix start
+};
+
+// Reads the encoding of entry n at *at (the lengths carry over from the
+// previous entry) and moves *at past it. status::kEntriesMisfit when it does
+// not fit in size bytes or is inconsistent.
+void NextEncoded(const uint8_t* in, size_t size, size_t n, size_t* at, EncodedEntry* entry) {
+  if (*at >= size) Fault(status::kEntriesMisfit);
+  const uint8_t flag = in[(*at)++];
+  const size_t previous_length = entry->length;
+  entry->shared = flag & format::kSharedMask;
+  const bool first = n == 0;
+  if (first && (flag & 0xC0) != 0xC0) Fault(status::kEntriesMisfit);
+  if (flag & format::kFlagLengthFollows) {
+    if (size - *at < 2) Fault(status::kEntriesMisfit);
+    entry->length = LoadU16(in + *at);
+    *at += 2;
+  }
+  if (flag & format::kFlagKeyLengthFollows) {
+    if (size - *at < 2) Fault(status::kEntriesMisfit);
+    entry->key_length = LoadU16(in + *at);
+    *at += 2;
+  }
+  if (entry->key_length > entry->length || entry->length > format::kMaxEntryLength) {
+    Fault(status::kEntriesMisfit);
+  }
+  if (entry->shared > entry->length ||
+      (first ? entry->shared != 0 : entry->shared > previous_length)) {
+    Fault(status::kEntriesMisfit);
+  }
+  const size_t rest = entry->length - entry->shared;
+  if (size - *at < rest) Fault(status::kEntriesMisfit);
+  entry->bytes_at = *at;
+  *at += rest;
+}
+
+// Decodes count entries into entries: a first pass checks the encoding and
+// sums the lengths, so that the buffer is sized once; the second expands
+// each entry's shared prefix from the entry before it.
+void DecodeEntries(const uint8_t* in, size_t size, size_t count, PageEntries& entries) {
+  size_t at = 0;
+  size_t total = 0;
+  EncodedEntry encoded;
   for (size_t n = 0; n < count; ++n) {
-    if (at >= size) Fault(status::kEntriesMisfit);
-    const uint8_t flag = in[at++];
-    const size_t shared = flag & format::kSharedMask;
-    const bool first = n == 0;
-    if (first && (flag & 0xC0) != 0xC0) Fault(status::kEntriesMisfit);
-    if (flag & format::kFlagLengthFollows) {
-      if (size - at < 2) Fault(status::kEntriesMisfit);
-      length = LoadU16(in + at);
-      at += 2;
-    }
-    if (flag & format::kFlagKeyLengthFollows) {
-      if (size - at < 2) Fault(status::kEntriesMisfit);
-      key_length = LoadU16(in + at);
-      at += 2;
-    }
-    if (key_length > length || length > format::kMaxEntryLength) Fault(status::kEntriesMisfit);
-    if (shared > length || (first ? shared != 0 : shared > entries[n - 1].size())) {
-      Fault(status::kEntriesMisfit);
-    }
-    if (size - at < length - shared) Fault(status::kEntriesMisfit);
-    StoreEntry& entry = entries[n];
-    entry.key_length = static_cast<uint16_t>(key_length);
-    // A string much larger than needed would hold memory that the cache
-    // does not count: it is given up instead of reused.
-    if (entry.bytes.capacity() > length + length / 4 + 32) std::string().swap(entry.bytes);
-    entry.bytes.resize(length);
-    if (shared != 0) std::memcpy(entry.bytes.data(), entries[n - 1].bytes.data(), shared);
-    std::memcpy(entry.bytes.data() + shared, in + at, length - shared);
-    at += length - shared;
+    NextEncoded(in, size, n, &at, &encoded);
+    total += encoded.length;
   }
   if (at != size) Fault(status::kEntriesMisfit);
+
+  entries.Start(count, total);
+  at = 0;
+  encoded = EncodedEntry{};
+  const char* previous = nullptr;
+  for (size_t n = 0; n < count; ++n) {
+    NextEncoded(in, size, n, &at, &encoded);
+    char* bytes = entries.Add(encoded.length, static_cast<uint16_t>(encoded.key_length));
+    if (encoded.shared != 0) std::memcpy(bytes, previous, encoded.shared);
+    if (encoded.length != encoded.shared) {
+      std::memcpy(bytes + encoded.shared, in + encoded.bytes_at, encoded.length - encoded.shared);
+    }
+    previous = bytes;
+  }
 }
 
 }  // namespace
 
 uint32_t BudgetOf(const PageContent& content) {
   uint32_t budget = format::kEmptyPageBudget;
-  for (const StoreEntry& entry : content.entries) budget += EntryCost(entry.size(), content.level);
+  for (const EntryView entry : content.entries) budget += EntryCost(entry.size(), content.level);
   return budget;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "store/pages/store_entry.h"
+#include "store/pages/page_entries.h"
 
 namespace vaultara::store {
 
@@ -12,7 +12,7 @@ namespace vaultara::store {
 // for an index page, one child page number per entry.
 struct PageContent {
   uint8_t level = 0;
-  std::vector<StoreEntry> entries;
+  PageEntries entries;
   std::vector<int32_t> children;
 };
 
@@ -44,7 +44,7 @@ class PageImage {
   // unpacked length.
   static PageContent Read(const uint8_t* bytes, size_t class_size);
   // The same into *content, reusing the storage of the entries it holds (a
-  // page read in place of one that left the cache needs few allocations);
+  // page read in place of one that left the cache needs no allocation);
   // *scratch holds the unpacked bytes. After a fault *content is unusable.
   static void ReadInto(const uint8_t* bytes, size_t class_size, PageContent* content,
                        std::vector<uint8_t>* scratch);

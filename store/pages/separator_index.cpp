@@ -27,27 +27,27 @@ size_t SharedLength(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void SeparatorIndex::Build(const std::vector<StoreEntry>& entries) {
+void SeparatorIndex::Build(const PageEntries& entries) {
   count_ = entries.size();
   following_.clear();
   shared_ = 0;
   if (count_ > 1) {
     // Sorted, so what the first and the last share, all share.
-    shared_ = SharedLength(entries[1].key(), entries[count_ - 1].key());
+    shared_ = SharedLength(entries.key(1), entries.key(count_ - 1));
     following_.reserve(count_ - 1);
     for (size_t i = 1; i < count_; ++i) {
-      following_.push_back(EightBytesFrom(entries[i].key(), shared_));
+      following_.push_back(EightBytesFrom(entries.key(i), shared_));
     }
   }
   built_ = true;
 }
 
-size_t SeparatorIndex::UpperBound(const std::vector<StoreEntry>& entries, std::string_view key) {
+size_t SeparatorIndex::UpperBound(const PageEntries& entries, std::string_view key) {
   if (!built_ || count_ != entries.size()) Build(entries);
   if (count_ <= 1) return count_;
   // Against the shared bytes: below them the key precedes every separator,
   // above them it follows every one.
-  const std::string_view common = entries[1].key().substr(0, shared_);
+  const std::string_view common = entries.key(1).substr(0, shared_);
   const int c = CompareKeys(key.substr(0, std::min(key.size(), shared_)), common);
   if (c < 0) return 1;
   if (c > 0) return count_;
@@ -58,12 +58,8 @@ size_t SeparatorIndex::UpperBound(const std::vector<StoreEntry>& entries, std::s
   const uint64_t wanted = EightBytesFrom(key, shared_);
   const auto low = std::lower_bound(following_.begin(), following_.end(), wanted);
   const auto high = std::upper_bound(low, following_.end(), wanted);
-  const auto first = entries.begin() + 1 + (low - following_.begin());
-  const auto last = entries.begin() + 1 + (high - following_.begin());
-  const auto it = std::upper_bound(first, last, key, [](std::string_view k, const StoreEntry& e) {
-    return CompareKeys(k, e.key()) < 0;
-  });
-  return static_cast<size_t>(it - entries.begin());
+  return entries.UpperBound(key, 1 + static_cast<size_t>(low - following_.begin()),
+                            1 + static_cast<size_t>(high - following_.begin()));
 }
 
 }  // namespace vaultara::store

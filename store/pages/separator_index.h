@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/pages/store_entry.h"
+#include "store/pages/page_entries.h"
 
 namespace vaultara::store {
 
@@ -24,11 +24,11 @@ class SeparatorIndex {
   // The first separator at position 1 or later whose key is greater than
   // key (entries.size() when none is), as a search over entries[1..] would
   // give it. Builds the index when it is not built.
-  size_t UpperBound(const std::vector<StoreEntry>& entries, std::string_view key);
+  size_t UpperBound(const PageEntries& entries, std::string_view key);
   void Clear() { built_ = false; }
 
  private:
-  void Build(const std::vector<StoreEntry>& entries);
+  void Build(const PageEntries& entries);
 
   bool built_ = false;
   size_t count_ = 0;                 // entries when built

@@ -8,6 +8,29 @@
 
 namespace vaultara::store {
 
+struct StoreEntry;
+
+// An entry seen where it is stored (in a page held in memory, or a
+// StoreEntry): its bytes, whose first key_length are its key. It stays valid
+// only while what it looks at is neither changed nor released.
+struct EntryView {
+  std::string_view bytes;
+  uint16_t key_length = 0;
+
+  EntryView() = default;
+  EntryView(std::string_view entry_bytes, uint16_t key_bytes)
+      : bytes(entry_bytes), key_length(key_bytes) {}
+  EntryView(const StoreEntry& entry);  // NOLINT(google-explicit-constructor): a view of it
+  // A key with no data, as a separator is.
+  static EntryView KeyOnly(std::string_view key) {
+    return EntryView(key, static_cast<uint16_t>(key.size()));
+  }
+
+  std::string_view key() const { return bytes.substr(0, key_length); }
+  std::string_view data() const { return bytes.substr(key_length); }
+  size_t size() const { return bytes.size(); }
+};
+
 // One entry of the file's ordered tree: a byte string whose first key_length
 // bytes are its key. Entries are ordered by key alone.
 struct StoreEntry {
@@ -16,12 +39,17 @@ struct StoreEntry {
 
   StoreEntry() = default;
   StoreEntry(std::string_view key, std::string_view data);
+  // A copy of the entry seen.
+  explicit StoreEntry(EntryView view) : bytes(view.bytes), key_length(view.key_length) {}
   static StoreEntry KeyOnly(std::string_view key) { return StoreEntry(key, {}); }
 
   std::string_view key() const { return std::string_view(bytes).substr(0, key_length); }
   std::string_view data() const { return std::string_view(bytes).substr(key_length); }
   size_t size() const { return bytes.size(); }
 };
+
+inline EntryView::EntryView(const StoreEntry& entry)
+    : bytes(entry.bytes), key_length(entry.key_length) {}
 
 // Orders keys as unsigned bytes over the shorter length, the shorter key first
 // when those bytes are equal. Returns <0, 0 or >0. Keys are short and share

@@ -59,7 +59,7 @@ std::string MemoSegmentsPrefix(Identifier table, Identifier record, size_t memo)
 int32_t TableHandle::ReadMemo(size_t index, std::string* content) {
   content->clear();
   const std::string prefix = MemoSegmentsPrefix(table_, current_, index);
-  STORE_TRY(file().Scan(prefix, [&](const StoreEntry& segment) {
+  STORE_TRY(file().Scan(prefix, [&](EntryView segment) {
     if (!segment.key().starts_with(prefix)) return false;
     *content += segment.data();
     return true;

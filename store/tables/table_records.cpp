@@ -180,7 +180,7 @@ int32_t TableHandle::Fetch(Identifier record) {
   bool found = false;
   STORE_TRY(file().Peek(
       key,
-      [&](const StoreEntry& entry) {
+      [&](EntryView entry) {
         stored_.assign(entry.data());
         return false;
       },

@@ -77,7 +77,7 @@ void ExpectLookupsAgree(StoreFile& file, const std::map<std::string, std::string
   // of them cross leaves often.
   std::vector<std::pair<std::string, std::string>> scanned;
   ASSERT_TRUE(file.Scan(key,
-                        [&](const StoreEntry& entry) {
+                        [&](EntryView entry) {
                           scanned.emplace_back(entry.key(), entry.data());
                           return scanned.size() < 40;
                         })
@@ -223,7 +223,7 @@ TEST_F(EntryTreeTest, EmptiedPageIsFreedAndFirstEntryDeletionRenewsItsSeparator)
     ASSERT_GE(root->size(), 3u);
     separators = root->size();
     PagePin leaf(file->pages().Load(root->content.children[1]));
-    for (const StoreEntry& entry : leaf->content.entries) second_leaf.emplace_back(entry.key());
+    for (const EntryView entry : leaf->content.entries) second_leaf.emplace_back(entry.key());
   }
   // The first entry goes: the separator follows the new first key.
   ASSERT_TRUE(file->Delete(second_leaf[0]).ok());

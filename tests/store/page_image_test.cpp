@@ -13,9 +13,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-PageContent Leaf(std::vector<StoreEntry> entries) {
+PageEntries EntriesOf(const std::vector<StoreEntry>& entries) {
+  PageEntries page;
+  for (const StoreEntry& entry : entries) page.push_back(entry);
+  return page;
+}
+
+PageContent Leaf(const std::vector<StoreEntry>& entries) {
   PageContent content;
-  content.entries = std::move(entries);
+  content.entries = EntriesOf(entries);
   return content;
 }
 
@@ -44,8 +50,8 @@ TEST(PageImageTest, SharingIsCappedAt63AndLengthsFollowWhenTheyChange) {
   const std::string common(80, 'k');
   PageContent content;
   content.level = 1;
-  content.entries = {StoreEntry::KeyOnly(common + "a"), StoreEntry::KeyOnly(common + "b"),
-                     StoreEntry(common + "c", "xyz")};
+  content.entries = EntriesOf({StoreEntry::KeyOnly(common + "a"), StoreEntry::KeyOnly(common + "b"),
+                               StoreEntry(common + "c", "xyz")});
   content.children = {7, 9, 11};
   PageImage image = PageImage::Build(content, BudgetOf(content));
   const Bytes& b = image.bytes();

@@ -38,19 +38,22 @@ TEST(SeparatorIndexTest, AnswersAsThePlainSearch) {
     std::vector<StoreEntry> entries;
     entries.push_back(StoreEntry::KeyOnly(random_key(prefix) + "\xFF\xFF"));  // may be stale
     for (const std::string& key : keys) entries.push_back(StoreEntry::KeyOnly(key));
+    PageEntries page;
+    for (const StoreEntry& entry : entries) page.push_back(entry);
     SeparatorIndex index;
     for (int probe = 0; probe < 200; ++probe) {
       std::string key = random() % 3 == 0 ? std::string(entries[random() % entries.size()].key())
                                           : prefix + random_key("");
       if (random() % 4 == 0) key = random_key(prefix);
-      ASSERT_EQ(index.UpperBound(entries, key), PlainUpperBound(entries, key))
+      ASSERT_EQ(index.UpperBound(page, key), PlainUpperBound(entries, key))
           << "round " << round << " probe " << probe;
     }
     // A change the owner reports makes it build again.
     entries.push_back(StoreEntry::KeyOnly(prefix + std::string(20, '\xFF')));
+    page.push_back(entries.back());
     index.Clear();
     const std::string last(entries.back().key());
-    EXPECT_EQ(index.UpperBound(entries, last), entries.size());
+    EXPECT_EQ(index.UpperBound(page, last), entries.size());
   }
 }
 
