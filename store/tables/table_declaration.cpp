@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/tables/key_component.h"
+
 namespace vaultara::store {
 
 namespace {
@@ -49,7 +51,7 @@ bool TableDeclaration::has_blob() const {
 
 TableDeclaration TableDeclaration::FromControlBlock(const data::FileControlBlock& file) {
   TableDeclaration d;
-  bool beyond = file.record_length > limits::kMaxRecordLength;
+  bool beyond = file.record_length == 0 || file.record_length > limits::kMaxRecordLength;
   d.record_length = Narrow(file.record_length, &beyond);
 
   if (file.declaration != nullptr) {
@@ -137,6 +139,46 @@ TableDeclaration TableDeclaration::FromControlBlock(const data::FileControlBlock
   d.version = d.has_blob() ? 2 : 1;
   d.beyond_limits = beyond;
   return d;
+}
+
+std::string DeclarationProblem(const TableDeclaration& d) {
+  if (d.record_length == 0 || d.record_length > limits::kMaxRecordLength) {
+    return "record length " + std::to_string(d.record_length);
+  }
+  for (size_t i = 0; i < d.fields.size(); ++i) {
+    const StoredField& f = d.fields[i];
+    const std::string field = "field " + std::to_string(i + 1);
+    if (f.number != i) return field + " has number " + std::to_string(f.number);
+    if (!f.overlay && !IsStoredType(f.type)) return field + " has type " + std::to_string(f.type);
+    if (f.count == 0) return field + " has no elements";
+    if (static_cast<uint32_t>(f.offset) + f.size > d.record_length) {
+      return field + " ends at " + std::to_string(static_cast<uint32_t>(f.offset) + f.size) +
+             ", beyond the record";
+    }
+    if (IsString(f.type) && static_cast<uint32_t>(f.element_length) * f.count > f.size) {
+      return field + " has elements longer than the field";
+    }
+  }
+  if (d.memos.size() > limits::kMaxMemos) return std::to_string(d.memos.size()) + " memos";
+  for (size_t i = 0; i < d.memos.size(); ++i) {
+    const StoredMemo& m = d.memos[i];
+    if (m.blob() ? m.size != 0 : m.size > limits::kMaxMemoSize) {
+      return "memo " + std::to_string(i + 1) + " of size " + std::to_string(m.size);
+    }
+  }
+  if (d.version != (d.has_blob() ? 2 : 1)) return "version " + std::to_string(d.version);
+  if (d.keys.size() > limits::kMaxKeys) return std::to_string(d.keys.size()) + " keys";
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    const StoredKey& key = d.keys[k];
+    if (key.flags & stored_key_flag::kNoComponents) continue;
+    for (const StoredComponent& c : key.components) {
+      if (c.field >= d.fields.size() || d.fields[c.field].count != 1 ||
+          !IsKeyComponentType(static_cast<FieldType>(d.fields[c.field].type))) {
+        return "key " + std::to_string(k + 1) + " has a component that names no usable field";
+      }
+    }
+  }
+  return {};
 }
 
 bool Matches(const TableDeclaration& stored, const TableDeclaration& program) {

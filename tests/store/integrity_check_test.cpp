@@ -30,7 +30,7 @@ class IntegrityCheckTest : public DriverFixture {
   }
 
   std::vector<std::string> Check(const std::string& password = "") {
-    std::unique_ptr<StoreFile> file;
+    InspectedFile file;
     Status status = OpenForInspection(platform_, path_, password, &file);
     EXPECT_TRUE(status.ok());
     std::vector<std::string> problems;
@@ -54,7 +54,7 @@ class IntegrityCheckTest : public DriverFixture {
   }
 
   Identifier TableNumber() {
-    std::unique_ptr<StoreFile> file;
+    InspectedFile file;
     EXPECT_TRUE(OpenForInspection(platform_, path_, "", &file).ok());
     std::vector<StoredTable> tables;
     EXPECT_TRUE(ListTables(*file, &tables).ok());
