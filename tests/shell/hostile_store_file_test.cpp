@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -106,11 +108,24 @@ class HostileStoreFileTest : public platform::ScratchFolder {
     ASSERT_TRUE(file->Commit().ok());
   }
 
+  // With VAULTARA_SEED_FOLDER set, each crafted file (up to 64 KB) is
+  // also written there as an input of the store file fuzzer.
+  void SaveSeed(const std::string& input) {
+    const char* folder = std::getenv("VAULTARA_SEED_FOLDER");
+    if (folder == nullptr || input.size() > 64 * 1024) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::ofstream(std::string(folder) + "/crafted-" + test->name() + "-" + std::to_string(++seeds_),
+                  std::ios::binary)
+        << input;
+  }
+  int seeds_ = 0;
+
   // Every reading command over the file as it stands, and the check's word
   // kept; gives what check said.
   Outcome CheckKeepsItsWord() {
     const Outcome check = Run({"check", path()});
     const std::string bytes = std::string(1, '\0') + Raw();
+    SaveSeed(bytes);
     const fuzz::ShellVerdict verdict = fuzz::RunShellCommands(
         reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), folder_);
     EXPECT_EQ(verdict.broken, "");
@@ -373,6 +388,25 @@ TEST_F(HostileStoreFileTest, ANewEmptyStoreChecksClean) {
   EXPECT_EQ(Run({"check", path()}).out, "ok\n");
   EXPECT_EQ(Run({"tables", path()}).out, "");
   CheckKeepsItsWord();
+}
+
+// Every saved input of the store file fuzzer through the shell's commands,
+// as the fuzzer runs them (the statements' side replays in the store tests).
+TEST_F(HostileStoreFileTest, EverySavedFuzzInputKeepsTheCheckWord) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(__FILE__).parent_path() / "../../fuzz/corpus";
+  ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const fuzz::ShellVerdict verdict = fuzz::RunShellCommands(
+        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), folder_);
+    EXPECT_EQ(verdict.broken, "");
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 5);
 }
 
 }  // namespace
