@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/saved_corpus.h"
 #include "fuzz/shell_commands_input.h"
 #include "platform/platform.h"
 #include "shell/store_shell.h"
@@ -393,19 +394,14 @@ TEST_F(HostileStoreFileTest, ANewEmptyStoreChecksClean) {
 // Every saved input of the store file fuzzer through the shell's commands,
 // as the fuzzer runs them (the statements' side replays in the store tests).
 TEST_F(HostileStoreFileTest, EverySavedFuzzInputKeepsTheCheckWord) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(__FILE__).parent_path() / "../../fuzz/corpus";
-  ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
-  int inputs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const fuzz::ShellVerdict verdict = fuzz::RunShellCommands(
-        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), folder_);
-    EXPECT_EQ(verdict.broken, "");
-    ++inputs;
-  }
+  ASSERT_TRUE(std::filesystem::is_directory(fuzz::SavedCorpus())) << fuzz::SavedCorpus();
+  const int inputs =
+      fuzz::ForEachSavedInput([&](const std::string& name, const std::string& bytes) {
+        SCOPED_TRACE(name);
+        const fuzz::ShellVerdict verdict = fuzz::RunShellCommands(
+            reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), folder_);
+        EXPECT_EQ(verdict.broken, "");
+      });
   EXPECT_GT(inputs, 5);
 }
 
