@@ -343,6 +343,54 @@ TEST_F(HostileStoreFileTest, OffsetsThatWrapOrLeaveTheFileEndEveryCommand) {
   }
 }
 
+// A pending journal of one header copy whose regions, or of a page copy
+// whose home, the file cannot hold: such a journal was never made durable.
+// Readers pass it by and the first writer discards it, instead of making it
+// the file's header and failing every operation after.
+TEST_F(HostileStoreFileTest, AnImpossibleJournalIsDiscarded) {
+  MakeSound();
+  const std::string sound = Raw();
+  const auto* sound_bytes = reinterpret_cast<const uint8_t*>(sound.data());
+  struct Case {
+    const char* what;
+    std::function<void(store::StoreHeader&)> header_copy;
+    uint32_t page_home;  // 0: no page copy
+  };
+  const Case cases[] = {
+      {"regions beyond the file", [](store::StoreHeader& h) { h.region_end[1] = 0x00FFFFFF; }, 0},
+      {"a region starting after its end",
+       [](store::StoreHeader& h) { h.region_start[2] = h.region_end[2] + 4; }, 0},
+      {"a page copy going home beyond the page area", [](store::StoreHeader&) {}, 0x7FFFFF00u},
+      {"a page copy going home inside the header", [](store::StoreHeader&) {}, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = sound;
+    const auto start = static_cast<uint32_t>(bytes.size());
+    if (c.page_home != 0) {
+      std::string copy(256, static_cast<char>(store::format::kFiller));
+      store::StoreU32(reinterpret_cast<uint8_t*>(copy.data()), c.page_home);
+      store::StoreU16(reinterpret_cast<uint8_t*>(copy.data()) + 4, 19);
+      bytes += copy;
+    }
+    store::StoreHeader copy = store::StoreHeader::Decode(sound_bytes);
+    c.header_copy(copy);
+    std::string block(store::format::kHeaderSize, '\0');
+    copy.Encode(reinterpret_cast<uint8_t*>(block.data()));
+    bytes += block;
+    store::StoreHeader pointer = store::StoreHeader::Decode(sound_bytes);
+    pointer.journal_start = start;
+    pointer.journal_end = static_cast<uint32_t>(bytes.size());
+    pointer.Encode(reinterpret_cast<uint8_t*>(bytes.data()));
+    SetRaw(bytes);
+    EXPECT_EQ(Run({"import", table()}, "{\"S:ID\": 9}\n").status, 0);
+    EXPECT_EQ(Run({"check", path()}).out, "ok\n");
+    EXPECT_EQ(Run({"dump", table()}).status, 0);
+    SetRaw(bytes);
+    CheckKeepsItsWord();
+  }
+}
+
 // A chain of 20,000 index pages, each of level 1 with one child, the next:
 // levels never fall. The check once recursed once per page.
 TEST_F(HostileStoreFileTest, AChainOfIndexPagesWhoseLevelsNeverFall) {
