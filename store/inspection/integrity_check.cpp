@@ -36,7 +36,9 @@ std::string Hex(std::string_view bytes) {
 // order and reporting what is wrong with the structure. The walk keeps its
 // own stack and descends only from a page to children one level lower, and
 // never into a page twice: its depth is bounded by the root's level (at most
-// 255) and its work by the pages of the file.
+// 255) and its work by the pages of the file. It takes in the entries of
+// pages within the largest size budget only, so what it holds is at most
+// 59 times the file's size.
 class PageWalk {
  public:
   PageWalk(StoreFile& file, std::vector<std::string>* problems)
@@ -105,6 +107,13 @@ class PageWalk {
       return;
     }
     if (!is_root && page->empty()) Problem(name + ": empty page below the root");
+    if (BudgetOf(page->content) > format::kMaxBudget) {
+      // No write leaves such a page; its entries (packed ones may claim up
+      // to 256 times their stored bytes) are not taken in.
+      Problem(name + ": its entries need " + std::to_string(BudgetOf(page->content)) +
+              " bytes, more than a page holds");
+      return;
+    }
     if (page->number >= 0) CheckStoredHead(*page.get());
     if (page->level() == 0) {
       for (const StoreEntry& entry : page->content.entries) {

@@ -432,6 +432,32 @@ TEST_F(HostileStoreFileTest, AChainOfIndexPagesWhoseLevelsNeverFall) {
       << check.out.substr(0, 500);
 }
 
+// One leaf page of 23 stored bytes whose packing unpacks into an entry of
+// 15093 bytes: more than the largest size budget, which no write leaves.
+TEST_F(HostileStoreFileTest, APageThatUnpacksBeyondAnyBudget) {
+  store::StoreHeader header = store::StoreHeader::NewFile();
+  header.change_counter = 2;
+  header.region_end[1] = 1;
+  header.journal_start = header.journal_end = header.EndOfPageArea();
+  std::string bytes(store::PageOffset(1), static_cast<char>(store::format::kFiller));
+  header.Encode(reinterpret_cast<uint8_t*>(bytes.data()));
+  auto* page = reinterpret_cast<uint8_t*>(bytes.data() + store::PageOffset(0));
+  // 6 literals (flags, length 15093, key length 1, 'a'), 15092 repeats of
+  // the last, no literals after.
+  const uint8_t packed[] = {6, 0xC0, 0xF5, 0x3A, 1, 0, 'a', 0xF4, 0x75, 0};
+  store::StoreU32(page, static_cast<uint32_t>(store::PageOffset(0)));
+  store::StoreU16(page + 4, store::format::kPageHeaderSize + sizeof packed);
+  store::StoreU16(page + 6, store::format::kPageHeaderSize + 5 + 15093);
+  store::StoreU16(page + 8, 13 + 15093 + 5);
+  store::StoreU16(page + 10, 1);
+  page[12] = 0;
+  std::copy(std::begin(packed), std::end(packed), page + 13);
+  SetRaw(bytes);
+  const Outcome check = CheckKeepsItsWord();
+  EXPECT_EQ(check.status, StoreShell::kProblems);
+  EXPECT_NE(check.out.find("more than a page holds"), std::string::npos) << check.out;
+}
+
 TEST_F(HostileStoreFileTest, ANewEmptyStoreChecksClean) {
   SetRaw("");
   EXPECT_EQ(Run({"check", path()}).out, "ok\n");
