@@ -155,8 +155,12 @@ std::string DeclarationProblem(const TableDeclaration& d) {
       return field + " ends at " + std::to_string(static_cast<uint32_t>(f.offset) + f.size) +
              ", beyond the record";
     }
-    if (IsString(f.type) && static_cast<uint32_t>(f.element_length) * f.count > f.size) {
-      return field + " has elements longer than the field";
+    // Its bytes are whole elements.
+    const uint32_t element = IsString(f.type)    ? f.element_length
+                             : IsDecimal(f.type) ? f.element_size
+                                                 : f.size / f.count;
+    if (f.type != static_cast<uint8_t>(FieldType::kGroup) && element * f.count != f.size) {
+      return field + " is not a whole number of elements";
     }
   }
   if (d.memos.size() > limits::kMaxMemos) return std::to_string(d.memos.size()) + " memos";

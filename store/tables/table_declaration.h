@@ -109,12 +109,12 @@ struct TableDeclaration {
 // What makes a declaration describe records the store cannot keep, in one
 // line; empty when it describes possible ones. A declaration is possible when
 // its record length is 1 to kMaxRecordLength, every field lies inside the
-// record and has a type the store keeps (any type when it overlays) and its
-// own number, it has at most kMaxMemos memos (a blob of size 0, a text memo
-// of at most kMaxMemoSize bytes), at most kMaxKeys keys, each of whose
-// components names a scalar field a key can hold (unless the key is an index
-// declared without components), and its version says whether it has a blob.
-// Whatever made a declaration, the store opens a table only when this holds.
+// record, is a whole number of its elements (but a group) and has a type the store keeps (any type
+// when it overlays) and its own number, it has at most kMaxMemos memos (a blob of size 0, a text
+// memo of at most kMaxMemoSize bytes), at most kMaxKeys keys, each of whose components names a
+// scalar field a key can hold (unless the key is an index declared without components), and its
+// version says whether it has a blob. Whatever made a declaration, the store opens a table only
+// when this holds.
 std::string DeclarationProblem(const TableDeclaration& declaration);
 
 // Whether a program's declaration fits a stored one: every element must be

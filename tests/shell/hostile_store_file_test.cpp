@@ -160,6 +160,11 @@ TEST_F(HostileStoreFileTest, DeclarationsOfImpossibleRecordsAreRefused) {
          d.fields[1].size = d.fields[1].element_length = 3000;
          return DeclarationWriter::Write(d);
        }},
+      {"a string of 20 bytes holding elements of 10",
+       [](TableDeclaration d) {
+         d.fields[1].element_length = 10;
+         return DeclarationWriter::Write(d);
+       }},
       {"a record length of 0",
        [](TableDeclaration d) {
          d.record_length = 0;
