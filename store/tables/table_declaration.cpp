@@ -141,6 +141,42 @@ TableDeclaration TableDeclaration::FromControlBlock(const data::FileControlBlock
   return d;
 }
 
+namespace {
+
+// The first field whose overlay flag is not what declaring the fields again
+// in order gives (-1 when none): a field overlays when it is declared over
+// an earlier field at its offset, starts at or before the previous field at
+// the same or a shallower level, or lies in a group that overlays. A group
+// holds the fields after it that start inside its bytes.
+int32_t FieldWithWrongOverlay(const std::vector<StoredField>& fields) {
+  std::vector<uint32_t> group_ends;
+  std::vector<bool> group_overlays;
+  size_t previous_level = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const StoredField& f = fields[i];
+    while (!group_ends.empty() && f.offset >= group_ends.back()) {
+      group_ends.pop_back();
+      group_overlays.pop_back();
+    }
+    const size_t level = group_ends.size();
+    bool overlays =
+        std::find(group_overlays.begin(), group_overlays.end(), true) != group_overlays.end();
+    if (i > 0 && f.offset <= fields[i - 1].offset && level <= previous_level) overlays = true;
+    if (f.overlay != 0) {
+      for (size_t j = 0; j < i && !overlays; ++j) overlays = fields[j].offset == f.offset;
+    }
+    if (overlays != (f.overlay != 0)) return static_cast<int32_t>(i);
+    if (f.type == static_cast<uint8_t>(FieldType::kGroup)) {
+      group_ends.push_back(static_cast<uint32_t>(f.offset) + f.size);
+      group_overlays.push_back(overlays);
+    }
+    previous_level = level;
+  }
+  return -1;
+}
+
+}  // namespace
+
 std::string DeclarationProblem(const TableDeclaration& d) {
   if (d.record_length == 0 || d.record_length > limits::kMaxRecordLength) {
     return "record length " + std::to_string(d.record_length);
@@ -162,6 +198,11 @@ std::string DeclarationProblem(const TableDeclaration& d) {
     if (f.type != static_cast<uint8_t>(FieldType::kGroup) && element * f.count != f.size) {
       return field + " is not a whole number of elements";
     }
+  }
+  if (const int32_t wrong = FieldWithWrongOverlay(d.fields); wrong >= 0) {
+    return "field " + std::to_string(wrong + 1) + " is marked " +
+           (d.fields[static_cast<size_t>(wrong)].overlay ? "" : "not ") +
+           "as an overlay against its place";
   }
   if (d.memos.size() > limits::kMaxMemos) return std::to_string(d.memos.size()) + " memos";
   for (size_t i = 0; i < d.memos.size(); ++i) {

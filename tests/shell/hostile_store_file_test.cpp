@@ -165,6 +165,11 @@ TEST_F(HostileStoreFileTest, DeclarationsOfImpossibleRecordsAreRefused) {
          d.fields[1].element_length = 10;
          return DeclarationWriter::Write(d);
        }},
+      {"an overlay flag on a field that overlays nothing",
+       [](TableDeclaration d) {
+         d.fields[1].overlay = 1;
+         return DeclarationWriter::Write(d);
+       }},
       {"a record length of 0",
        [](TableDeclaration d) {
          d.record_length = 0;
