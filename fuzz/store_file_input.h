@@ -13,6 +13,53 @@
 
 namespace vaultara::fuzz {
 
+// The read statements that ReadTable and ReadByKeys leave out: counts,
+// pointers, positions, skips and saved states, on the file and on every key.
+inline void ReadByPointersAndPositions(data::FileControlBlock& file) {
+  data::RecordsFile(file);
+  data::Bytes(file);
+  data::QueryKey(file);
+  data::SetFile(file);
+  if (data::Next(file) == 0) {
+    const int32_t pointer = data::PointerFile(file);
+    const std::string position = data::PositionFile(file);
+    const int32_t state = data::GetState(file);
+    data::Skip(file, 3);
+    data::GetFilePtr(file, pointer);
+    data::GetFilePtrLen(file, pointer, 8);
+    data::RegetFile(file, position);
+    data::ResetFile(file, position);
+    data::Next(file);
+    data::SetFilePtr(file, pointer);
+    data::Previous(file);
+    if (state > 0) {
+      data::RestoreState(file, state);
+      data::FreeState(file, state);
+    }
+  }
+  data::GetFilePtr(file, 0x7FFFFFF0);
+  data::RegetFile(file, std::string(12, '\xFF'));
+  for (auto& key : file.keys) {
+    data::RecordsKey(*key);
+    data::SetKey(*key);
+    if (data::Next(file) != 0) continue;
+    const int32_t pointer = data::PointerKey(*key);
+    const std::string position = data::PositionKey(*key);
+    data::GetKeyPtr(*key, pointer);
+    data::RegetKey(*key, position);
+    data::ResetKey(*key, position);
+    data::Previous(file);
+    data::SetKeyKey(*key, *key);
+    data::Next(file);
+    data::SetKeyPtr(*key, pointer);
+    data::SetKeyKeyPtr(*key, pointer);
+    data::Skip(file, -2);
+    data::Next(file);
+    data::SetFileKey(file, *key);
+    data::Next(file);
+  }
+}
+
 // Treats input as a store file and reads it as a program would: writes it
 // into folder, opens each of its tables and reads them in record order and
 // in the order of every key, forwards and backwards. What the statements
@@ -40,6 +87,7 @@ inline void ReadStoreFileInput(const uint8_t* input, size_t size, const std::str
       store::WorkloadTableState rows;
       tables.ReadTable(t, &rows);
       tables.ReadByKeys(t);
+      ReadByPointersAndPositions(tables.table(t).fcb);
       data::Close(tables.table(t).fcb);
     }
   }

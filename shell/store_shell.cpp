@@ -192,7 +192,7 @@ int StoreShell::Inspect(const std::string& file,
   std::string path;
   std::string owner;
   if (!FileAndOwner(file, &path, &owner)) return kFailed;
-  std::unique_ptr<store::StoreFile> store_file;
+  store::InspectedFile store_file;
   store::Status status = store::OpenForInspection(platform_, path, owner, &store_file);
   if (status.ok()) status = look(*store_file);
   return status.ok() ? kOk : StatusFailure(status, file, path, owner);
@@ -252,17 +252,20 @@ int StoreShell::StoredDeclaration(const std::string& table, TableTarget* target,
   const std::optional<std::string> owner = OwnerFor(target->split.path);
   if (!owner) return kFailed;
   target->owner = *owner;
-  std::unique_ptr<store::StoreFile> store_file;
+  store::InspectedFile store_file;
   store::Status status =
       store::OpenForInspection(platform_, target->split.path, target->owner, &store_file);
   bool found = false;
+  std::string problem;
   if (status.ok()) {
-    status = store::ReadStoredDeclaration(*store_file, target->split.table, declaration, &found);
+    status = store::ReadStoredDeclaration(*store_file, target->split.table, declaration, &found,
+                                          &problem);
   }
   if (!status.ok()) return StatusFailure(status, table, target->split.path, target->owner);
-  if (!found) {
+  if (!found || !problem.empty()) {
+    // A declaration of impossible records is refused as opening it is.
     data::ClearErrors();
-    data::PostError(err::kFileNotFound);
+    data::PostError(found ? err::kInvalidRecordDeclaration : err::kFileNotFound);
     return Failure(table, target->split.path, target->owner);
   }
   return kOk;

@@ -39,9 +39,16 @@ bool ReadHeaderBytes(platform::Platform& platform, const std::string& path,
 }  // namespace
 
 Status OpenForInspection(platform::Platform& platform, const std::string& path,
-                         std::string_view password, std::unique_ptr<StoreFile>* file) {
-  return StoreFile::Open(platform, path, kReadOnly, platform::Disposition::kOpenExisting, password,
-                         file);
+                         std::string_view password, InspectedFile* file) {
+  *file = InspectedFile();
+  auto locks = std::make_unique<FileLocks>(platform, kReadOnly.share);
+  std::unique_ptr<StoreFile> opened;
+  Status status = StoreFile::Open(platform, path, kReadOnly, platform::Disposition::kOpenExisting,
+                                  password, &opened, *locks);
+  if (!status.ok()) return status;
+  file->locks_ = std::move(locks);
+  file->file_ = std::move(opened);
+  return Status::Ok();
 }
 
 bool LooksEnciphered(platform::Platform& platform, const std::string& path) {
@@ -69,15 +76,16 @@ Status ListTables(StoreFile& file, std::vector<StoredTable>* tables) {
 }
 
 Status ReadStoredDeclaration(StoreFile& file, std::string_view table, TableDeclaration* declaration,
-                             bool* found) {
+                             bool* found, std::string* problem) {
   *found = false;
+  problem->clear();
   std::optional<StoreEntry> entry;
   Status status = file.Find(TableNameKey(table), &entry);
   if (status.ok() && entry && entry->data().size() >= 4) {
     std::string stream;
     status = ReadDeclarationBlocks(file, ReadBigEndian(entry->data()), &stream);
     if (status.ok()) {
-      *declaration = DeclarationReader::Read(stream);
+      *declaration = DeclarationReader::Read(stream, problem);
       *found = true;
     }
   }
@@ -88,10 +96,17 @@ Status ReadStoredDeclaration(StoreFile& file, std::string_view table, TableDecla
 Status ReadFileInfo(platform::Platform& platform, const std::string& path,
                     std::string_view password, FileInfo* info) {
   *info = FileInfo();
-  std::unique_ptr<StoreFile> file;
+  InspectedFile file;
   Status status = OpenForInspection(platform, path, password, &file);
   if (!status.ok()) return status;
+  // The header is read under the file's reader slot, so that no commit is
+  // halfway through it.
+  status = file->Validate();
   uint8_t bytes[format::kHeaderSize];
+  if (!status.ok()) {
+    file->EndOperation();
+    return status;
+  }
   if (!ReadHeaderBytes(platform, path, password, bytes, &info->file_size)) {
     // A file of length 0 is a new empty store: it has no header yet.
     info->header = StoreHeader::NewFile();
@@ -99,6 +114,7 @@ Status ReadFileInfo(platform::Platform& platform, const std::string& path,
     info->header = StoreHeader::Decode(bytes);
   }
   info->enciphered = LooksEnciphered(platform, path);
+  file->EndOperation();
   for (int c = format::kMinClass; c <= format::kMaxClass; ++c) {
     const uint32_t start = info->header.region_start[c];
     const uint32_t end = info->header.region_end[c];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "store/locks/file_locks.h"
 #include "store/pages/error_code_of.h"
 #include "store/pages/status.h"
 #include "store/pages/store_file.h"
@@ -18,14 +19,30 @@ namespace vaultara::store {
 
 // Looking into a store file from outside the statements, as a tool does:
 // which tables it holds, their stored declarations, its header and regions.
-// Nothing here writes to the file or takes its locks; a commit running in
-// another process at the same moment may be seen half done.
+// Nothing here writes to the file. Every look is a read operation that holds
+// a reader slot of the file, as the statements' reads do, so a commit of
+// another process is seen either whole or not at all.
 
-// Opens the store file at path for reading only. An empty password: the file
-// is not enciphered. A wrong password gives Status::NotStoreFile(), as a file
-// that is no store file does.
+// A store file opened for inspection, with the locks it reads under.
+class InspectedFile {
+ public:
+  InspectedFile() = default;
+  StoreFile& operator*() const { return *file_; }
+  StoreFile* operator->() const { return file_.get(); }
+  explicit operator bool() const { return file_ != nullptr; }
+
+ private:
+  friend Status OpenForInspection(platform::Platform&, const std::string&, std::string_view,
+                                  InspectedFile*);
+  std::unique_ptr<FileLocks> locks_;
+  std::unique_ptr<StoreFile> file_;  // destroyed before its locks
+};
+
+// Opens the store file at path for reading only, sharing it with every other
+// opener (deny none). An empty password: the file is not enciphered. A wrong
+// password gives Status::NotStoreFile(), as a file that is no store file does.
 Status OpenForInspection(platform::Platform& platform, const std::string& path,
-                         std::string_view password, std::unique_ptr<StoreFile>* file);
+                         std::string_view password, InspectedFile* file);
 
 // Whether the file at path has a header that is not readable without a
 // password: it is at least a header long and the signature is missing from
@@ -42,9 +59,10 @@ struct StoredTable {
 Status ListTables(StoreFile& file, std::vector<StoredTable>* tables);
 
 // The stored declaration of the table with that name (upper case); *found
-// says whether the file holds such a table.
+// says whether the file holds such a table, *problem what makes its
+// declaration unusable (DeclarationReader::Read), empty when nothing does.
 Status ReadStoredDeclaration(StoreFile& file, std::string_view table, TableDeclaration* declaration,
-                             bool* found);
+                             bool* found, std::string* problem);
 
 // The facts `info` reports about a store file.
 struct FileInfo {

@@ -8,11 +8,13 @@
 #include <sstream>
 
 #include "data/character_tables.h"
+#include "store/pages/byte_order.h"
 #include "store/pages/page_image.h"
 #include "store/tables/declaration_stream.h"
 #include "store/tables/entry_kinds.h"
 #include "store/tables/key_descriptor.h"
 #include "store/tables/key_entry.h"
+#include "store/tables/memo_segments.h"
 
 namespace vaultara::store {
 
@@ -31,19 +33,32 @@ std::string Hex(std::string_view bytes) {
 }
 
 // Walks the tree of pages from the root, collecting the leaf entries in
-// order and reporting what is wrong with the structure.
+// order and reporting what is wrong with the structure. The walk keeps its
+// own stack and descends only from a page to children one level lower, and
+// never into a page twice: its depth is bounded by the root's level (at most
+// 255) and its work by the pages of the file. It takes in the entries of
+// pages within the largest size budget only, so what it holds is at most
+// 59 times the file's size.
 class PageWalk {
  public:
   PageWalk(StoreFile& file, std::vector<std::string>* problems)
       : file_(file), pages_(file.pages()), problems_(*problems) {}
 
   void Run() {
-    Visit(0, -1, true, nullptr);
+    Walk();
     CheckPlacement();
   }
   std::vector<StoreEntry>& entries() { return entries_; }
 
  private:
+  // A page still to visit: separator is the key its parent keeps for it
+  // when that must equal the page's first key (empty optional otherwise).
+  struct Pending {
+    int32_t number = 0;
+    int level = -1;  // the level it must have; -1 for the root
+    std::optional<std::string> separator;
+  };
+
   void Problem(const std::string& text) { problems_.push_back(text); }
 
   // Loads a page; a fault is reported and gives nullptr.
@@ -60,29 +75,46 @@ class PageWalk {
     return nullptr;
   }
 
-  // Visits a page; separator is the key its parent keeps for it when that
-  // must equal the page's first key.
-  void Visit(int32_t number, int level, bool is_root, const std::string* separator) {
-    PagePin page(Load(number, is_root));
+  void Walk() {
+    std::vector<Pending> stack;
+    stack.push_back(Pending{});
+    while (!stack.empty()) {
+      Pending next = std::move(stack.back());
+      stack.pop_back();
+      Visit(next, &stack);
+    }
+  }
+
+  // Visits one page, pushing its children (last first, so that they are
+  // visited in key order).
+  void Visit(const Pending& at, std::vector<Pending>* stack) {
+    const bool is_root = at.level < 0;
+    PagePin page(Load(at.number, is_root));
     if (page.get() == nullptr) return;
     const std::string name = "page " + std::to_string(page->number);
-    if (separator != nullptr && !page->empty() &&
-        *separator != page->content.entries.front().key()) {
+    if (at.separator && !page->empty() && *at.separator != page->content.entries.front().key()) {
       Problem(name + ": its separator in the page above differs from its first key");
     }
     if (!seen_.insert(page->number).second) {
       Problem(name + ": reached twice in the tree");
       return;
     }
-    if (level >= 0 && page->level() != level) {
+    if (!is_root && page->level() != at.level) {
+      // Its entries and children cannot be placed in the tree: a walk below
+      // it could go on for as long as the file is long.
       Problem(name + ": level " + std::to_string(page->level()) + " below a page of level " +
-              std::to_string(level + 1));
+              std::to_string(at.level + 1));
+      return;
     }
     if (!is_root && page->empty()) Problem(name + ": empty page below the root");
-    if (page->budget != BudgetOf(page->content)) {
-      Problem(name + ": size budget " + std::to_string(page->budget) + ", its entries need " +
-              std::to_string(BudgetOf(page->content)));
+    if (BudgetOf(page->content) > format::kMaxBudget) {
+      // No write leaves such a page; its entries (packed ones may claim up
+      // to 256 times their stored bytes) are not taken in.
+      Problem(name + ": its entries need " + std::to_string(BudgetOf(page->content)) +
+              " bytes, more than a page holds");
+      return;
     }
+    if (page->number >= 0) CheckStoredHead(*page.get());
     if (page->level() == 0) {
       for (const EntryView entry : page->content.entries) {
         if (!entries_.empty() && CompareKeys(entries_.back().key(), entry.key()) >= 0) {
@@ -98,42 +130,58 @@ class PageWalk {
               std::to_string(page->content.children.size()) + " children");
       return;
     }
-    // What the descent needs is copied: the page may leave the cache while
-    // its children are read.
-    const std::vector<int32_t> children = page->content.children;
-    std::vector<std::string> separators;
-    for (const EntryView entry : page->content.entries) separators.emplace_back(entry.key());
     const int child_level = page->level() - 1;
-    page.Release();
-    for (size_t slot = 0; slot < children.size(); ++slot) {
-      Visit(children[slot], child_level, false, slot > 0 ? &separators[slot] : nullptr);
+    for (size_t slot = page->content.children.size(); slot-- > 0;) {
+      Pending child{page->content.children[slot], child_level, std::nullopt};
+      if (slot > 0) child.separator = std::string(page->content.entries[slot].key());
+      stack->push_back(std::move(child));
     }
   }
 
+  // The fields of the stored page that a load does not keep: its own offset
+  // names its home, its size budget is what its entries need.
+  void CheckStoredHead(const PageNode& page) {
+    std::array<uint8_t, format::kCipherBlockSize> head{};
+    const std::string name = "page " + std::to_string(page.number);
+    if (!file_.ReadPageHead(page.number, &head).ok()) {
+      Problem(name + ": its stored header cannot be read");
+      return;
+    }
+    const uint32_t own = LoadU32(head.data() + format::kPageOwnOffset);
+    if (own != PageOffset(page.number)) {
+      Problem(name + ": names offset " + std::to_string(own) + " as its own, it lies at " +
+              std::to_string(PageOffset(page.number)));
+    }
+    const uint32_t budget = LoadU16(head.data() + format::kPageBudget);
+    if (budget != BudgetOf(page.content)) {
+      Problem(name + ": size budget " + std::to_string(budget) + ", its entries need " +
+              std::to_string(BudgetOf(page.content)));
+    }
+  }
+
+  // Every placed page on a slot of its region, every slot used once. The
+  // regions were found possible when the header was read
+  // (StoreHeader::RegionProblem), so they lie inside the file and the slots
+  // number at most one per 256 bytes of it.
   void CheckPlacement() {
     const StoreHeader& header = file_.header();
-    std::set<int32_t> slots;
+    const uint64_t units = (header.EndOfPageArea() - format::kHeaderSize) / format::kUnitSize;
+    std::vector<bool> slots(units, false);
     for (int c = format::kMinClass; c <= format::kMaxClass; ++c) {
-      const uint32_t start = header.region_start[c];
-      const uint32_t end = header.region_end[c];
-      const std::string region = "region " + std::to_string(c);
-      if (start > end) {
-        Problem(region + ": starts after its end");
-        continue;
-      }
-      if (c > format::kMinClass && header.region_end[c - 1] > start) {
-        Problem(region + ": overlaps the region below it");
-      }
-      if ((end - start) % c != 0) Problem(region + ": not a whole number of pages");
-      for (uint32_t n = start; n + c <= end; n += c) slots.insert(static_cast<int32_t>(n));
+      const uint64_t start = header.region_start[c];
+      const uint64_t end = header.region_end[c];
+      if (start >= end || end > units) continue;
+      for (uint64_t n = start; n + c <= end; n += c) slots[n] = true;
     }
     for (int32_t page : seen_) {
-      if (slots.count(page) == 0) {
+      // A page not yet placed (the empty root of a new file) has no slot.
+      if (page < 0) continue;
+      if (static_cast<uint64_t>(page) >= units || !slots[static_cast<uint64_t>(page)]) {
         Problem("page " + std::to_string(page) + ": lies on no slot of its region");
       }
     }
-    for (int32_t slot : slots) {
-      if (seen_.count(slot) == 0) {
+    for (uint64_t slot = 0; slot < units; ++slot) {
+      if (slots[slot] && seen_.count(static_cast<int32_t>(slot)) == 0) {
         Problem("page " + std::to_string(slot) + ": a slot that no page of the tree uses");
       }
     }
@@ -225,7 +273,8 @@ class TableWalk {
     std::map<Identifier, const StoreEntry*> records;
     std::map<uint8_t, Counter> counters;
     std::map<uint8_t, std::vector<const StoreEntry*>> key_entries;
-    std::set<Identifier> memo_records;
+    // The segments of each memo of each record, in key order.
+    std::map<std::pair<Identifier, uint8_t>, std::vector<MemoSegment>> memo_segments;
     const StoreEntry* collation = nullptr;
     uint16_t next_block = 0;
     for (size_t i = begin; i < end; ++i) {
@@ -256,7 +305,7 @@ class TableWalk {
           collation = &entry;
           break;
         case EntryKey::Kind::kMemoSegment:
-          memo_records.insert(parts.record);
+          memo_segments[{parts.record, parts.memo}].push_back({entry.key(), entry.data()});
           break;
         default:
           Problem(where + ": entry " + Hex(entry.key()) + " of no known kind");
@@ -267,7 +316,13 @@ class TableWalk {
       Problem(where + ": has no declaration");
       return;
     }
-    const TableDeclaration declaration = DeclarationReader::Read(stream);
+    std::string unusable;
+    const TableDeclaration declaration = DeclarationReader::Read(stream, &unusable);
+    if (!unusable.empty()) {
+      // Nothing of the table can be read or checked through it.
+      Problem(where + ": its declaration cannot be used: " + unusable);
+      return;
+    }
 
     for (const auto& [record, entry] : records) {
       if (entry->data().size() != declaration.record_length) {
@@ -276,10 +331,25 @@ class TableWalk {
                 std::to_string(declaration.record_length));
       }
     }
-    for (Identifier record : memo_records) {
+    std::set<Identifier> orphans;
+    for (const auto& [at, segments] : memo_segments) {
+      const auto& [record, memo] = at;
       if (records.count(record) == 0) {
-        Problem(where + ": memo of record " + std::to_string(record) + ", which does not exist");
+        if (orphans.insert(record).second) {
+          Problem(where + ": memo of record " + std::to_string(record) + ", which does not exist");
+        }
+        continue;
       }
+      const std::string which =
+          where + ": memo " + std::to_string(memo + 1) + " of record " + std::to_string(record);
+      if (memo >= declaration.memos.size()) {
+        Problem(which + ": the table declares " + std::to_string(declaration.memos.size()) +
+                " memos");
+        continue;
+      }
+      std::string content;
+      const std::string wrong = JoinMemoSegments(declaration.memos[memo], segments, &content);
+      if (!wrong.empty()) Problem(which + ": " + wrong);
     }
     auto data_counter = counters.find(entry_kind::kDataCounter);
     if (data_counter == counters.end()) {

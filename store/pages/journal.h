@@ -26,11 +26,18 @@ namespace vaultara::store {
 // pending journal without writing the file.
 class Journal {
  public:
-  // Reads the journal that disk_header points at. Returns false when it is
-  // damaged (a copy cannot be read, has no length, or the header copy lacks
-  // the signature): such a journal was never made durable and is discarded.
-  // *image gets the header copy, when there is one.
-  bool Read(CipheredFile& file, const StoreHeader& disk_header, std::optional<StoreHeader>* image);
+  // Reads the journal that disk_header points at in a file of file_size
+  // bytes. Returns false when it is damaged: it does not lie between the
+  // header and the end of the file, a copy cannot be read, has no length or
+  // one beyond the largest page, runs past the journal's end or names a home
+  // that is no page offset, or the header copy lacks the signature, has
+  // impossible regions (StoreHeader::RegionProblem), a page area reaching
+  // into the journal, or leaves a copy's home
+  // outside its page area. Such a journal was never made durable and is
+  // discarded. *image gets the header copy, when there is one. Time and
+  // memory are bounded by the journal's length.
+  bool Read(CipheredFile& file, const StoreHeader& disk_header, uint64_t file_size,
+            std::optional<StoreHeader>* image);
   // Where the page whose home offset is home stands now: its copy in the
   // journal, else its home.
   uint64_t Locate(uint32_t home) const {

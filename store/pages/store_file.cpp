@@ -247,6 +247,15 @@ PageNode* StoreFile::Load(int32_t number) {
   return cache_.Add(std::move(node));
 }
 
+Status StoreFile::ReadPageHead(int32_t number,
+                               std::array<uint8_t, format::kCipherBlockSize>* head) {
+  return Run([&] {
+    if (header_.ClassOf(number) == 0) Fault(status::kPageInNoRegion);
+    const uint64_t offset = journal_.Locate(static_cast<uint32_t>(PageOffset(number)));
+    file_.ReadWhole(offset, head->data(), head->size());
+  });
+}
+
 PageNode* StoreFile::Root() {
   if (!header_valid_) Fault(status::kHeaderNotValid);
   if (header_.change_counter == 0) {
@@ -356,14 +365,29 @@ void StoreFile::LoadHeader() {
   if (got != sizeof bytes) throw Status::NotStoreFile();
   disk_header_ = StoreHeader::Decode(bytes);
   if (!disk_header_.HasSignature()) throw Status::NotStoreFile();
+  // Regions beyond the file would make page numbers whose offsets do not
+  // fit the format, and every read of them fail. The header at offset 0
+  // counts only without a journal in force (a journal's header copy was
+  // checked as the journal was read): while one is pending, phase 2 may have
+  // left it half written.
+  const auto require_possible_regions = [&] {
+    if (!disk_header_.RegionProblem(size).empty()) {
+      header_valid_ = false;
+      Fault(status::kHeaderDamaged);
+    }
+  };
   header_ = disk_header_;
   header_valid_ = true;
-  if (!disk_header_.JournalPending()) return;
+  if (!disk_header_.JournalPending()) {
+    require_possible_regions();
+    return;
+  }
 
   std::optional<StoreHeader> image;
-  const bool damaged = !journal_.Read(file_, disk_header_, &image);
+  const bool damaged = !journal_.Read(file_, disk_header_, size, &image);
   if (!damaged && image) header_ = *image;
   const bool replay = !damaged && locks_.JournalCompleted(*this);
+  if (!replay) require_possible_regions();
   if (read_mode_) {
     // In read mode a completed journal stays in force (pages are read from
     // their journal copies) and the file is not written.

@@ -73,6 +73,12 @@ class StoreFile : private PageSource {
   Status Replace(StoreEntry entry);
   Status Delete(std::string_view key, bool* deleted = nullptr);
 
+  // Reads the first cipher block of page number as it is stored (its copy in
+  // a journal in force, if any), for the fields a loaded page does not keep:
+  // its own offset and its size budget. A page in no region is fault
+  // status::kPageInNoRegion.
+  Status ReadPageHead(int32_t number, std::array<uint8_t, format::kCipherBlockSize>* head);
+
   // Issues the next identifier, in its stored big-endian byte order.
   Status IssueIdentifier(std::array<uint8_t, 4>* identifier);
 

@@ -1,5 +1,6 @@
 #include "store/pages/store_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/pages/byte_order.h"
@@ -55,6 +56,26 @@ int StoreHeader::ClassOf(int64_t page) const {
     }
   }
   return 0;
+}
+
+std::string StoreHeader::RegionProblem(uint64_t file_size) const {
+  uint64_t below = 0;  // the end of the highest non-empty region so far
+  for (int c = format::kMinClass; c <= format::kMaxClass; ++c) {
+    const uint64_t start = region_start[c];
+    const uint64_t end = region_end[c];
+    const std::string region = "region " + std::to_string(c);
+    if (start > end) return region + " starts after its end";
+    if ((end - start) % static_cast<uint64_t>(c) != 0) {
+      return region + " is not a whole number of pages";
+    }
+    if (start == end) continue;
+    if (start < below) return region + " overlaps a region below it";
+    if (PageOffset(static_cast<int64_t>(end)) > std::min<uint64_t>(file_size, UINT32_MAX)) {
+      return region + " ends beyond the end of the file";
+    }
+    below = end;
+  }
+  return {};
 }
 
 uint32_t StoreHeader::EndOfPageArea() const {

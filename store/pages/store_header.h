@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "store/pages/format.h"
 
@@ -28,6 +29,13 @@ struct StoreHeader {
 
   bool HasSignature() const;
   bool JournalPending() const { return journal_start != journal_end; }
+  // What makes the regions impossible in a file of file_size bytes, in one
+  // line; empty when they are possible: every region starts at or before its
+  // end and holds whole pages, the non-empty ones lie in ascending order of
+  // class without overlapping, and the page area they span ends within the
+  // file (so every page offset fits in 32 bits). Empty regions may stand
+  // anywhere.
+  std::string RegionProblem(uint64_t file_size) const;
 
   // The size class of a page number: the class c with A[c] <= n < B[c] and n
   // on a page boundary of that region, or 0 when it lies in no region.

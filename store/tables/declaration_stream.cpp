@@ -48,6 +48,8 @@ class In {
  public:
   explicit In(std::string_view bytes) : bytes_(bytes) {}
   uint8_t U8() { return at_ < bytes_.size() ? static_cast<uint8_t>(bytes_[at_++]) : (++at_, 0); }
+  // Whether a read went past the end of the stream.
+  bool overrun() const { return at_ > bytes_.size(); }
   uint16_t U16() {
     const uint8_t low = U8();
     return static_cast<uint16_t>(low | (U8() << 8));
@@ -109,6 +111,12 @@ std::string DeclarationWriter::Write(const TableDeclaration& d) {
 }
 
 TableDeclaration DeclarationReader::Read(std::string_view stream) {
+  std::string problem;
+  return Read(stream, &problem);
+}
+
+TableDeclaration DeclarationReader::Read(std::string_view stream, std::string* problem) {
+  problem->clear();
   In in(stream);
   TableDeclaration d;
   d.version = in.U16();
@@ -116,7 +124,9 @@ TableDeclaration DeclarationReader::Read(std::string_view stream) {
   const uint16_t fields = in.U16();
   const uint16_t memos = in.U16();
   const uint16_t keys = in.U16();
-  for (uint16_t i = 0; i < fields; ++i) {
+  // Every element takes at least one byte of the stream, so stopping at its
+  // end bounds the work by the stream's length.
+  for (uint16_t i = 0; i < fields && !in.overrun(); ++i) {
     StoredField f;
     f.type = in.U8();
     f.offset = in.U16();
@@ -135,7 +145,7 @@ TableDeclaration DeclarationReader::Read(std::string_view stream) {
     }
     d.fields.push_back(std::move(f));
   }
-  for (uint16_t i = 0; i < memos; ++i) {
+  for (uint16_t i = 0; i < memos && !in.overrun(); ++i) {
     StoredMemo m;
     m.name = in.Text();
     m.label = in.Text();
@@ -143,19 +153,24 @@ TableDeclaration DeclarationReader::Read(std::string_view stream) {
     m.flags = in.U16();
     d.memos.push_back(std::move(m));
   }
-  for (uint16_t i = 0; i < keys; ++i) {
+  for (uint16_t i = 0; i < keys && !in.overrun(); ++i) {
     StoredKey k;
     k.name = in.Text();
     k.label = in.Text();
     k.flags = in.U8();
     const uint16_t components = in.U16();
-    for (uint16_t c = 0; c < components; ++c) {
+    for (uint16_t c = 0; c < components && !in.overrun(); ++c) {
       StoredComponent component;
       component.field = in.U16();
       component.descending = in.U16();
       k.components.push_back(component);
     }
     d.keys.push_back(std::move(k));
+  }
+  if (in.overrun()) {
+    *problem = "the declaration stream ends inside the declaration";
+  } else {
+    *problem = DeclarationProblem(d);
   }
   return d;
 }
@@ -184,8 +199,8 @@ Status ReadDeclarationBlocks(StoreFile& file, Identifier table, std::string* str
     if (!entry || entry->key().substr(0, prefix.size()) != prefix) break;
     const std::string_view k = entry->key();
     if (k.size() == entry_kind::kDeclarationKeyLength) {
-      blocks[static_cast<uint8_t>(k[5]) | (static_cast<uint8_t>(k[6]) << 8)] =
-          std::string(entry->data());
+      const size_t block = static_cast<uint8_t>(k[5]) | (static_cast<uint8_t>(k[6]) << 8);
+      if (block < entry_kind::kMaxDeclarationBlocks) blocks[block] = std::string(entry->data());
     }
     key = std::string(k);
   }

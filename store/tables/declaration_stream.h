@@ -32,10 +32,16 @@ class DeclarationWriter {
 
 // Reads a declaration stream. Bytes beyond the end of the stream read as 0
 // (as a missing declaration block does), so a short stream gives a
-// declaration that matches nothing rather than a fault.
+// declaration that matches nothing rather than a fault. Reading stops at the
+// end of the stream: what is read is bounded by its length, whatever counts
+// it holds.
 class DeclarationReader {
  public:
   static TableDeclaration Read(std::string_view stream);
+  // Reads as above and says in *problem what makes the stored declaration
+  // unusable: a stream that ends inside the declaration, or a declaration
+  // that describes impossible records (DeclarationProblem). Empty when none.
+  static TableDeclaration Read(std::string_view stream, std::string* problem);
 };
 
 // Writes the stream of declaration into table's declaration blocks (in write

@@ -44,6 +44,9 @@ inline constexpr size_t kMemoKeyLength = 12;
 inline constexpr size_t kCounterDataSize = 8;
 // A declaration block holds up to this many bytes of the declaration stream.
 inline constexpr size_t kDeclarationBlockSize = 512;
+// A declaration within the store's limits needs fewer blocks than this; the
+// blocks' keys then sort in block order, since their high byte is 0.
+inline constexpr size_t kMaxDeclarationBlocks = 256;
 // A memo segment holds up to this many bytes; the first segment of a blob
 // carries the blob's length (u32 LE) in front of them.
 inline constexpr size_t kMemoSegmentSize = 256;

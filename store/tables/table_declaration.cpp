@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/tables/key_component.h"
+
 namespace vaultara::store {
 
 namespace {
@@ -49,7 +51,7 @@ bool TableDeclaration::has_blob() const {
 
 TableDeclaration TableDeclaration::FromControlBlock(const data::FileControlBlock& file) {
   TableDeclaration d;
-  bool beyond = file.record_length > limits::kMaxRecordLength;
+  bool beyond = file.record_length == 0 || file.record_length > limits::kMaxRecordLength;
   d.record_length = Narrow(file.record_length, &beyond);
 
   if (file.declaration != nullptr) {
@@ -137,6 +139,91 @@ TableDeclaration TableDeclaration::FromControlBlock(const data::FileControlBlock
   d.version = d.has_blob() ? 2 : 1;
   d.beyond_limits = beyond;
   return d;
+}
+
+namespace {
+
+// The first field whose overlay flag is not what declaring the fields again
+// in order gives (-1 when none): a field overlays when it is declared over
+// an earlier field at its offset, starts at or before the previous field at
+// the same or a shallower level, or lies in a group that overlays. A group
+// holds the fields after it that start inside its bytes.
+int32_t FieldWithWrongOverlay(const std::vector<StoredField>& fields) {
+  std::vector<uint32_t> group_ends;
+  std::vector<bool> group_overlays;
+  size_t previous_level = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const StoredField& f = fields[i];
+    while (!group_ends.empty() && f.offset >= group_ends.back()) {
+      group_ends.pop_back();
+      group_overlays.pop_back();
+    }
+    const size_t level = group_ends.size();
+    bool overlays =
+        std::find(group_overlays.begin(), group_overlays.end(), true) != group_overlays.end();
+    if (i > 0 && f.offset <= fields[i - 1].offset && level <= previous_level) overlays = true;
+    if (f.overlay != 0) {
+      for (size_t j = 0; j < i && !overlays; ++j) overlays = fields[j].offset == f.offset;
+    }
+    if (overlays != (f.overlay != 0)) return static_cast<int32_t>(i);
+    if (f.type == static_cast<uint8_t>(FieldType::kGroup)) {
+      group_ends.push_back(static_cast<uint32_t>(f.offset) + f.size);
+      group_overlays.push_back(overlays);
+    }
+    previous_level = level;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string DeclarationProblem(const TableDeclaration& d) {
+  if (d.record_length == 0 || d.record_length > limits::kMaxRecordLength) {
+    return "record length " + std::to_string(d.record_length);
+  }
+  for (size_t i = 0; i < d.fields.size(); ++i) {
+    const StoredField& f = d.fields[i];
+    const std::string field = "field " + std::to_string(i + 1);
+    if (f.number != i) return field + " has number " + std::to_string(f.number);
+    if (!f.overlay && !IsStoredType(f.type)) return field + " has type " + std::to_string(f.type);
+    if (f.count == 0) return field + " has no elements";
+    if (static_cast<uint32_t>(f.offset) + f.size > d.record_length) {
+      return field + " ends at " + std::to_string(static_cast<uint32_t>(f.offset) + f.size) +
+             ", beyond the record";
+    }
+    // Its bytes are whole elements.
+    const uint32_t element = IsString(f.type)    ? f.element_length
+                             : IsDecimal(f.type) ? f.element_size
+                                                 : f.size / f.count;
+    if (f.type != static_cast<uint8_t>(FieldType::kGroup) && element * f.count != f.size) {
+      return field + " is not a whole number of elements";
+    }
+  }
+  if (const int32_t wrong = FieldWithWrongOverlay(d.fields); wrong >= 0) {
+    return "field " + std::to_string(wrong + 1) + " is marked " +
+           (d.fields[static_cast<size_t>(wrong)].overlay ? "" : "not ") +
+           "as an overlay against its place";
+  }
+  if (d.memos.size() > limits::kMaxMemos) return std::to_string(d.memos.size()) + " memos";
+  for (size_t i = 0; i < d.memos.size(); ++i) {
+    const StoredMemo& m = d.memos[i];
+    if (m.blob() ? m.size != 0 : m.size > limits::kMaxMemoSize) {
+      return "memo " + std::to_string(i + 1) + " of size " + std::to_string(m.size);
+    }
+  }
+  if (d.version != (d.has_blob() ? 2 : 1)) return "version " + std::to_string(d.version);
+  if (d.keys.size() > limits::kMaxKeys) return std::to_string(d.keys.size()) + " keys";
+  for (size_t k = 0; k < d.keys.size(); ++k) {
+    const StoredKey& key = d.keys[k];
+    if (key.flags & stored_key_flag::kNoComponents) continue;
+    for (const StoredComponent& c : key.components) {
+      if (c.field >= d.fields.size() || d.fields[c.field].count != 1 ||
+          !IsKeyComponentType(static_cast<FieldType>(d.fields[c.field].type))) {
+        return "key " + std::to_string(k + 1) + " has a component that names no usable field";
+      }
+    }
+  }
+  return {};
 }
 
 bool Matches(const TableDeclaration& stored, const TableDeclaration& program) {

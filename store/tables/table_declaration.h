@@ -106,6 +106,22 @@ struct TableDeclaration {
   bool has_blob() const;
 };
 
+// What makes a declaration describe records the store cannot keep, in one
+// line; empty when it describes possible ones. A declaration is possible
+// when its record length is 1 to kMaxRecordLength; every field lies inside
+// the record, is a whole number of its elements (but a group), has a type
+// the store keeps (any type when it overlays), its own number, and the
+// overlay flag its place gives (a field overlays when it is declared over an
+// earlier one at its offset, starts at or before the previous field at the
+// same or a shallower level, or lies in a group that overlays; a group holds
+// the fields after it that start inside its bytes); it has at most
+// kMaxMemos memos (a blob of size 0, a text memo of at most kMaxMemoSize
+// bytes) and at most kMaxKeys keys, each of whose components names a scalar
+// field a key can hold (unless the key is an index declared without
+// components); and its version says whether it has a blob. Whatever made a
+// declaration, the store opens a table only when this holds.
+std::string DeclarationProblem(const TableDeclaration& declaration);
+
 // Whether a program's declaration fits a stored one: every element must be
 // equal except the primary flag of keys, the flags of memos and the size of
 // blobs.

@@ -160,7 +160,11 @@ int32_t TableHandle::DeleteTableEntries(StoreFile& file, Identifier table) {
 }
 
 int32_t TableHandle::WriteFreshDeclaration(StoreFile& file, Identifier table) {
-  STORE_TRY(WriteDeclarationBlocks(file, table, DeclarationWriter::Write(declaration_)));
+  const std::string stream = DeclarationWriter::Write(declaration_);
+  if (stream.size() > entry_kind::kMaxDeclarationBlocks * entry_kind::kDeclarationBlockSize) {
+    return err::kInvalidRecordDeclaration;
+  }
+  STORE_TRY(WriteDeclarationBlocks(file, table, stream));
   STORE_TRY(
       file.Insert(StoreEntry(CounterKey(table, entry_kind::kDataCounter), Counter{}.Encode())));
   for (size_t k = 0; k < declaration_.keys.size(); ++k) {
@@ -231,7 +235,12 @@ int32_t TableHandle::OpenTable(uint32_t access_mode, bool check_declaration) {
     table_ = ReadBigEndian(entry->data());
     std::string stream;
     STORE_TRY(ReadDeclarationBlocks(file(), table_, &stream));
-    const TableDeclaration stored = DeclarationReader::Read(stream);
+    std::string problem;
+    const TableDeclaration stored = DeclarationReader::Read(stream, &problem);
+    // A stored declaration that describes impossible records is refused,
+    // whatever wrote it: keys and records would be made from bytes beyond
+    // the record.
+    if (!problem.empty()) return err::kInvalidRecordDeclaration;
     if (program_.dynamic() || !check_declaration) {
       declaration_ = stored;
     } else if (!Matches(stored, program_)) {

@@ -12,7 +12,9 @@
 #include "data/error_texts.h"
 #include "data/text_variable.h"
 #include "platform/code_page.h"
+#include "store/pages/status_numbers.h"
 #include "store/pages/store_file.h"
+#include "store/tables/memo_segments.h"
 #include "store/tables/table_handle.h"
 #include "store/tables/table_operation.h"
 
@@ -59,11 +61,21 @@ std::string MemoSegmentsPrefix(Identifier table, Identifier record, size_t memo)
 int32_t TableHandle::ReadMemo(size_t index, std::string* content) {
   content->clear();
   const std::string prefix = MemoSegmentsPrefix(table_, current_, index);
+  std::vector<std::string> keys;
+  std::vector<std::string> data;
   STORE_TRY(file().Scan(prefix, [&](EntryView segment) {
     if (!segment.key().starts_with(prefix)) return false;
-    *content += segment.data();
+    keys.emplace_back(segment.key());
+    data.emplace_back(segment.data());
     return true;
   }));
+  std::vector<MemoSegment> segments;
+  for (size_t n = 0; n < keys.size(); ++n) segments.push_back({keys[n], data[n]});
+  // Segments that a write cannot have left would be shifted or cut when
+  // joined: the memo is damaged.
+  if (!JoinMemoSegments(memos_[index].declared, segments, content).empty()) {
+    return ErrorOf(Status::Fault(status::kMemoDamaged));
+  }
   return err::kNone;
 }
 
@@ -76,13 +88,10 @@ int32_t TableHandle::ReadMemos() {
     if (error != err::kNone) return error;
     std::vector<char>& buffer = *memo.buffer;
     if (memo.declared.blob()) {
-      uint8_t length_bytes[entry_kind::kBlobLengthSize] = {};
-      std::memcpy(length_bytes, content.data(), std::min(content.size(), sizeof length_bytes));
-      const uint32_t length = content.empty() ? 0 : LoadU32(length_bytes);
+      // The joined form's length field counts exactly the bytes after it.
       const std::string_view bytes =
-          content.size() > sizeof length_bytes ? std::string_view(content).substr(4) : "";
-      buffer.assign(length, '\0');
-      std::copy_n(bytes.data(), std::min<size_t>(length, bytes.size()), buffer.data());
+          content.empty() ? "" : std::string_view(content).substr(entry_kind::kBlobLengthSize);
+      buffer.assign(bytes.begin(), bytes.end());
       continue;
     }
     if (oem_ && !memo.declared.binary()) {

@@ -180,7 +180,7 @@ class PasswordFileTest : public platform::ScratchFolder {
   }
 
   std::vector<std::string> TablesInFile() {
-    std::unique_ptr<store::StoreFile> file;
+    store::InspectedFile file;
     EXPECT_TRUE(store::OpenForInspection(platform_, path_, "correct horse", &file).ok());
     std::vector<store::StoredTable> tables;
     if (file) {

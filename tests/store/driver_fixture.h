@@ -84,7 +84,7 @@ class DriverFixture : public platform::ScratchFolder {
   void TearDown() override {
     people_.reset();
     if (check_on_teardown_ && platform_.Exists(path_)) {
-      std::unique_ptr<StoreFile> file;
+      InspectedFile file;
       std::vector<std::string> problems;
       if (OpenForInspection(platform_, path_, "", &file).ok() &&
           CheckIntegrity(*file, &problems).ok()) {

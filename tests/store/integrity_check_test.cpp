@@ -9,6 +9,7 @@
 
 #include "store/inspection/file_info.h"
 #include "store/tables/key_entry.h"
+#include "tests/store/child_runner.h"
 #include "tests/store/driver_fixture.h"
 
 namespace vaultara::store {
@@ -30,7 +31,7 @@ class IntegrityCheckTest : public DriverFixture {
   }
 
   std::vector<std::string> Check(const std::string& password = "") {
-    std::unique_ptr<StoreFile> file;
+    InspectedFile file;
     Status status = OpenForInspection(platform_, path_, password, &file);
     EXPECT_TRUE(status.ok());
     std::vector<std::string> problems;
@@ -54,7 +55,7 @@ class IntegrityCheckTest : public DriverFixture {
   }
 
   Identifier TableNumber() {
-    std::unique_ptr<StoreFile> file;
+    InspectedFile file;
     EXPECT_TRUE(OpenForInspection(platform_, path_, "", &file).ok());
     std::vector<StoredTable> tables;
     EXPECT_TRUE(ListTables(*file, &tables).ok());
@@ -134,6 +135,37 @@ TEST_F(IntegrityCheckTest, FindsKeyEntriesOfMissingRecordsAndStrayEntries) {
   EXPECT_TRUE(Mentions(problems, "which does not exist")) << ::testing::PrintToString(problems);
   EXPECT_TRUE(Mentions(problems, "data counter says 3 records, the table holds 2"));
   EXPECT_TRUE(Mentions(problems, "belong to no named table"));
+}
+
+// check, tables and info read under a reader slot: a commit of another
+// process is seen whole or not at all, never as damage.
+TEST_F(IntegrityCheckTest, ReadersBesideAWriterSeeOnlyWholeCommits) {
+  WriteTable(300);
+  ChildRunner writer([&] {
+    if (data::Open(people_->fcb, platform::access_mode::kReadWriteDenyNone) != 0) return 1;
+    for (int id = 1000; id < 1400; ++id) {
+      if (people_->Add(id, "w" + std::to_string(id % 13)) != 0) return 2;
+      if (id % 3 == 0) {
+        people_->Set(id - 1, "changed");
+        if (data::GetFileKey(people_->fcb, *people_->by_id) != 0) return 3;
+        people_->Set(id - 1, "changed");
+        if (data::Put(people_->fcb) != 0) return 4;
+      }
+    }
+    return data::Close(people_->fcb) == 0 ? 0 : 5;
+  });
+  int checks = 0;
+  while (!writer.WaitFor(0).has_value()) {
+    const std::vector<std::string> problems = Check();
+    ASSERT_EQ(problems, std::vector<std::string>()) << "after " << checks << " checks";
+    FileInfo info;
+    ASSERT_TRUE(ReadFileInfo(platform_, path_, "", &info).ok());
+    ASSERT_EQ(info.tables.size(), 1u);
+    ++checks;
+  }
+  EXPECT_EQ(writer.WaitFor(kChildLimitMs), 0);
+  EXPECT_GT(checks, 2);
+  std::printf("[ readers beside a writer ] %d checks\n", checks);
 }
 
 TEST_F(IntegrityCheckTest, FileInfoReportsHeaderRegionsAndTables) {
