@@ -1,0 +1,246 @@
+// One script, both backends: the same person's session run headless and on
+// the desktop must give the program the same events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include "platform/code_page.h"
+#include "tests/ui_qt/test_windows.h"
+#include "tests/ui_qt/two_backends.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/qt/list_view.h"
+
+namespace vaultara::ui::qt {
+namespace {
+
+const Script kFormSession = {
+    Type("Bank"),
+    Key(key::kTab),
+    Type("s3cret\xE2\x82\xAC"),  // the euro sign is one of the program's characters
+    Type("\xC4\x81"),            // a-macron is not: refused with a beep, nothing stored
+    Key(key::kAlt + 'K'),        // the prompt's hot key focuses the combo after it
+    DropDown(11),
+    ClickRow(11, 1),
+    Key(key::kAlt + 'N'),
+    Key(key::kEnd),
+    Key(key::kBackspace),
+    Type("x"),
+    Tab(14),
+    Click(15),
+    Type("Hello"),
+    Key(key::kEnter),
+    Type("World"),
+    Click(17),
+    Click(17, key::kMouseRight),
+    Tab(5),
+    DoubleClick(9),
+    Menu(2),
+    Key(key::kShift + key::kTab),
+    Click(18),
+    Menu(3),
+};
+
+TEST(TwoBackendsTest, AFormSessionGivesTheSameEventsAndValues) {
+  Form headless_form, qt_form;
+  HeadlessBackend headless;
+  Give(headless, kFormSession);
+  Log expected = RunLogged(headless, headless_form.Declaration());
+
+  ScriptedQtBackend desktop;
+  desktop.Give(kFormSession);
+  std::string shown_password, shown_name;
+  // What the entries show before the last step (Exit) closes the window.
+  desktop.before_step = [&](Window& w) {
+    shown_password = static_cast<QLineEdit*>(desktop.ControlWidget(w, 9))->text().toStdString();
+    shown_name = static_cast<QLineEdit*>(desktop.ControlWidget(w, 7))->text().toStdString();
+  };
+  Log seen = RunLogged(desktop, qt_form.Declaration());
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(desktop.steps_left(), 0u);
+  EXPECT_EQ(desktop.beeps, headless.beeps());
+  EXPECT_EQ(desktop.beeps, 1);
+
+  for (Form* f : {&headless_form, &qt_form}) {
+    EXPECT_EQ(f->name, "Banx");
+    EXPECT_EQ(f->password, "s3cret\x80");  // Windows-1252's euro sign
+    EXPECT_EQ(f->kind, "Work");
+    EXPECT_EQ(f->notes, "Hello\r\nWorld");
+  }
+  // The password never reaches the widget: it shows the engine's placeholders.
+  EXPECT_EQ(shown_password, "*******");
+  EXPECT_EQ(shown_name, "Banx");
+}
+
+TEST(TwoBackendsTest, TheWidgetsShowWhatTheEngineShows) {
+  Form form;
+  form.name = "Caf\xE9";  // Windows-1252 e-acute
+  ScriptedQtBackend desktop;
+  WindowEngine engine(desktop);
+  auto w = engine.Open(form.Declaration()).window;
+  desktop.Show(*w);
+  auto* name = static_cast<QLineEdit*>(desktop.ControlWidget(*w, 7));
+  EXPECT_EQ(name->text(), QString::fromUtf8("Caf\xC3\xA9"));
+  EXPECT_TRUE(name->hasFocus() || desktop.WindowWidget(*w)->focusWidget() == name);
+  EXPECT_EQ(name->toolTip(), "The account's name");
+  // Dialog units follow the window's font: the entry is 12 units tall.
+  EXPECT_EQ(name->height(), UnitsOf(WindowFont("MS Sans Serif", 8)).Y(12));
+  EXPECT_EQ(static_cast<QLabel*>(desktop.ControlWidget(*w, 13))->text(), "42");
+  EXPECT_EQ(static_cast<QLabel*>(desktop.ControlWidget(*w, 12))->text(), "Entries: ");
+  EXPECT_TRUE(static_cast<QLabel*>(desktop.ControlWidget(*w, 6))->text().contains("<u>N</u>"));
+  auto* ok = static_cast<QPushButton*>(desktop.ControlWidget(*w, 18));
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_EQ(ok->text(), "&OK");
+  EXPECT_TRUE(ok->shortcut().isEmpty());  // the engine presses it, not Qt
+  auto* tabs = static_cast<QTabBar*>(desktop.ControlWidget(*w, 5));
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_TRUE(desktop.ControlWidget(*w, 7)->isVisibleTo(desktop.WindowWidget(*w)));
+  EXPECT_FALSE(desktop.ControlWidget(*w, 15)->isVisibleTo(desktop.WindowWidget(*w)));
+  EXPECT_EQ(desktop.WindowWidget(*w)->windowTitle(), "Every Control");
+
+  // What the program changes shows once the window waits again.
+  w->SetHidden(19, true);
+  w->SetDisabled(18, true);
+  w->SetText(0, "Renamed");
+  w->SetChoice(4, 2);
+  form.count = 7;
+  w->Display();
+  desktop.Show(*w);
+  EXPECT_FALSE(desktop.ControlWidget(*w, 19)->isVisibleTo(desktop.WindowWidget(*w)));
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_EQ(desktop.WindowWidget(*w)->windowTitle(), "Renamed");
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_TRUE(desktop.ControlWidget(*w, 15)->isVisibleTo(desktop.WindowWidget(*w)));
+  EXPECT_FALSE(desktop.ControlWidget(*w, 7)->isVisibleTo(desktop.WindowWidget(*w)));
+  EXPECT_EQ(static_cast<QLabel*>(desktop.ControlWidget(*w, 13))->text(), "7");
+}
+
+const Script kBrowseSession = {
+    Key(key::kDown),
+    Key(key::kPageDown),
+    Key(key::kCtrl + key::kPageDown),
+    Key(key::kUp),
+    Key(key::kHome),
+    Scroll(1, ScrollAction::kLineDown),
+    Scroll(1, ScrollAction::kPageDown),
+    Scroll(1, ScrollAction::kLineUp),
+    ClickRow(1, 2),
+    ClickRow(1, 3, key::kMouseRight),
+    DoubleClickRow(1, 1),
+    Key(key::kInsert),
+    Type("n"),
+    DragEdge(1, 0, 12),
+    Key(key::kRight),
+    Key(key::kEscape),
+};
+
+TEST(TwoBackendsTest, AnImmediateBrowseGivesTheSameEventsAndPages) {
+  Browse headless_browse, qt_browse;
+  HeadlessBackend headless;
+  Give(headless, kBrowseSession);
+  std::vector<std::vector<std::string>> headless_rows;
+  Log expected = RunLogged(
+      headless, headless_browse.Declaration(), [&](Window& w) { return headless_browse.React(w); },
+      [&](Window& w) { headless_rows = HeadlessBackend::Cells(w, 1); });
+
+  ScriptedQtBackend desktop;
+  desktop.Give(kBrowseSession);
+  std::vector<std::vector<std::string>> qt_rows;
+  int thumb = -1, bar_value = -2, width = 0, position = 0;
+  desktop.before_step = [&](Window& w) {
+    bar_value = static_cast<ListView*>(desktop.ControlWidget(w, 1))->VerticalBar()->value();
+  };
+  Log seen = RunLogged(
+      desktop, qt_browse.Declaration(), [&](Window& w) { return qt_browse.React(w); },
+      [&](Window& w) {
+        qt_rows = HeadlessBackend::Cells(w, 1);
+        thumb = w.List(1)->ScrollPosition();
+        width = w.List(1)->Layout().columns[0].width;
+        position = w.List(1)->HorizontalPosition();
+      });
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(desktop.steps_left(), 0u);
+  EXPECT_EQ(qt_rows, headless_rows);
+  EXPECT_EQ(qt_browse.first, headless_browse.first);
+  // The thumb is where the program put it.
+  EXPECT_EQ(bar_value, thumb);
+  EXPECT_GT(thumb, 0);
+  // The first column was dragged 12 units wider; whole columns scroll.
+  EXPECT_GE(width, 90 + 12);
+  EXPECT_LE(width, 90 + 13);
+  EXPECT_EQ(position, 1);
+
+  // The events a person's session must have produced at all.
+  auto count = [&](int code, int control) {
+    return std::count_if(seen.begin(), seen.end(),
+                         [&](const Seen& s) { return s.code == code && s.control == control; });
+  };
+  EXPECT_EQ(count(event::kScrollDown, 1), 2);
+  EXPECT_EQ(count(event::kPageDown, 1), 2);
+  EXPECT_EQ(count(event::kScrollBottom, 1), 1);
+  EXPECT_EQ(count(event::kAccepted, 2), 1);  // Insert, through the alert key
+  EXPECT_EQ(count(event::kAccepted, 3), 1);  // the double click
+  EXPECT_EQ(count(event::kColumnResize, 1), 1);
+}
+
+TEST(TwoBackendsTest, AModalWindowRefusesInputToTheWindowUnderIt) {
+  WindowDeclaration outer;
+  outer.title = "Outer";
+  outer.controls = {Declare(ControlKind::kButton, "&Open")};
+  WindowDeclaration inner;
+  inner.title = "Inner";
+  inner.controls = {Declare(ControlKind::kButton, "&Close")};
+  inner.controls[0].action = StandardAction::kClose;
+
+  ScriptedQtBackend desktop;
+  desktop.Give({Click(1), Click(1), Click(1), CloseBox()});
+  WindowEngine engine(desktop);
+  auto outer_window = engine.Open(outer).window;
+  Log outer_log, inner_log;
+  bool tried = false;
+  desktop.before_step = [&](Window& w) {
+    if (w.Text(0) != "Inner" || tried) return;
+    tried = true;
+    // A click on the window underneath, while the inner one runs.
+    QWidget* under = desktop.ControlWidget(*outer_window, 1);
+    QTest::mouseClick(under, Qt::LeftButton);
+    QTest::keyClick(under, Qt::Key_O, Qt::AltModifier);
+  };
+  int opened = 0;
+  outer_window->Run([&](Window& w) {
+    outer_log.push_back({w.EventCode(), w.EventControl(), w.KeyCode()});
+    if (w.EventCode() == event::kAccepted && ++opened == 1) {
+      auto inner_window = engine.Open(inner).window;
+      EXPECT_EQ(desktop.WindowWidget(*inner_window)->windowModality(), Qt::ApplicationModal);
+      inner_window->Run([&](Window& i) {
+        inner_log.push_back({i.EventCode(), i.EventControl(), i.KeyCode()});
+        return EventAnswer::kContinue;
+      });
+    }
+    return EventAnswer::kContinue;
+  });
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(desktop.beeps, 2);  // the click and the key, refused
+  // Nothing of the refused click and key reached the engine: the events
+  // carry the last key the engine took, the release of an accepted click.
+  const int up = key::kMouseLeftUp, left = key::kMouseLeft;
+  EXPECT_EQ(inner_log, (Log{{event::kOpenWindow, 0, up},
+                            {event::kAccepted, 1, left},
+                            {event::kCloseWindow, 0, up}}));
+  // Outer: opened, the click that opened Inner, focus away and back, one
+  // more click after Inner closed, then the close box.
+  EXPECT_EQ(outer_log, (Log{{event::kOpenWindow, 0, 0},
+                            {event::kAccepted, 1, left},
+                            {event::kLoseFocus, 0, up},
+                            {event::kGainFocus, 0, up},
+                            {event::kAccepted, 1, left},
+                            {event::kCloseWindow, 0, left}}));
+}
+
+}  // namespace
+}  // namespace vaultara::ui::qt
