@@ -30,7 +30,7 @@ int DialogUnits::Y(int units) const {
 }
 
 int DialogUnits::UnitsOfX(int pixels) const {
-  return static_cast<int>(std::ceil(pixels * 4 / char_width - 1e-9));
+  return static_cast<int>(std::lround(pixels * 4 / char_width));
 }
 
 DialogUnits UnitsOf(const QFont& font) {

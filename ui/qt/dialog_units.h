@@ -13,8 +13,7 @@ struct DialogUnits {
 
   int X(int units) const;
   int Y(int units) const;
-  // Pixels back to horizontal units, rounded up (a column dragged to a width
-  // keeps at least that width).
+  // Pixels back to horizontal units, to the nearest.
   int UnitsOfX(int pixels) const;
 };
 

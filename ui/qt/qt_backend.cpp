@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/code_page.h"
@@ -195,7 +197,11 @@ std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogRequest& 
                                                              : QFileDialog::ExistingFile);
   QStringList filters = NameFilters(request.filter);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
-  if (!request.file.empty()) dialog->selectFile(ToQt(request.file));
+  if (!request.file.empty()) {
+    QFileInfo start(ToQt(request.file));
+    if (start.absoluteDir().exists()) dialog->setDirectory(start.absolutePath());
+    dialog->selectFile(start.fileName());
+  }
   return dialog;
 }
 
@@ -254,6 +260,16 @@ bool DesktopAvailable(std::string* why) {
     *why = "vaultara: no desktop to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
   }
   return false;
+}
+
+int RunOnDesktop(int argc, char** argv, const std::function<int()>& program) {
+  std::string why;
+  if (!DesktopAvailable(&why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  QApplication application(argc, argv);
+  return program();
 }
 
 }  // namespace vaultara::ui::qt

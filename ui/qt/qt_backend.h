@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,5 +79,10 @@ class QtBackend : public Backend {
 // program prints it and exits non-zero). Qt is told what to use by
 // QT_QPA_PLATFORM, else it needs DISPLAY or WAYLAND_DISPLAY.
 bool DesktopAvailable(std::string* why);
+
+// The program's start on the desktop: without a desktop it prints the line
+// above on standard error and returns 1; otherwise it makes the
+// QApplication, runs program and returns what program returns.
+int RunOnDesktop(int argc, char** argv, const std::function<int()>& program);
 
 }  // namespace vaultara::ui::qt
