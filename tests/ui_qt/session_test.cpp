@@ -38,11 +38,18 @@ const Script kFormSession = {
     Type("World"),
     Click(17),
     Click(17, key::kMouseRight),
+    ClickRow(18, 1),
+    Key(key::kDown),
+    TreeBox(18, 0),
+    TreeBox(18, 3),
+    Key(key::kUp),
+    DoubleClickRow(18, 0),
+    ClickRow(18, 2, key::kMouseRight),
     Tab(5),
     DoubleClick(9),
     Menu(2),
     Key(key::kShift + key::kTab),
-    Click(18),
+    Click(19),
     Menu(3),
 };
 
@@ -63,6 +70,10 @@ TEST(TwoBackendsTest, AFormSessionGivesTheSameEventsAndValues) {
   Log seen = RunLogged(desktop, qt_form.Declaration());
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(desktop.steps_left(), 0u);
+  // The tree's boxes were hit: one node closed, one opened.
+  for (int code : {event::kContracting, event::kContracted, event::kExpanding, event::kExpanded}) {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), Seen{code, 18, key::kMouseLeft}), 1) << code;
+  }
   EXPECT_EQ(desktop.beeps, headless.beeps());
   EXPECT_EQ(desktop.beeps, 1);
 
@@ -71,6 +82,7 @@ TEST(TwoBackendsTest, AFormSessionGivesTheSameEventsAndValues) {
     EXPECT_EQ(f->password, "s3cret\x80");  // Windows-1252's euro sign
     EXPECT_EQ(f->kind, "Work");
     EXPECT_EQ(f->notes, "Hello\r\nWorld");
+    EXPECT_EQ(f->group, "Mail");
   }
   // The password never reaches the widget: it shows the engine's placeholders.
   EXPECT_EQ(shown_password, "*******");
@@ -93,7 +105,7 @@ TEST(TwoBackendsTest, TheWidgetsShowWhatTheEngineShows) {
   EXPECT_EQ(static_cast<QLabel*>(desktop.ControlWidget(*w, 13))->text(), "42");
   EXPECT_EQ(static_cast<QLabel*>(desktop.ControlWidget(*w, 12))->text(), "Entries: ");
   EXPECT_TRUE(static_cast<QLabel*>(desktop.ControlWidget(*w, 6))->text().contains("<u>N</u>"));
-  auto* ok = static_cast<QPushButton*>(desktop.ControlWidget(*w, 18));
+  auto* ok = static_cast<QPushButton*>(desktop.ControlWidget(*w, 19));
   EXPECT_TRUE(ok->isDefault());
   EXPECT_EQ(ok->text(), "&OK");
   EXPECT_TRUE(ok->shortcut().isEmpty());  // the engine presses it, not Qt
@@ -104,14 +116,14 @@ TEST(TwoBackendsTest, TheWidgetsShowWhatTheEngineShows) {
   EXPECT_EQ(desktop.WindowWidget(*w)->windowTitle(), "Every Control");
 
   // What the program changes shows once the window waits again.
-  w->SetHidden(19, true);
-  w->SetDisabled(18, true);
+  w->SetHidden(20, true);
+  w->SetDisabled(19, true);
   w->SetText(0, "Renamed");
   w->SetChoice(4, 2);
   form.count = 7;
   w->Display();
   desktop.Show(*w);
-  EXPECT_FALSE(desktop.ControlWidget(*w, 19)->isVisibleTo(desktop.WindowWidget(*w)));
+  EXPECT_FALSE(desktop.ControlWidget(*w, 20)->isVisibleTo(desktop.WindowWidget(*w)));
   EXPECT_FALSE(ok->isEnabled());
   EXPECT_EQ(desktop.WindowWidget(*w)->windowTitle(), "Renamed");
   EXPECT_EQ(tabs->currentIndex(), 1);

@@ -16,9 +16,20 @@ struct Form {
   std::string name, password, kind, notes;
   int32_t count = 42;
   ListRows kinds{{"Bank", "Work", "Shop", "Mail"}};
+  // A tree of groups: the amount field holds each row's level.
+  ListRows groups;
+  std::string group;
+
+  Form() {
+    groups.Add("Accounts", 1);
+    groups.Add("Bank", 2);
+    groups.Add("Mail", 2);
+    groups.Add("Shops", -1);
+    groups.Add("Travel", 1);
+  }
 
   // 1 File menu (2 New, 3 Exit), 4 sheet with 5 General (6-13) and 14
-  // Notes (15-17), 18 OK, 19 Cancel.
+  // Notes (15-18, a tree list last), 19 OK, 20 Cancel.
   WindowDeclaration Declaration() {
     WindowDeclaration d;
     d.title = "Every Control";
@@ -65,9 +76,12 @@ struct Form {
     ControlDeclaration region = Declare(ControlKind::kRegion);
     region.tip = "Click here";
     ControlDeclaration notes_tab = Declare(ControlKind::kTab, "N&otes");
+    ControlDeclaration tree = ListOf(groups.queue.get(), "100L(2)|T~Group~@s20@60R(2)~Level~#2#");
+    tree.use = UseVariable::OfText(&group, 20);
+    tree.tip = "Groups";
     notes_tab.children = {at(text_box, 10, 24, 190, 50),
                           at(Declare(ControlKind::kImage), 10, 80, 32, 24),
-                          at(region, 50, 80, 40, 24)};
+                          at(region, 50, 80, 40, 24), at(tree, 96, 78, 110, 50)};
     ControlDeclaration sheet = at(Declare(ControlKind::kSheet), 4, 4, 212, 130);
     sheet.children = {general, notes_tab};
     ControlDeclaration ok = at(Declare(ControlKind::kButton, "&OK"), 110, 140, 50, 14);

@@ -140,6 +140,9 @@ void Give(HeadlessBackend& backend, const Script& script) {
           w.DragColumnEdge(s.a, s.b, (c.width + s.c) * w.engine().backend().PixelsPerUnit());
         });
         break;
+      case Step::kTreeBox:
+        backend.ClickTreeBox(s.a, s.b);
+        break;
       case Step::kTab:
         backend.ChooseTab(s.a);
         break;
@@ -245,6 +248,14 @@ void ScriptedQtBackend::Perform(Window& window, const Step& s) {
       QTest::mousePress(list, Qt::LeftButton, {}, from);
       QTest::mouseMove(list, to);
       QTest::mouseRelease(list, Qt::LeftButton, {}, to);
+      break;
+    }
+    case Step::kTreeBox: {
+      auto* list = dynamic_cast<ListView*>(widget);
+      ASSERT_NE(list, nullptr) << "list " << s.a;
+      QRect box = list->TreeBoxRect(s.b);
+      ASSERT_FALSE(box.isEmpty()) << "row " << s.b << " of list " << s.a;
+      QTest::mouseClick(list, Qt::LeftButton, {}, box.center());
       break;
     }
     case Step::kTab: {

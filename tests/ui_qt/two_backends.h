@@ -29,6 +29,7 @@ struct Step {
     kDoubleClickRow,  // a: list, b: visible row
     kScroll,          // a: list, b: ScrollAction
     kDragEdge,        // a: list, b: column (from 0), c: dialog units to add
+    kTreeBox,         // a: list, b: visible row
     kTab,             // a: tab
     kDropDown,        // a: combo
     kMenu,            // a: menu item
@@ -60,6 +61,7 @@ inline Step Scroll(int list, ScrollAction action) {
 inline Step DragEdge(int list, int column, int more_units) {
   return {Step::kDragEdge, list, column, more_units};
 }
+inline Step TreeBox(int list, int row) { return {Step::kTreeBox, list, row}; }
 inline Step Tab(int tab) { return {Step::kTab, tab}; }
 inline Step DropDown(int combo) { return {Step::kDropDown, combo}; }
 inline Step Menu(int item) { return {Step::kMenu, item}; }

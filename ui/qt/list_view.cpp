@@ -122,6 +122,27 @@ QRect ListView::RowRect(int visible_row) const {
   return QRect(kFrame, top, ContentWidth(), RowHeight());
 }
 
+QRect ListView::TreeBoxRect(int visible_row) const {
+  const ListControl* list = List();
+  if (!list) return {};
+  std::vector<ListRowView> rows = list->VisibleRows();
+  std::vector<size_t> columns = list->VisibleColumns();
+  if (visible_row < 0 || visible_row >= static_cast<int>(rows.size())) return {};
+  for (size_t k = 0; k < columns.size() && k < rows[visible_row].cells.size(); ++k) {
+    const ListColumn& c = list->Layout().columns[columns[k]];
+    if (!c.tree) continue;
+    // One step of indent per level below the first; the box sits in the
+    // step before the text.
+    int64_t level = std::llabs(rows[visible_row].cells[k].tree_level);
+    int step = view_.units().X(8);
+    int left = ColumnLeft(static_cast<int>(columns[k])) + view_.units().X(c.indent) +
+               static_cast<int>(std::max<int64_t>(level - 1, 0)) * step;
+    QRect line = RowRect(visible_row);
+    return QRect(left, line.top(), step, line.height());
+  }
+  return {};
+}
+
 int ListView::RowAt(int y) const {
   int top = kFrame + HeaderHeight();
   if (y < top) return -1;
@@ -261,9 +282,9 @@ void ListView::paintEvent(QPaintEvent*) {
       QRect text_box = Indented(box, c.alignment, units.X(c.indent));
       if (c.tree) {
         // A level's indent, and a box with "+" or "-" before a node.
+        QRect step = TreeBoxRect(static_cast<int>(r));
+        text_box.setLeft(step.right() + 1);
         int64_t level = std::llabs(cell.tree_level);
-        int step = units.X(8);
-        text_box.adjust(static_cast<int>(std::max<int64_t>(level - 1, 0)) * step + step, 0, 0, 0);
         int64_t next = r + 1 < rows.size() && k < rows[r + 1].cells.size()
                            ? std::llabs(rows[r + 1].cells[k].tree_level)
                            : 0;
@@ -271,7 +292,7 @@ void ListView::paintEvent(QPaintEvent*) {
         bool expanded = cell.tree_level > 0 && next > level;
         if (contracted || expanded) {
           int size = std::min(9, line.height() - 4);
-          QRect sign(text_box.left() - step + 1, line.center().y() - size / 2, size, size);
+          QRect sign(step.center().x() - size / 2, step.center().y() - size / 2, size, size);
           painter.setPen(foreground);
           painter.drawRect(sign);
           painter.drawLine(sign.left() + 2, sign.center().y(), sign.right() - 2, sign.center().y());
@@ -355,25 +376,8 @@ void ListView::mouseReleaseEvent(QMouseEvent* event) {
   int row = pressed_row_;
   pressed_row_ = -1;
   int button = EngineMouseButton(event->button());
-  const ListControl* list = List();
   // A press on a tree node's box opens or closes the node.
-  bool on_box = false;
-  if (list && button == key::kMouseLeft) {
-    std::vector<size_t> columns = list->VisibleColumns();
-    for (size_t i : columns) {
-      const ListColumn& c = list->Layout().columns[i];
-      if (!c.tree) continue;
-      std::vector<ListRowView> rows = list->VisibleRows();
-      if (row >= static_cast<int>(rows.size())) break;
-      size_t k = std::find(columns.begin(), columns.end(), i) - columns.begin();
-      int64_t level = std::llabs(rows[row].cells[k].tree_level);
-      int step = view_.units().X(8);
-      int left = ColumnLeft(static_cast<int>(i)) + view_.units().X(c.indent) +
-                 static_cast<int>(std::max<int64_t>(level - 1, 0)) * step;
-      int x = event->position().toPoint().x();
-      on_box = x >= left && x < left + step;
-    }
-  }
+  bool on_box = button == key::kMouseLeft && TreeBoxRect(row).contains(event->position().toPoint());
   if (on_box) {
     view_.Input([&](Window& w) { w.ClickTreeBox(control_, row); });
   } else {

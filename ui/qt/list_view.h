@@ -35,6 +35,9 @@ class ListView : public QWidget {
   // The x of a column's right edge (pixels from the widget's left), -1 when
   // it is not shown.
   int ColumnRight(int column) const;
+  // The expand or contract box of a tree row (empty when the row shows no
+  // tree column).
+  QRect TreeBoxRect(int visible_row) const;
   QScrollBar* VerticalBar() const { return bar_; }
   const DialogUnits& Units() const;
 
