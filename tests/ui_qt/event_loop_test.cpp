@@ -96,5 +96,30 @@ TEST(EventLoopTest, AWindowOpensCentredOnTheOneItWasOpenedFrom) {
   EXPECT_EQ(backend.WindowWidget(*inner)->windowModality(), Qt::ApplicationModal);
 }
 
+TEST(EventLoopTest, ControlsLeftToTheEngineAreStackedInsideTheWindow) {
+  std::string a, b;
+  WindowDeclaration d;
+  d.title = "Placed";
+  d.controls = {Declare(ControlKind::kPrompt, "&First:"),
+                EntryOf(UseVariable::OfText(&a), "@s20"),
+                Declare(ControlKind::kPrompt, "&Second:"),
+                EntryOf(UseVariable::OfText(&b), "@s20"),
+                Declare(ControlKind::kList),
+                Declare(ControlKind::kButton, "&OK")};
+  QtBackend backend;
+  WindowEngine engine(backend);
+  auto w = engine.Open(d).window;
+  QWidget* top = backend.WindowWidget(*w);
+  std::vector<QRect> placed;
+  for (int n = 1; n <= w->ControlCount(); ++n) {
+    QWidget* control = backend.ControlWidget(*w, n);
+    ASSERT_NE(control, nullptr) << n;
+    QRect r(control->mapTo(top, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(top->rect().contains(r)) << n;
+    for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << n;
+    placed.push_back(r);
+  }
+}
+
 }  // namespace
 }  // namespace vaultara::ui::qt

@@ -48,6 +48,7 @@ const Script kFormSession = {
     Tab(5),
     DoubleClick(9),
     Menu(2),
+    Key(key::kAlt + 'W'),  // the menu item's hot key, without opening the menu
     Key(key::kShift + key::kTab),
     Click(19),
     Menu(3),
