@@ -10,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -188,6 +189,35 @@ TEST_F(FileDialogTest, ANewNameMayBeTypedWhenTheProgramAllowsIt) {
     EXPECT_EQ(warnings, c.taken ? 0 : 1);
     EXPECT_EQ(chosen, c.taken ? folder.filePath(c.name).toStdString() : "");
   }
+}
+
+// Shows the program's context menu and clicks the entry with the caption,
+// or presses Escape when there is none.
+int ChooseFromPopup(const std::string& menu, const QString& caption) {
+  QtBackend backend;
+  WindowEngine engine(backend);
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    for (QAction* a : popup->actions()) {
+      if (a->text() == caption) {
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(a).center());
+      }
+    }
+    if (popup->isVisible()) QTest::keyClick(popup, Qt::Key_Escape);
+  });
+  return engine.PopupMenu(menu);
+}
+
+TEST(DesktopServicesTest, TheContextMenuGivesTheNumberOfTheEntryChosen) {
+  const std::string menu = "|&Insert|~&Change|-|+&Sorted|More{&Flat|&Icon}|&Delete";
+  EXPECT_EQ(ChooseFromPopup(menu, "&Insert"), 1);
+  EXPECT_EQ(ChooseFromPopup(menu, "&Sorted"), 3);
+  // Separators and submenu headings count for nothing.
+  EXPECT_EQ(ChooseFromPopup(menu, "&Delete"), 6);
+  // A disabled entry cannot be chosen; Escape chooses nothing.
+  EXPECT_EQ(ChooseFromPopup(menu, "&Change"), 0);
+  EXPECT_EQ(ChooseFromPopup(menu, ""), 0);
 }
 
 TEST(DesktopServicesTest, TheBusyCursorComesAndGoesOnce) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/code_page.h"
+#include "ui/popup_menu_text.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/text.h"
 #include "ui/qt/window_view.h"
@@ -221,14 +222,25 @@ bool QtBackend::ChooseFile(const FileDialogRequest& request, std::string* chosen
 
 int QtBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
   QMenu popup(TopWidget());
-  int number = 0;
-  for (const QString& item : ToQt(menu).split('|')) {
-    if (item.trimmed() == "-") {
-      popup.addSeparator();
-      continue;
+  std::vector<QMenu*> levels = {&popup};  // the menu of each depth, from 1
+  for (const PopupEntry& e : ParsePopupMenu(menu)) {
+    levels.resize(std::min<size_t>(levels.size(), e.depth));
+    QMenu* into = levels.back();
+    if (e.separator) {
+      into->addSeparator();
+    } else if (e.heading) {
+      QMenu* sub = into->addMenu(ToQt(e.text));
+      sub->setEnabled(!e.disabled);
+      levels.push_back(sub);
+    } else {
+      QAction* action = into->addAction(ToQt(e.text));
+      action->setData(e.number);
+      action->setEnabled(!e.disabled);
+      if (e.check) {
+        action->setCheckable(true);
+        action->setChecked(e.check == 1);
+      }
     }
-    QAction* action = popup.addAction(item);
-    action->setData(++number);
   }
   QPoint at = QCursor::pos();
   if ((x || y) && TopWidget()) at = TopWidget()->mapToGlobal(QPoint(x, y));
