@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 #include "platform/code_page.h"
 #include "tests/ui_qt/test_windows.h"
@@ -115,6 +117,21 @@ TEST(TwoBackendsTest, TheWidgetsShowWhatTheEngineShows) {
   EXPECT_TRUE(desktop.ControlWidget(*w, 7)->isVisibleTo(desktop.WindowWidget(*w)));
   EXPECT_FALSE(desktop.ControlWidget(*w, 15)->isVisibleTo(desktop.WindowWidget(*w)));
   EXPECT_EQ(desktop.WindowWidget(*w)->windowTitle(), "Every Control");
+
+  // Tips: a list cell's own, else the control's.
+  w->SetChoice(4, 2);
+  desktop.Show(*w);
+  auto* tree = static_cast<ListView*>(desktop.ControlWidget(*w, 18));
+  auto tip_at = [&](QPoint at) {
+    QHelpEvent help(QEvent::ToolTip, at, tree->mapToGlobal(at));
+    QApplication::sendEvent(tree, &help);
+    return QToolTip::text();
+  };
+  QRect first_row = tree->RowRect(0);
+  EXPECT_EQ(tip_at(QPoint(first_row.left() + 30, first_row.center().y())), "A group of accounts");
+  EXPECT_EQ(tip_at(QPoint(tree->ColumnRight(0) + 5, first_row.center().y())), "Groups");
+  QToolTip::hideText();
+  w->SetChoice(4, 1);
 
   // What the program changes shows once the window waits again.
   w->SetHidden(20, true);

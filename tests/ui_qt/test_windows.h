@@ -76,7 +76,8 @@ struct Form {
     ControlDeclaration region = Declare(ControlKind::kRegion);
     region.tip = "Click here";
     ControlDeclaration notes_tab = Declare(ControlKind::kTab, "N&otes");
-    ControlDeclaration tree = ListOf(groups.queue.get(), "100L(2)|T~Group~@s20@60R(2)~Level~#2#");
+    ControlDeclaration tree =
+        ListOf(groups.queue.get(), "100L(2)|T~Group~Q'A group of accounts'@s20@60R(2)~Level~#2#");
     tree.use = UseVariable::OfText(&group, 20);
     tree.tip = "Groups";
     notes_tab.children = {at(text_box, 10, 24, 190, 50),
