@@ -161,6 +161,8 @@ class Window {
   // A click on the expand or contract box of a tree row.
   void ClickTreeBox(int control, int visible_row);
   void ScrollBar(int control, ScrollAction action, int position = 0);
+  // The horizontal scroll bar of a list moved to position (whole columns).
+  void ScrollColumns(int control, int position);
   // The right edge of a list column dragged to width pixels.
   void DragColumnEdge(int control, int column, int width);
   void ChooseTab(int tab);

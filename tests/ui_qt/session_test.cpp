@@ -165,6 +165,8 @@ const Script kBrowseSession = {
     Key(key::kInsert),
     Type("n"),
     DragEdge(1, 0, 12),
+    ColumnsRight(1),
+    Key(key::kLeft),
     Key(key::kRight),
     Key(key::kEscape),
 };
@@ -182,8 +184,10 @@ TEST(TwoBackendsTest, AnImmediateBrowseGivesTheSameEventsAndPages) {
   desktop.Give(kBrowseSession);
   std::vector<std::vector<std::string>> qt_rows;
   int thumb = -1, bar_value = -2, width = 0, position = 0;
+  std::vector<int> columns_off;  // whole columns scrolled off, before each step
   desktop.before_step = [&](Window& w) {
     bar_value = static_cast<ListView*>(desktop.ControlWidget(w, 1))->VerticalBar()->value();
+    columns_off.push_back(w.List(1)->HorizontalPosition());
   };
   Log seen = RunLogged(
       desktop, qt_browse.Declaration(), [&](Window& w) { return qt_browse.React(w); },
@@ -204,6 +208,10 @@ TEST(TwoBackendsTest, AnImmediateBrowseGivesTheSameEventsAndPages) {
   EXPECT_GE(width, 90 + 12);
   EXPECT_LE(width, 90 + 13);
   EXPECT_EQ(position, 1);
+  // The horizontal bar, Left and Right: before each of them and Escape.
+  ASSERT_GE(columns_off.size(), 4u);
+  EXPECT_EQ(std::vector<int>(columns_off.end() - 4, columns_off.end()),
+            (std::vector<int>{0, 1, 0, 1}));
 
   // The events a person's session must have produced at all.
   auto count = [&](int code, int control) {

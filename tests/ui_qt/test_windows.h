@@ -113,7 +113,7 @@ struct Browse {
     d.settings = setting::kImmediate;
     ControlDeclaration list =
         ListOf(page.queue.get(), "90L(2)|M~Name~C(0)@s20@60R(2)|M~Amount~C(0)@n-10.2@",
-               setting::kImmediate | setting::kVScroll);
+               setting::kImmediate | setting::kVScroll | setting::kHScroll);
     list.x = 4;
     list.y = 4;
     list.width = 192;

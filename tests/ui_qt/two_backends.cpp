@@ -143,6 +143,10 @@ void Give(HeadlessBackend& backend, const Script& script) {
       case Step::kTreeBox:
         backend.ClickTreeBox(s.a, s.b);
         break;
+      case Step::kColumnsRight:
+        backend.Then(
+            [s](Window& w) { w.ScrollColumns(s.a, w.List(s.a)->HorizontalPosition() + 1); });
+        break;
       case Step::kTab:
         backend.ChooseTab(s.a);
         break;
@@ -248,6 +252,14 @@ void ScriptedQtBackend::Perform(Window& window, const Step& s) {
       QTest::mousePress(list, Qt::LeftButton, {}, from);
       QTest::mouseMove(list, to);
       QTest::mouseRelease(list, Qt::LeftButton, {}, to);
+      break;
+    }
+    case Step::kColumnsRight: {
+      auto* list = dynamic_cast<ListView*>(widget);
+      ASSERT_NE(list, nullptr) << "list " << s.a;
+      QScrollBar* bar = list->HorizontalBar();
+      ASSERT_TRUE(bar->isVisible());
+      QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollPoint(bar, ScrollAction::kLineDown));
       break;
     }
     case Step::kTreeBox: {

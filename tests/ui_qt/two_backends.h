@@ -29,6 +29,7 @@ struct Step {
     kDoubleClickRow,  // a: list, b: visible row
     kScroll,          // a: list, b: ScrollAction
     kDragEdge,        // a: list, b: column (from 0), c: dialog units to add
+    kColumnsRight,    // a: list: its horizontal bar one column on
     kTreeBox,         // a: list, b: visible row
     kTab,             // a: tab
     kDropDown,        // a: combo
@@ -62,6 +63,7 @@ inline Step DragEdge(int list, int column, int more_units) {
   return {Step::kDragEdge, list, column, more_units};
 }
 inline Step TreeBox(int list, int row) { return {Step::kTreeBox, list, row}; }
+inline Step ColumnsRight(int list) { return {Step::kColumnsRight, list}; }
 inline Step Tab(int tab) { return {Step::kTab, tab}; }
 inline Step DropDown(int combo) { return {Step::kDropDown, combo}; }
 inline Step Menu(int item) { return {Step::kMenu, item}; }

@@ -71,6 +71,13 @@ ListView::ListView(WindowView& view, int control, QWidget* parent)
   bar_->setFocusPolicy(Qt::NoFocus);
   QObject::connect(bar_, &QScrollBar::actionTriggered,
                    [this](int action) { OnScrollAction(action); });
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  hbar_->setFocusPolicy(Qt::NoFocus);
+  hbar_->hide();
+  QObject::connect(hbar_, &QScrollBar::valueChanged, [this](int position) {
+    if (syncing_) return;
+    view_.Input([this, position](Window& w) { w.ScrollColumns(control_, position); });
+  });
   QObject::connect(bar_, &QScrollBar::sliderReleased, [this] {
     int position = bar_->sliderPosition();
     view_.Input([this, position](Window& w) {
@@ -96,7 +103,11 @@ int ListView::HeaderHeight() const {
 }
 
 int ListView::ContentWidth() const {
-  return width() - 2 * kFrame - (bar_->isVisible() ? bar_->width() : 0);
+  return width() - 2 * kFrame - (bar_->isVisibleTo(this) ? bar_->width() : 0);
+}
+
+int ListView::ContentBottom() const {
+  return height() - kFrame - (hbar_->isVisibleTo(this) ? hbar_->height() : 0);
 }
 
 int ListView::ColumnLeft(int column) const {
@@ -164,7 +175,11 @@ int ListView::EdgeAt(int x) const {
 
 void ListView::resizeEvent(QResizeEvent*) {
   int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  bar_->setGeometry(width() - kFrame - extent, kFrame, extent, height() - 2 * kFrame);
+  bool both = hbar_->isVisibleTo(this);
+  bar_->setGeometry(width() - kFrame - extent, kFrame, extent,
+                    height() - 2 * kFrame - (both ? extent : 0));
+  hbar_->setGeometry(kFrame, height() - kFrame - extent,
+                     width() - 2 * kFrame - (bar_->isVisibleTo(this) ? extent : 0), extent);
 }
 
 void ListView::Sync() {
@@ -172,11 +187,20 @@ void ListView::Sync() {
   if (!list || bar_->isSliderDown()) return;
   syncing_ = true;
   bool wanted = list->vscroll || (list->dropdown && list->RowCount() > list->Items());
+  bool was_wanted = bar_->isVisibleTo(this);
   bar_->setVisible(wanted);
+  if (was_wanted != wanted) resizeEvent(nullptr);
   bar_->setRange(0, list->ScrollMaximum());
   bar_->setPageStep(list->immediate ? 10 : std::max(1, list->Items()));
   bar_->setSliderPosition(list->ScrollPosition());
   bar_->setValue(list->ScrollPosition());
+  if (hbar_->isVisibleTo(this) != list->hscroll || bar_->isVisibleTo(this) != wanted) {
+    hbar_->setVisible(list->hscroll);
+    resizeEvent(nullptr);
+  }
+  hbar_->setRange(0, list->HorizontalMaximum());
+  hbar_->setPageStep(1);
+  hbar_->setValue(list->HorizontalPosition());
   syncing_ = false;
 }
 
@@ -231,7 +255,7 @@ void ListView::paintEvent(QPaintEvent*) {
   const DialogUnits& units = view_.units();
   std::vector<size_t> columns = list->VisibleColumns();
   int right_limit = kFrame + ContentWidth();
-  painter.setClipRect(QRect(kFrame, kFrame, ContentWidth(), height() - 2 * kFrame));
+  painter.setClipRect(QRect(kFrame, kFrame, ContentWidth(), ContentBottom() - kFrame));
 
   // The header band.
   int header = HeaderHeight();
@@ -304,7 +328,7 @@ void ListView::paintEvent(QPaintEvent*) {
       }
       painter.setPen(foreground);
       painter.save();
-      painter.setClipRect(box.intersected(QRect(kFrame, kFrame, ContentWidth(), height())));
+      painter.setClipRect(box.intersected(QRect(kFrame, kFrame, ContentWidth(), ContentBottom())));
       painter.drawText(text_box.adjusted(1, 0, -1, 0), AlignmentOf(c.alignment) | Qt::AlignVCenter,
                        ToQt(cell.text));
       painter.restore();

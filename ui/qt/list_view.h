@@ -39,6 +39,7 @@ class ListView : public QWidget {
   // tree column).
   QRect TreeBoxRect(int visible_row) const;
   QScrollBar* VerticalBar() const { return bar_; }
+  QScrollBar* HorizontalBar() const { return hbar_; }
   const DialogUnits& Units() const;
 
  protected:
@@ -55,6 +56,7 @@ class ListView : public QWidget {
   const ListControl* List() const;
   int RowHeight() const;
   int ContentWidth() const;
+  int ContentBottom() const;
   // The visible row under y, -1 above the rows.
   int RowAt(int y) const;
   // The engine's column whose right edge is under x, or -1.
@@ -65,6 +67,7 @@ class ListView : public QWidget {
   WindowView& view_;
   int control_;
   QScrollBar* bar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;  // whole columns, for a list declared with one
   int pressed_row_ = -1;
   Qt::MouseButton pressed_button_ = Qt::NoButton;
   bool swallow_release_ = false;

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QToolButton>
@@ -220,6 +221,10 @@ void WindowView::Build() {
       case ControlKind::kList:
         p.list = new ListView(*this, n, client_);
         p.widget = p.list;
+        // The horizontal bar goes below the rows the declared height holds,
+        // so that it covers none of them.
+        if (c.list->hscroll)
+          r.setHeight(r.height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         break;
       case ControlKind::kTextBox: {
         p.text = new QPlainTextEdit(client_);
