@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTest>
 #include <QToolTip>
@@ -224,6 +226,48 @@ TEST(TwoBackendsTest, AnImmediateBrowseGivesTheSameEventsAndPages) {
   EXPECT_EQ(count(event::kAccepted, 2), 1);  // Insert, through the alert key
   EXPECT_EQ(count(event::kAccepted, 3), 1);  // the double click
   EXPECT_EQ(count(event::kColumnResize, 1), 1);
+}
+
+TEST(DesktopListTest, DraggingTheThumbTracksAndThenDrops) {
+  Browse browse;
+  ScriptedQtBackend desktop;
+  desktop.Give({Key(key::kDown), CloseBox()});
+  int bar_value = -1, thumb = -2;
+  desktop.before_step = [&](Window& w) {
+    auto* list = static_cast<ListView*>(desktop.ControlWidget(w, 1));
+    QScrollBar* bar = list->VerticalBar();
+    if (desktop.steps_left() == 2) {
+      // The thumb pressed, moved two thirds down the bar, released.
+      QStyleOptionSlider option;
+      option.initFrom(bar);
+      option.orientation = Qt::Vertical;
+      option.maximum = bar->maximum();
+      option.sliderPosition = bar->sliderPosition();
+      option.sliderValue = bar->value();
+      option.pageStep = bar->pageStep();
+      QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                  QStyle::SC_ScrollBarSlider, bar);
+      QPoint to(handle.center().x(), bar->height() * 2 / 3);
+      QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+      QTest::mouseMove(bar, to);
+      QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    } else {
+      desktop.Show(w);
+      bar_value = bar->value();
+      thumb = w.List(1)->ScrollPosition();
+    }
+  };
+  Log seen = RunLogged(desktop, browse.Declaration(), [&](Window& w) { return browse.React(w); });
+  std::vector<int> scrolls;
+  for (const Seen& s : seen) {
+    if (s.code == event::kScrollTrack || s.code == event::kScrollDrag) scrolls.push_back(s.code);
+  }
+  ASSERT_FALSE(scrolls.empty());
+  EXPECT_EQ(scrolls.back(), event::kScrollDrag);
+  EXPECT_EQ(std::count(scrolls.begin(), scrolls.end(), event::kScrollDrag), 1);
+  EXPECT_GE(scrolls.size(), 2u);  // tracked while it moved
+  EXPECT_GT(browse.first, Browse::kNames / 3);
+  EXPECT_EQ(bar_value, thumb);
 }
 
 TEST(TwoBackendsTest, AModalWindowRefusesInputToTheWindowUnderIt) {
