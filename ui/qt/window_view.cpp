@@ -108,9 +108,8 @@ WindowView::WindowView(Window& window, QWidget* parent_view) : window_(&window) 
 
   // Where the declaration leaves the position, the window is centred on the
   // window it was opened from, or on the screen.
-  QSize size = sizeHint();
   adjustSize();
-  size = this->size();
+  QSize size = this->size();
   QRect around = parent_view ? parent_view->frameGeometry() : QRect();
   if (around.isEmpty()) {
     QScreen* screen = QApplication::primaryScreen();
