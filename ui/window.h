@@ -73,6 +73,8 @@ class Window {
   EventAnswer Send(int code, int control);
 
   // The event being handled (or handled last) and its parts.
+  // Whether events wait in the queue for the loop to deliver.
+  bool Pending() const { return !queue_.Empty(); }
   const Event& CurrentEvent() const { return current_; }
   int EventCode() const { return current_.code; }
   int EventControl() const { return current_.control; }

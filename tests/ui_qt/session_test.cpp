@@ -270,6 +270,25 @@ TEST(DesktopListTest, DraggingTheThumbTracksAndThenDrops) {
   EXPECT_EQ(bar_value, thumb);
 }
 
+TEST(TwoBackendsTest, AFastDoubleClickStillFollowsWhatItsFirstClickDid) {
+  // Both clicks reach Qt before the program has seen the first: the second
+  // waits, so the program sees the same order as at a person's pace.
+  const Script script = {FastDoubleClickRow(1, 2), ClickRow(1, 0), FastDoubleClickRow(1, 4),
+                         CloseBox()};
+  Browse headless_browse, qt_browse;
+  HeadlessBackend headless;
+  Give(headless, script);
+  Log expected = RunLogged(headless, headless_browse.Declaration(),
+                           [&](Window& w) { return headless_browse.React(w); });
+  ScriptedQtBackend desktop;
+  desktop.Give(script);
+  Log seen =
+      RunLogged(desktop, qt_browse.Declaration(), [&](Window& w) { return qt_browse.React(w); });
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), Seen{event::kAccepted, 3, key::kMouseLeftDouble}),
+            2);
+}
+
 TEST(TwoBackendsTest, AModalWindowRefusesInputToTheWindowUnderIt) {
   WindowDeclaration outer;
   outer.title = "Outer";

@@ -129,6 +129,7 @@ void Give(HeadlessBackend& backend, const Script& script) {
         backend.ClickRow(s.a, s.b, s.c);
         break;
       case Step::kDoubleClickRow:
+      case Step::kFastDoubleClickRow:
         backend.ClickRow(s.a, s.b).DoubleClickRow(s.a, s.b);
         break;
       case Step::kScroll:
@@ -175,6 +176,8 @@ QWidget* ScriptedQtBackend::FocusTarget(Window& window) const {
 void ScriptedQtBackend::WaitForInput(Window& window) {
   Show(window);
   ProcessPendingEvents();
+  // Input held back until the program saw earlier events came now.
+  if (window.Pending()) return;
   if (steps_.empty()) {
     throw HeadlessScriptError("the window \"" + platform::Utf8FromWindows1252(window.Text(0)) +
                               "\" waits for input and the script has no step left");
@@ -220,6 +223,7 @@ void ScriptedQtBackend::Perform(Window& window, const Step& s) {
       break;
     case Step::kClickRow:
     case Step::kDoubleClickRow:
+    case Step::kFastDoubleClickRow:
     case Step::kSecondPressRow: {
       const Control* c = window.Find(s.a);
       auto* list = dynamic_cast<ListView*>(widget);
@@ -234,6 +238,7 @@ void ScriptedQtBackend::Perform(Window& window, const Step& s) {
         QTest::mouseClick(list, QtButton(s.c), {}, at);
       }
       if (s.kind == Step::kDoubleClickRow) steps_.push_front({Step::kSecondPressRow, s.a, s.b});
+      if (s.kind == Step::kFastDoubleClickRow) SecondPressAt(list, at);
       break;
     }
     case Step::kScroll: {

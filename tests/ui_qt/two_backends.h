@@ -21,19 +21,20 @@ namespace vaultara::ui::qt {
 // runs it as input calls, the desktop as real Qt events on real widgets.
 struct Step {
   enum Kind {
-    kKey,             // a: key code
-    kType,            // text (UTF-8)
-    kClick,           // a: control, b: engine mouse button
-    kDoubleClick,     // a: control
-    kClickRow,        // a: list, b: visible row, c: engine mouse button
-    kDoubleClickRow,  // a: list, b: visible row
-    kScroll,          // a: list, b: ScrollAction
-    kDragEdge,        // a: list, b: column (from 0), c: dialog units to add
-    kColumnsRight,    // a: list: its horizontal bar one column on
-    kTreeBox,         // a: list, b: visible row
-    kTab,             // a: tab
-    kDropDown,        // a: combo
-    kMenu,            // a: menu item
+    kKey,                 // a: key code
+    kType,                // text (UTF-8)
+    kClick,               // a: control, b: engine mouse button
+    kDoubleClick,         // a: control
+    kClickRow,            // a: list, b: visible row, c: engine mouse button
+    kDoubleClickRow,      // a: list, b: visible row
+    kFastDoubleClickRow,  // the same, its two clicks sent before the program sees either
+    kScroll,              // a: list, b: ScrollAction
+    kDragEdge,            // a: list, b: column (from 0), c: dialog units to add
+    kColumnsRight,        // a: list: its horizontal bar one column on
+    kTreeBox,             // a: list, b: visible row
+    kTab,                 // a: tab
+    kDropDown,            // a: combo
+    kMenu,                // a: menu item
     kCloseBox,
     // The second press of a double click (on a control, or on row b of
     // list a), which the desktop delivers apart from the first click.
@@ -56,6 +57,7 @@ inline Step ClickRow(int list, int row, int button = key::kMouseLeft) {
   return {Step::kClickRow, list, row, button};
 }
 inline Step DoubleClickRow(int list, int row) { return {Step::kDoubleClickRow, list, row}; }
+inline Step FastDoubleClickRow(int list, int row) { return {Step::kFastDoubleClickRow, list, row}; }
 inline Step Scroll(int list, ScrollAction action) {
   return {Step::kScroll, list, static_cast<int>(action)};
 }

@@ -94,6 +94,21 @@ class SheetTabs : public QTabBar {
   void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
 };
 
+bool IsInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 WindowView::WindowView(Window& window, QWidget* parent_view) : window_(&window) {
@@ -514,6 +529,14 @@ bool WindowView::Mouse(int control, QEvent* event) {
 }
 
 bool WindowView::eventFilter(QObject* watched, QEvent* event) {
+  // Input that arrives while the window still has events to deliver waits
+  // until the program has seen them, as it would at a person's pace: a
+  // double click's second press comes after what its first click did.
+  if (IsInput(event) && window_ && window_->engine().Current() == window_ && window_->Pending() &&
+      window_->Running()) {
+    QCoreApplication::postEvent(watched, event->clone());
+    return true;
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
