@@ -198,11 +198,19 @@ bool ListControl::ToggleNode(int32_t row, ListEvents& events) {
   return false;
 }
 
+int ListControl::HorizontalMaximum() const {
+  int nonfixed = 0;
+  for (const ListColumn& c : layout_.columns) nonfixed += c.fixed ? 0 : 1;
+  return std::max(0, nonfixed - 1);
+}
+
+void ListControl::SetHorizontalPosition(int position) {
+  hposition_ = std::clamp(position, 0, HorizontalMaximum());
+}
+
 bool ListControl::NormalKey(int key_code, ListEvents& events) {
   bool ctrl = key_code & key::kCtrl;
   int32_t count = RowCount();
-  int nonfixed = 0;
-  for (const ListColumn& c : layout_.columns) nonfixed += c.fixed ? 0 : 1;
   switch (key::Base(key_code)) {
     case key::kUp:
       MoveTo(selected_ < 0 ? 0 : selected_ - 1, events);
@@ -226,12 +234,11 @@ bool ListControl::NormalKey(int key_code, ListEvents& events) {
       return true;
     case key::kLeft:
       if (!ctrl && TreeLevel(Selected()) > 0 && ToggleNode(Selected(), events)) return true;
-      hposition_ = ctrl ? 0 : std::max(0, hposition_ - 1);
+      SetHorizontalPosition(ctrl ? 0 : hposition_ - 1);
       return true;
     case key::kRight:
       if (!ctrl && TreeLevel(Selected()) < 0 && ToggleNode(Selected(), events)) return true;
-      hposition_ =
-          ctrl ? std::max(0, nonfixed - 1) : std::min(std::max(0, nonfixed - 1), hposition_ + 1);
+      SetHorizontalPosition(ctrl ? HorizontalMaximum() : hposition_ + 1);
       return true;
     case key::kSpace:
       if (!marks_) return false;

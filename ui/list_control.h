@@ -113,6 +113,10 @@ class ListControl {
   void SetTop(int32_t row);
   // Whole columns scrolled off to the left.
   int HorizontalPosition() const { return hposition_; }
+  // The last horizontal position: the columns that scroll, less one.
+  int HorizontalMaximum() const;
+  // The horizontal scroll bar moved to position (kept in range).
+  void SetHorizontalPosition(int position);
 
   // The vertical scroll bar: its range and the thumb's position. In
   // immediate mode the range is 0 to 100 and the program places the thumb.

@@ -73,6 +73,8 @@ class Window {
   EventAnswer Send(int code, int control);
 
   // The event being handled (or handled last) and its parts.
+  // Whether events wait in the queue for the loop to deliver.
+  bool Pending() const { return !queue_.Empty(); }
   const Event& CurrentEvent() const { return current_; }
   int EventCode() const { return current_.code; }
   int EventControl() const { return current_.control; }
@@ -161,6 +163,8 @@ class Window {
   // A click on the expand or contract box of a tree row.
   void ClickTreeBox(int control, int visible_row);
   void ScrollBar(int control, ScrollAction action, int position = 0);
+  // The horizontal scroll bar of a list moved to position (whole columns).
+  void ScrollColumns(int control, int position);
   // The right edge of a list column dragged to width pixels.
   void DragColumnEdge(int control, int column, int width);
   void ChooseTab(int tab);

@@ -322,6 +322,12 @@ void Window::ScrollBar(int control, ScrollAction action, int position) {
   engine_.backend().Redisplay(*this, control, control);
 }
 
+void Window::ScrollColumns(int control, int position) {
+  if (!Reachable(control) || !List(control)) return;
+  controls_[control - 1].list->SetHorizontalPosition(position);
+  engine_.backend().Redisplay(*this, control, control);
+}
+
 void Window::DragColumnEdge(int control, int column, int width) {
   if (!Reachable(control) || !List(control)) return;
   ControlEvents events(*this, control);

@@ -1,6 +1,20 @@
 #include "ui/window_services.h"
 
+#include "data/replacement_texts.h"
+
 namespace vaultara::ui {
+
+std::string MessageButtonText(int button) {
+  static const char* const kTexts[] = {"O&k",    "&Yes",    "&No",     "&Abort",
+                                       "&Retry", "&Ignore", "&Cancel", "&Help"};
+  for (int n = 0; n < 8; ++n) {
+    if (button != 1 << n) continue;
+    // The environment file stores the captions in bit order from text 32512.
+    const std::string* replaced = data::FindReplacementText(32512 + n);
+    return replaced ? *replaced : kTexts[n];
+  }
+  return {};
+}
 
 std::vector<std::string> MessageLines(const std::string& text) {
   std::vector<std::string> lines(1);

@@ -49,6 +49,11 @@ struct FileDialogRequest {
   uint32_t flags = 0;
 };
 
+// The caption of a message-box button ("O&k", "&Yes", "&No", "&Abort",
+// "&Retry", "&Ignore", "&Cancel", "&Help"), or the one the environment file
+// gave it; empty for a value that is no single button bit.
+std::string MessageButtonText(int button);
+
 // The lines of a message text: "|" breaks it, every piece is one line.
 std::vector<std::string> MessageLines(const std::string& text);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/replacement_texts.h"
 #include "tests/ui/list_rows.h"
 #include "tests/ui/window_fixture.h"
 
@@ -16,6 +17,29 @@ MessageRequest Question() {
   m.buttons = button::kYes | button::kNo;
   m.default_button = button::kYes;
   return m;
+}
+
+TEST(MessageButtonTextTest, TheFrameworksCaptionsUnlessTheEnvironmentFileGaveOthers) {
+  data::ClearReplacementTexts();
+  struct Case {
+    int button;
+    const char* text;
+  } cases[] = {{button::kOk, "O&k"},
+               {button::kYes, "&Yes"},
+               {button::kNo, "&No"},
+               {button::kAbort, "&Abort"},
+               {button::kRetry, "&Retry"},
+               {button::kIgnore, "&Ignore"},
+               {button::kCancel, "&Cancel"},
+               {button::kHelp, "&Help"},
+               {0, ""},
+               {button::kYes | button::kNo, ""},
+               {256, ""}};
+  for (const Case& c : cases) EXPECT_EQ(MessageButtonText(c.button), c.text) << c.button;
+  data::SetReplacementText(32512 + 2, "&Nein");  // the third caption: No
+  EXPECT_EQ(MessageButtonText(button::kNo), "&Nein");
+  EXPECT_EQ(MessageButtonText(button::kYes), "&Yes");
+  data::ClearReplacementTexts();
 }
 
 TEST_F(WindowTest, MessageBoxesTakeTheScriptedAnswers) {

@@ -65,6 +65,20 @@ TEST_F(ListControlTest, ItemsAreTheRowsThatFitBelowTheHeaders) {
   }
 }
 
+TEST_F(ListControlTest, TheHorizontalBarMovesByWholeColumnsPastTheFixedOnes) {
+  list.SetFormat("20LF40L40L40L");
+  EXPECT_EQ(list.HorizontalMaximum(), 2);
+  struct Case {
+    int position, kept;
+    std::vector<size_t> shown;
+  } cases[] = {{1, 1, {0, 2, 3}}, {2, 2, {0, 3}}, {5, 2, {0, 3}}, {-1, 0, {0, 1, 2, 3}}};
+  for (const Case& c : cases) {
+    list.SetHorizontalPosition(c.position);
+    EXPECT_EQ(list.HorizontalPosition(), c.kept) << c.position;
+    EXPECT_EQ(list.VisibleColumns(), c.shown) << c.position;
+  }
+}
+
 TEST_F(ListControlTest, ImmediateModeSendsScrollEventsAndNeverMoves) {
   list.immediate = true;
   list.SetSelected(2);

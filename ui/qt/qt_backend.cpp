@@ -1,0 +1,287 @@
+#include "ui/qt/qt_backend.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/code_page.h"
+#include "ui/popup_menu_text.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/qt/text.h"
+#include "ui/qt/window_view.h"
+#include "ui/window.h"
+#include "ui/window_services.h"
+
+namespace vaultara::ui::qt {
+
+namespace {
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kInformation:
+      return QMessageBox::Information;
+    case MessageIcon::kQuestion:
+      return QMessageBox::Question;
+    case MessageIcon::kExclamation:
+      return QMessageBox::Warning;
+    case MessageIcon::kStop:
+      return QMessageBox::Critical;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::ButtonRole RoleOf(int bit) {
+  switch (bit) {
+    case button::kOk:
+      return QMessageBox::AcceptRole;
+    case button::kYes:
+      return QMessageBox::YesRole;
+    case button::kNo:
+      return QMessageBox::NoRole;
+    case button::kCancel:
+      return QMessageBox::RejectRole;
+    case button::kHelp:
+      return QMessageBox::HelpRole;
+    default:
+      return QMessageBox::ActionRole;
+  }
+}
+
+// "Password File|*.VAPWD|All Files|*.*" as Qt's name filters:
+// "Password File (*.VAPWD)", "All Files (*)".
+QStringList NameFilters(const std::string& filter) {
+  QStringList pieces = ToQt(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < pieces.size(); i += 2) {
+    QStringList patterns = pieces[i + 1].split(';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+      pattern = pattern.trimmed();
+      if (pattern == "*.*") pattern = "*";
+    }
+    filters << pieces[i].trimmed() + " (" + patterns.join(' ') + ")";
+  }
+  return filters;
+}
+
+}  // namespace
+
+QtBackend::QtBackend() {
+  DialogUnits units = UnitsOf(WindowFont("MS Sans Serif", 8));
+  pixels_per_unit_ = std::max(1, static_cast<int>(units.char_width / 4 + 0.5));
+}
+
+QtBackend::~QtBackend() {
+  for (auto& [window, view] : views_) {
+    view->Detach();
+    delete view;
+  }
+  views_.clear();
+  while (busy_depth_ > 0) {
+    QApplication::restoreOverrideCursor();
+    --busy_depth_;
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+WindowView* QtBackend::ViewOf(const Window& window) const {
+  auto it = views_.find(&window);
+  return it == views_.end() ? nullptr : it->second;
+}
+
+QWidget* QtBackend::TopWidget() const { return order_.empty() ? nullptr : ViewOf(*order_.back()); }
+
+void QtBackend::WindowOpened(Window& window) {
+  QWidget* below = TopWidget();
+  auto* view = new WindowView(window, below);
+  // A window opened over another keeps the input to itself until it closes.
+  if (below) view->setWindowModality(Qt::ApplicationModal);
+  views_[&window] = view;
+  order_.push_back(&window);
+  view->show();
+  view->activateWindow();
+  view->raise();
+}
+
+void QtBackend::WindowClosed(Window& window) {
+  WindowView* view = ViewOf(window);
+  if (!view) return;
+  views_.erase(&window);
+  std::erase(order_, &window);
+  view->Detach();
+  // The view may be inside one of its own event handlers now.
+  view->deleteLater();
+  if (QWidget* top = TopWidget()) top->activateWindow();
+}
+
+void QtBackend::Redisplay(Window& window, int first, int last) {
+  (void)first;
+  (void)last;
+  if (WindowView* view = ViewOf(window)) view->Sync();
+}
+
+void QtBackend::Show(Window& window) {
+  if (WindowView* view = ViewOf(window)) view->Sync();
+}
+
+QWidget* QtBackend::WindowWidget(const Window& window) const { return ViewOf(window); }
+
+QWidget* QtBackend::ControlWidget(const Window& window, int control) const {
+  WindowView* view = ViewOf(window);
+  return view ? view->ControlWidget(control) : nullptr;
+}
+
+void QtBackend::WaitForInput(Window& window) {
+  for (const Window* w : order_) ViewOf(*w)->Sync();
+  (void)window;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::ProcessPendingEvents() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtBackend::Wake() {
+  // Safe from any thread: the dispatcher's wake-up is.
+  if (QAbstractEventDispatcher* dispatcher =
+          QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
+    dispatcher->wakeUp();
+  }
+}
+
+std::unique_ptr<QMessageBox> QtBackend::MakeMessageBox(const MessageRequest& request,
+                                                       QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(ToQt(request.title));
+  QStringList lines;
+  for (const std::string& line : MessageLines(request.text)) lines << ToQt(line);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(lines.join('\n'));
+  box->setIcon(IconOf(request.icon));
+  int shown = ShownButtons(request.buttons);
+  int chosen_default = SettledAnswer(request, 0);
+  for (int bit = 1; bit <= button::kHelp; bit <<= 1) {
+    if (!(shown & bit)) continue;
+    QPushButton* b = box->addButton(ToQt(MessageButtonText(bit)), RoleOf(bit));
+    b->setProperty("vaultara_button", bit);
+    if (bit == chosen_default) box->setDefaultButton(b);
+    if (bit == button::kCancel) box->setEscapeButton(b);
+  }
+  return box;
+}
+
+int QtBackend::ShowMessage(const MessageRequest& request) {
+  std::unique_ptr<QMessageBox> box = MakeMessageBox(request, TopWidget());
+  box->exec();
+  QAbstractButton* pressed = box->clickedButton();
+  return pressed ? pressed->property("vaultara_button").toInt() : 0;
+}
+
+std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogRequest& request,
+                                                       QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent, ToQt(request.title));
+  // Qt's own dialog: its filters ignore the letter case of names, as the
+  // program's "*.VAPWD" expects; the desktop's native one may not.
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(request.flags & file_dialog::kAllowNew ? QFileDialog::AnyFile
+                                                             : QFileDialog::ExistingFile);
+  QStringList filters = NameFilters(request.filter);
+  if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  if (!request.file.empty()) {
+    QFileInfo start(ToQt(request.file));
+    if (start.absoluteDir().exists()) dialog->setDirectory(start.absolutePath());
+    dialog->selectFile(start.fileName());
+  }
+  return dialog;
+}
+
+bool QtBackend::ChooseFile(const FileDialogRequest& request, std::string* chosen) {
+  std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, TopWidget());
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+  std::optional<std::string> path =
+      platform::Windows1252FromUtf8(dialog->selectedFiles().front().toStdString());
+  if (!path) {
+    // A name the program's character set cannot hold cannot be opened by it.
+    Beep();
+    return false;
+  }
+  *chosen = *path;
+  return true;
+}
+
+int QtBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
+  QMenu popup(TopWidget());
+  std::vector<QMenu*> levels = {&popup};  // the menu of each depth, from 1
+  for (const PopupEntry& e : ParsePopupMenu(menu)) {
+    levels.resize(std::min<size_t>(levels.size(), e.depth));
+    QMenu* into = levels.back();
+    if (e.separator) {
+      into->addSeparator();
+    } else if (e.heading) {
+      QMenu* sub = into->addMenu(ToQt(e.text));
+      sub->setEnabled(!e.disabled);
+      levels.push_back(sub);
+    } else {
+      QAction* action = into->addAction(ToQt(e.text));
+      action->setData(e.number);
+      action->setEnabled(!e.disabled);
+      if (e.check) {
+        action->setCheckable(true);
+        action->setChecked(e.check == 1);
+      }
+    }
+  }
+  QPoint at = QCursor::pos();
+  if ((x || y) && TopWidget()) at = TopWidget()->mapToGlobal(QPoint(x, y));
+  QAction* chosen = popup.exec(at);
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void QtBackend::Beep() { QApplication::beep(); }
+
+void QtBackend::SetBusy(bool busy) {
+  if (busy && busy_depth_ == 0) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy_depth_ = 1;
+  } else if (!busy && busy_depth_ > 0) {
+    QApplication::restoreOverrideCursor();
+    busy_depth_ = 0;
+  }
+}
+
+int QtBackend::PixelsPerUnit() const { return pixels_per_unit_; }
+
+bool DesktopAvailable(std::string* why) {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+  if (why) {
+    *why = "vaultara: no desktop to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  return false;
+}
+
+int RunOnDesktop(int argc, char** argv, const std::function<int()>& program) {
+  std::string why;
+  if (!DesktopAvailable(&why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  QApplication application(argc, argv);
+  return program();
+}
+
+}  // namespace vaultara::ui::qt

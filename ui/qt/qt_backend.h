@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/backend.h"
+
+class QWidget;
+class QMessageBox;
+class QFileDialog;
+
+namespace vaultara::ui::qt {
+
+class WindowView;
+
+// The desktop: every open window of the engine shown as a real Qt window,
+// and the user's keys and mouse turned into the window's input calls. A
+// QApplication must exist before the backend and outlive it.
+//
+// WaitForInput pumps Qt's events until one of them gives the waiting window
+// something to deliver (or another thread wakes it), so each window's loop is
+// a nested Qt event loop of its own. A window opened over another is modal:
+// input for the windows under it is refused until it closes.
+//
+// Texts cross into Qt as UTF-8; typed text comes back as Windows-1252, and a
+// character Windows-1252 cannot hold is refused with a beep.
+class QtBackend : public Backend {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+  QtBackend(const QtBackend&) = delete;
+  QtBackend& operator=(const QtBackend&) = delete;
+
+  void WindowOpened(Window& window) override;
+  void WindowClosed(Window& window) override;
+  void Redisplay(Window& window, int first, int last) override;
+  void WaitForInput(Window& window) override;
+  void Wake() override;
+  int ShowMessage(const MessageRequest& request) override;
+  bool ChooseFile(const FileDialogRequest& request, std::string* chosen) override;
+  int ShowPopupMenu(const std::string& menu, int x, int y) override;
+  void Beep() override;
+  void SetBusy(bool busy) override;
+  int PixelsPerUnit() const override;
+
+  // The top-level widget of an open window, and the widget that shows one
+  // of its controls (a list's painted area, a combo's entry, a tab's bar);
+  // null when there is none.
+  QWidget* WindowWidget(const Window& window) const;
+  QWidget* ControlWidget(const Window& window, int control) const;
+  // Brings what a window shows up to date with the engine.
+  void Show(Window& window);
+
+  // The message box and the file dialog as they would be shown, for the
+  // services above and for looking at them.
+  static std::unique_ptr<QMessageBox> MakeMessageBox(const MessageRequest& request,
+                                                     QWidget* parent);
+  static std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request,
+                                                     QWidget* parent);
+
+ protected:
+  // Delivers the Qt events waiting now, without waiting for more.
+  void ProcessPendingEvents();
+
+ private:
+  WindowView* ViewOf(const Window& window) const;
+  QWidget* TopWidget() const;
+
+  std::map<const Window*, WindowView*> views_;
+  std::vector<const Window*> order_;  // open windows, the last opened last
+  int busy_depth_ = 0;
+  int pixels_per_unit_ = 2;
+};
+
+// Whether a desktop can be reached; when not, one line that says so (the
+// program prints it and exits non-zero). Qt is told what to use by
+// QT_QPA_PLATFORM, else it needs DISPLAY or WAYLAND_DISPLAY.
+bool DesktopAvailable(std::string* why);
+
+// The program's start on the desktop: without a desktop it prints the line
+// above on standard error and returns 1; otherwise it makes the
+// QApplication, runs program and returns what program returns.
+int RunOnDesktop(int argc, char** argv, const std::function<int()>& program);
+
+}  // namespace vaultara::ui::qt

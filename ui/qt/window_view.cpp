@@ -1,0 +1,608 @@
+#include "ui/qt/window_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/code_page.h"
+#include "ui/control.h"
+#include "ui/key_codes.h"
+#include "ui/qt/keys.h"
+#include "ui/qt/list_view.h"
+#include "ui/qt/text.h"
+#include "ui/window.h"
+#include "ui/window_engine.h"
+
+namespace vaultara::ui::qt {
+
+namespace {
+
+// A caption with its hot key underlined, as rich text that registers no
+// shortcut of Qt's own (the engine handles the hot keys).
+QString Underlined(const std::string& text) {
+  QString out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      QString ch = ToQt(std::string(1, text[i])).toHtmlEscaped();
+      out += text[i] == '&' ? ch : "<u>" + ch + "</u>";
+      continue;
+    }
+    out += ToQt(std::string(1, text[i])).toHtmlEscaped();
+  }
+  return out;
+}
+
+Qt::Alignment AlignmentOf(uint32_t settings, Qt::Alignment kind_default) {
+  switch (settings & setting::kAlignMask) {
+    case setting::kAlignLeft:
+      return Qt::AlignLeft;
+    case setting::kAlignRight:
+    case setting::kAlignDecimal:
+      return Qt::AlignRight;
+    case setting::kAlignCentre:
+      return Qt::AlignHCenter;
+    default:
+      return kind_default;
+  }
+}
+
+// The size a control takes when its declaration leaves it to the engine,
+// in dialog units.
+QSize DefaultSize(const Control& c) {
+  switch (c.kind) {
+    case ControlKind::kEntry:
+    case ControlKind::kCombo:
+      return {100, 12};
+    case ControlKind::kButton:
+      return {50, 14};
+    case ControlKind::kList:
+      return {100, 80};
+    case ControlKind::kTextBox:
+      return {160, 40};
+    case ControlKind::kSheet:
+      return {200, 120};
+    case ControlKind::kImage:
+    case ControlKind::kRegion:
+      return {32, 32};
+    default:
+      return {std::max<int>(8, static_cast<int>(CaptionOf(c.text).size()) * 4 + 4), 10};
+  }
+}
+
+// A tab bar that asks the engine before it changes tab.
+class SheetTabs : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
+};
+
+bool IsInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+WindowView::WindowView(Window& window, QWidget* parent_view) : window_(&window) {
+  const WindowDeclaration& frame = window.Frame();
+  font_ = WindowFont(frame.font, frame.font_size);
+  setFont(font_);
+  units_ = UnitsOf(font_);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setFocusPolicy(Qt::StrongFocus);
+  installEventFilter(this);
+  Build();
+
+  // Where the declaration leaves the position, the window is centred on the
+  // window it was opened from, or on the screen.
+  adjustSize();
+  QSize size = this->size();
+  QRect around = parent_view ? parent_view->frameGeometry() : QRect();
+  if (around.isEmpty()) {
+    QScreen* screen = QApplication::primaryScreen();
+    around = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  }
+  QPoint at = around.center() - QPoint(size.width() / 2, size.height() / 2);
+  if (frame.x != kAuto) at.setX(around.left() + units_.X(frame.x));
+  if (frame.y != kAuto) at.setY(around.top() + units_.Y(frame.y));
+  move(at);
+  Sync();
+}
+
+WindowView::~WindowView() = default;
+
+void WindowView::Build() {
+  Window& w = *window_;
+  parts_.assign(w.ControlCount() + 1, Part{});
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  for (int n = 1; n <= w.ControlCount(); ++n) {
+    if (w.Find(n)->kind == ControlKind::kMenu) {
+      menu_bar_ = new QMenuBar(this);
+      layout->setMenuBar(menu_bar_);
+      BuildMenus(menu_bar_);
+      break;
+    }
+  }
+  client_ = new QWidget(this);
+  layout->addWidget(client_);
+  Watch(client_, 0);
+
+  int next_y = 4;
+  QRect extent;
+  for (int n = 1; n <= w.ControlCount(); ++n) {
+    const Control& c = *w.Find(n);
+    if (c.kind == ControlKind::kMenu || c.kind == ControlKind::kMenuItem ||
+        c.kind == ControlKind::kTab) {
+      continue;
+    }
+    QSize fallback = DefaultSize(c);
+    int x = c.x == kAuto ? 4 : c.x;
+    int y = c.y == kAuto ? next_y : c.y;
+    int width = c.width == kAuto ? fallback.width() : c.width;
+    int height = c.height == kAuto ? fallback.height() : c.height;
+    if (c.kind == ControlKind::kCombo) height = 12;  // the declared height is its list's
+    next_y = y + height + 3;
+    QRect r(units_.X(x), units_.Y(y), units_.X(width), units_.Y(height));
+    extent = extent.united(r);
+    Part& p = parts_[n];
+    switch (c.kind) {
+      case ControlKind::kPrompt:
+      case ControlKind::kString:
+      case ControlKind::kVariableString: {
+        p.label = new QLabel(client_);
+        p.label->setTextFormat(c.kind == ControlKind::kPrompt ? Qt::RichText : Qt::PlainText);
+        p.label->setAlignment(AlignmentOf(c.settings, Qt::AlignLeft) | Qt::AlignTop);
+        p.widget = p.label;
+        break;
+      }
+      case ControlKind::kImage: {
+        p.label = new QLabel(client_);
+        QPixmap picture(QString::fromStdString(platform::Utf8FromWindows1252(c.text)));
+        if (!picture.isNull()) {
+          p.label->setPixmap(
+              picture.scaled(r.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        } else {
+          p.label->setFrameShape(QFrame::Box);
+        }
+        p.widget = p.label;
+        break;
+      }
+      case ControlKind::kRegion:
+        p.widget = new QWidget(client_);
+        p.widget->setCursor(Qt::PointingHandCursor);
+        break;
+      case ControlKind::kEntry:
+      case ControlKind::kCombo: {
+        p.edit = new QLineEdit(client_);
+        p.edit->setAlignment(AlignmentOf(c.settings, Qt::AlignLeft));
+        p.edit->setReadOnly(c.ReadOnly());
+        // A masked entry shows the engine's placeholders: the password itself
+        // never reaches Qt's buffers.
+        p.widget = p.edit;
+        if (c.kind == ControlKind::kCombo) {
+          QRect edit_rect = r.adjusted(0, 0, -r.height(), 0);
+          p.arrow = new QToolButton(client_);
+          p.arrow->setArrowType(Qt::DownArrow);
+          p.arrow->setFocusPolicy(Qt::NoFocus);
+          p.arrow->setObjectName(QString("arrow%1").arg(n));
+          p.arrow->setGeometry(edit_rect.right() + 1, r.top(), r.height(), r.height());
+          Watch(p.arrow, n);
+          r = edit_rect;
+          p.list = new ListView(*this, n, client_);
+          p.list->setObjectName(QString("drop%1").arg(n));
+          p.list->setGeometry(r.left(), r.bottom() + 1, r.width() + r.height(),
+                              units_.Y(c.list->Height()) + 2);
+          p.list->hide();
+        }
+        break;
+      }
+      case ControlKind::kButton: {
+        p.button = new QPushButton(client_);
+        p.widget = p.button;
+        break;
+      }
+      case ControlKind::kList:
+        p.list = new ListView(*this, n, client_);
+        p.widget = p.list;
+        // The horizontal bar goes below the rows the declared height holds,
+        // so that it covers none of them.
+        if (c.list->hscroll)
+          r.setHeight(r.height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        break;
+      case ControlKind::kTextBox: {
+        p.text = new QPlainTextEdit(client_);
+        p.text->setReadOnly(c.ReadOnly());
+        p.text->setVerticalScrollBarPolicy(c.settings & setting::kVScroll ? Qt::ScrollBarAlwaysOn
+                                                                          : Qt::ScrollBarAsNeeded);
+        p.text->setHorizontalScrollBarPolicy(
+            c.settings & setting::kHScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        p.text->setLineWrapMode(c.settings & setting::kHScroll ? QPlainTextEdit::NoWrap
+                                                               : QPlainTextEdit::WidgetWidth);
+        p.widget = p.text;
+        Watch(p.text->viewport(), n);
+        break;
+      }
+      case ControlKind::kSheet: {
+        p.page = new QFrame(client_);
+        static_cast<QFrame*>(p.page)->setFrameShape(QFrame::StyledPanel);
+        p.tabs = new SheetTabs(p.page->parentWidget());
+        p.tabs->setDrawBase(false);
+        p.tabs->setFocusPolicy(Qt::NoFocus);
+        for (int t = n + 1; t <= w.ControlCount(); ++t) {
+          const Control& tab = *w.Find(t);
+          if (tab.parent != n || tab.kind != ControlKind::kTab) continue;
+          parts_[t].tab_index = p.tabs->addTab(ToQt(CaptionOf(tab.text)));
+          parts_[t].tabs = p.tabs;
+        }
+        int bar = p.tabs->sizeHint().height();
+        p.tabs->setGeometry(r.left(), r.top(), r.width(), bar);
+        p.page->setGeometry(r.adjusted(0, bar - 1, 0, 0));
+        Watch(p.tabs, n);
+        Watch(p.page, n);
+        p.widget = p.page;
+        break;
+      }
+      default:
+        break;
+    }
+    if (!p.widget) continue;
+    p.widget->setGeometry(r);
+    p.widget->setFocusPolicy(Qt::NoFocus);
+    if (!c.tip.empty()) p.widget->setToolTip(ToQt(c.tip));
+    Watch(p.widget, n);
+  }
+  // The sheets' bars go over their pages; the drop-down lists over everything.
+  for (Part& p : parts_) {
+    if (p.tabs && p.page) p.tabs->raise();
+  }
+  for (int n = 1; n < static_cast<int>(parts_.size()); ++n) {
+    if (parts_[n].list && parts_[n].edit) parts_[n].list->raise();
+  }
+  const WindowDeclaration& frame = w.Frame();
+  int width = frame.width > 0 ? units_.X(frame.width) : extent.right() + units_.X(4);
+  int height = frame.height > 0 ? units_.Y(frame.height) : extent.bottom() + units_.Y(4);
+  client_->setFixedSize(std::max(width, 40), std::max(height, 20));
+}
+
+void WindowView::BuildMenus(QMenuBar* bar) {
+  Window& w = *window_;
+  for (int n = 1; n <= w.ControlCount(); ++n) {
+    const Control& c = *w.Find(n);
+    Part& p = parts_[n];
+    // Menus keep Qt's own "&": Alt with the letter opens them, as on any
+    // desktop; choosing an item goes to the engine.
+    QString title = ToQt(c.text);
+    if (c.kind == ControlKind::kMenu) {
+      if (c.parent && parts_[c.parent].menu) {
+        p.menu = parts_[c.parent].menu->addMenu(title);
+      } else {
+        p.menu = bar->addMenu(title);
+      }
+      p.action = p.menu->menuAction();
+    } else if (c.kind == ControlKind::kMenuItem && c.parent && parts_[c.parent].menu) {
+      if (CaptionOf(c.text).empty() || c.text == "-") {
+        p.action = parts_[c.parent].menu->addSeparator();
+        continue;
+      }
+      p.action = parts_[c.parent].menu->addAction(title);
+      if (!c.tip.empty()) p.action->setToolTip(ToQt(c.tip));
+      QObject::connect(p.action, &QAction::triggered,
+                       [this, n] { Input([n](Window& w) { w.Click(n); }); });
+    }
+  }
+}
+
+void WindowView::Watch(QWidget* widget, int control) {
+  watched_[widget] = control;
+  widget->installEventFilter(this);
+}
+
+QWidget* WindowView::ControlWidget(int control) const {
+  if (control == 0) return client_;
+  if (control < 1 || control >= static_cast<int>(parts_.size())) return nullptr;
+  const Part& p = parts_[control];
+  if (p.tabs && !p.page) return p.tabs;  // a tab: its sheet's bar
+  if (p.menu) return p.menu;
+  if (p.page) return p.tabs;
+  return p.widget ? p.widget : (p.list ? static_cast<QWidget*>(p.list) : nullptr);
+}
+
+void WindowView::Detach() {
+  window_ = nullptr;
+  hide();
+}
+
+void WindowView::Input(const std::function<void(Window&)>& input) {
+  if (!window_ || !window_->IsOpen()) return;
+  if (window_->engine().Current() != window_) {
+    window_->engine().Beep();  // a modal window is over this one
+    return;
+  }
+  input(*window_);
+  if (window_) Sync();
+}
+
+bool WindowView::OnScreen(int control) const {
+  const Window& w = *window_;
+  if (!w.Visible(control)) return false;
+  for (const Control* c = w.Find(control); c && c->parent; c = w.Find(c->parent)) {
+    if (c->kind != ControlKind::kTab) continue;
+    const Control* sheet = w.Find(c->parent);
+    if (sheet && sheet->selected_tab != c->number) return false;
+  }
+  return true;
+}
+
+void WindowView::Sync() {
+  if (!window_ || syncing_) return;
+  syncing_ = true;
+  setWindowTitle(ToQt(window_->Shows(0)));
+  for (int n = 1; n < static_cast<int>(parts_.size()); ++n) SyncPart(n);
+  if (window_->engine().Current() == window_) {
+    QWidget* target = this;
+    if (int focus = window_->FocusedControl()) {
+      const Part& p = parts_[focus];
+      if (p.edit) target = p.edit;
+      if (p.text) target = p.text;
+      if (p.list && !p.edit) target = p.list;
+      if (p.button) target = p.button;
+      if (!target->isVisible()) target = this;
+    }
+    if (focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+  }
+  syncing_ = false;
+}
+
+void WindowView::SyncPart(int n) {
+  Window& w = *window_;
+  const Control& c = *w.Find(n);
+  Part& p = parts_[n];
+  bool shown = OnScreen(n);
+  bool enabled = !c.disabled;
+  if (p.action) {
+    p.action->setVisible(!c.hidden);
+    p.action->setEnabled(enabled);
+    if (c.kind == ControlKind::kMenuItem && !p.action->isSeparator())
+      p.action->setText(ToQt(c.text));
+  }
+  if (p.tab_index >= 0 && p.tabs) {
+    p.tabs->setTabText(p.tab_index, ToQt(CaptionOf(c.text)));
+    p.tabs->setTabVisible(p.tab_index, !c.hidden);
+    p.tabs->setTabEnabled(p.tab_index, enabled);
+  }
+  if (p.widget) {
+    p.widget->setVisible(shown);
+    p.widget->setEnabled(enabled);
+  }
+  if (p.label) {
+    if (c.kind == ControlKind::kPrompt) {
+      p.label->setText(Underlined(c.text));
+    } else if (c.kind != ControlKind::kImage) {
+      p.label->setText(ToQt(w.Shows(n)));
+    }
+  }
+  if (p.button) {
+    // The caption keeps its "&" for the underline; the shortcut Qt would
+    // make of it is dropped, since the engine presses buttons by hot key.
+    p.button->setText(ToQt(c.text));
+    p.button->setShortcut(QKeySequence());
+    p.button->setDefault(w.DefaultButton() == n);
+  }
+  if (p.edit) {
+    QString text = ToQt(w.Shows(n));
+    if (p.edit->text() != text) p.edit->setText(text);
+    int caret = static_cast<int>(std::min(c.caret, c.screen.size()));
+    int start = static_cast<int>(std::min(c.sel_start, c.screen.size()));
+    if (caret != start) {
+      p.edit->setSelection(start, caret - start);
+    } else {
+      p.edit->deselect();
+      p.edit->setCursorPosition(caret);
+    }
+    if (p.arrow) {
+      p.arrow->setVisible(shown);
+      p.arrow->setEnabled(enabled);
+    }
+    if (p.list) {
+      p.list->setVisible(shown && c.dropped);
+      if (c.dropped) p.list->raise();
+    }
+  }
+  if (p.text) {
+    // The engine keeps lines ending in CR LF; the editor counts one
+    // character per line break.
+    std::string shown_text = w.Shows(n);
+    QString text;
+    int caret = 0, start = 0;
+    int count = 0;
+    for (size_t i = 0; i <= shown_text.size(); ++i) {
+      if (i == c.caret) caret = count;
+      if (i == c.sel_start) start = count;
+      if (i == shown_text.size()) break;
+      if (shown_text[i] == '\r') continue;
+      text += ToQt(std::string(1, shown_text[i]));
+      ++count;
+    }
+    if (p.text->toPlainText() != text) p.text->setPlainText(text);
+    QTextCursor cursor = p.text->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(caret, QTextCursor::KeepAnchor);
+    p.text->setTextCursor(cursor);
+  }
+  if (p.tabs && p.page) {
+    int index = 0;
+    for (int t = n + 1; t < static_cast<int>(parts_.size()); ++t) {
+      if (parts_[t].tabs == p.tabs && !parts_[t].page && t == c.selected_tab) {
+        index = parts_[t].tab_index;
+      }
+    }
+    p.tabs->setCurrentIndex(index);
+    p.tabs->setVisible(shown);
+    p.tabs->setEnabled(enabled);
+  }
+  if (p.list) {
+    p.list->Sync();
+    p.list->update();
+  }
+}
+
+bool WindowView::Key(QKeyEvent* event) {
+  if (event->type() != QEvent::KeyPress) return true;
+  Qt::KeyboardModifiers modifiers = event->modifiers();
+  QString text = event->text();
+  bool printable = !text.isEmpty() && text[0].isPrint() &&
+                   !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+  if (printable) {
+    std::optional<std::string> typed = platform::Windows1252FromUtf8(text.toStdString());
+    if (!typed) {
+      // Nothing is stored that the program's character set cannot hold.
+      if (window_) window_->engine().Beep();
+      return true;
+    }
+    Input([&](Window& w) { w.TypeText(*typed); });
+    return true;
+  }
+  int code = EngineKeyCode(event->key(), modifiers);
+  if (code) Input([code](Window& w) { w.PressKey(code); });
+  return true;
+}
+
+bool WindowView::Mouse(int control, QEvent* event) {
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      pressed_control_ = control;
+      pressed_button_ = mouse->button();
+      return true;
+    case QEvent::MouseButtonDblClick:
+      swallow_release_ = true;
+      if (mouse->button() == Qt::LeftButton && control) {
+        Input([control](Window& w) { w.DoubleClick(control); });
+      }
+      return true;
+    case QEvent::MouseButtonRelease: {
+      bool same = pressed_control_ == control && pressed_button_ == mouse->button();
+      pressed_control_ = 0;
+      if (swallow_release_) {
+        swallow_release_ = false;
+        return true;
+      }
+      if (!same || control == 0) return true;
+      int button = EngineMouseButton(mouse->button());
+      Input([control, button](Window& w) { w.Click(control, button); });
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool WindowView::eventFilter(QObject* watched, QEvent* event) {
+  // Input that arrives while the window still has events to deliver waits
+  // until the program has seen them, as it would at a person's pace: a
+  // double click's second press comes after what its first click did.
+  if (IsInput(event) && window_ && window_->engine().Current() == window_ && window_->Pending() &&
+      window_->Running()) {
+    QCoreApplication::postEvent(watched, event->clone());
+    return true;
+  }
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return Key(static_cast<QKeyEvent*>(event));
+    case QEvent::InputMethod: {
+      auto* im = static_cast<QInputMethodEvent*>(event);
+      if (!im->commitString().isEmpty()) {
+        std::optional<std::string> typed =
+            platform::Windows1252FromUtf8(im->commitString().toStdString());
+        if (!typed) {
+          if (window_) window_->engine().Beep();
+        } else {
+          Input([&](Window& w) { w.TypeText(*typed); });
+        }
+      }
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      auto it = watched_.find(watched);
+      // Lists take their own mouse: rows, edges and the scroll bar.
+      if (it == watched_.end() || dynamic_cast<ListView*>(watched)) return false;
+      int control = it->second;
+      const Part& p = control ? parts_[control] : Part{};
+      // A combo's arrow opens and closes its list.
+      if (p.arrow == watched) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          Input([control](Window& w) { w.ToggleDropDown(control); });
+        }
+        return true;
+      }
+      // Sheets: the press is the tab bar's, mapped to the tab.
+      if (p.tabs && p.page && watched == p.tabs) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+          int index = p.tabs->tabAt(mouse->position().toPoint());
+          for (int t = control + 1; t < static_cast<int>(parts_.size()); ++t) {
+            if (index >= 0 && parts_[t].tabs == p.tabs && !parts_[t].page &&
+                parts_[t].tab_index == index) {
+              Input([t](Window& w) { w.ChooseTab(t); });
+            }
+          }
+        }
+        return true;
+      }
+      return Mouse(control, event);
+    }
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WindowView::keyPressEvent(QKeyEvent* event) { Key(event); }
+
+void WindowView::closeEvent(QCloseEvent* event) {
+  if (!window_) {
+    event->accept();
+    return;
+  }
+  // The close box asks the program, which may refuse; the engine closes.
+  event->ignore();
+  Input([](Window& w) { w.PressCloseBox(); });
+}
+
+}  // namespace vaultara::ui::qt
