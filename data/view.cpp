@@ -8,7 +8,9 @@
 #include "data/error_texts.h"
 #include "data/expression_compiler.h"
 #include "data/expression_evaluator.h"
+#include "data/field_value.h"
 #include "data/statements.h"
+#include "data/view_key_range.h"
 
 namespace vaultara::data {
 
@@ -41,76 +43,6 @@ ItemValue TakeValue(const Expression& expression) {
   return out;
 }
 
-bool IsText(FieldType type) {
-  return type == FieldType::kString || type == FieldType::kCString || type == FieldType::kPString;
-}
-
-// How an order item wraps the field it names.
-enum class Fold { kNone, kUpper, kLower };
-
-// The field (0-based) of table that an expression is nothing but, or UPPER
-// or LOWER of; -1 otherwise.
-int32_t NamedField(const ExpressionNode& node, const FileControlBlock& table, Fold* fold) {
-  const ExpressionNode* n = &node;
-  *fold = Fold::kNone;
-  if (n->kind == NodeKind::kCall &&
-      (n->function == BuiltIn::kUpper || n->function == BuiltIn::kLower) && !n->children.empty() &&
-      n->children[0] != nullptr) {
-    *fold = n->function == BuiltIn::kUpper ? Fold::kUpper : Fold::kLower;
-    n = n->children[0].get();
-  }
-  if (n->kind != NodeKind::kVariable || !n->children.empty()) return -1;
-  if (n->variable.table != &table || table.declaration == nullptr) return -1;
-  const auto& fields = table.declaration->fields;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (table.record + fields[i].offset == n->variable.address &&
-        fields[i].element_size == n->variable.element_size && fields[i].type == n->variable.type &&
-        fields[i].dimensions.empty()) {
-      return static_cast<int32_t>(i);
-    }
-  }
-  return -1;
-}
-
-// A key that ignores case stores its texts with every upper-case letter
-// turned into its lower-case partner, so it delivers the order of LOWER of
-// the field. It delivers the order of UPPER only when the collation puts no
-// character between the upper- and the lower-case letters that would sort
-// differently against the two (the plain rules put "_" between "Z" and "a").
-bool CheckUpperSortsAsLower(const CharacterTables& tables) {
-  auto upper = [&](int c) {
-    return (tables.char_class[c] & kClassLower) && tables.case_partner[c] != 0
-               ? tables.case_partner[c]
-               : c;
-  };
-  auto lower = [&](int c) {
-    return (tables.char_class[c] & kClassUpper) && tables.case_partner[c] != 0
-               ? tables.case_partner[c]
-               : c;
-  };
-  auto sign = [](int v) { return (v > 0) - (v < 0); };
-  for (int a = 1; a < 256; ++a) {
-    for (int b = a + 1; b < 256; ++b) {
-      const int by_upper = sign(tables.collation[upper(a)] - tables.collation[upper(b)]);
-      const int by_lower = sign(tables.collation[lower(a)] - tables.collation[lower(b)]);
-      if (by_upper != by_lower) return false;
-    }
-  }
-  return true;
-}
-
-// The answer for the tables in use, worked out again only when they change.
-bool UpperSortsAsLower(const CharacterTables& tables) {
-  static CharacterTables checked = CharacterTables::Plain();
-  static bool answer = CheckUpperSortsAsLower(checked);
-  if (tables.collation != checked.collation || tables.case_partner != checked.case_partner ||
-      tables.char_class != checked.char_class) {
-    checked = tables;
-    answer = CheckUpperSortsAsLower(tables);
-  }
-  return answer;
-}
-
 }  // namespace
 
 // One row of the view: each table's record image and position, and the
@@ -129,6 +61,7 @@ struct View::Tree {
   KeyControlBlock* key = nullptr;  // the primary key read; nullptr: record order
   bool key_forward = true;         // the view's forward is the key's forward
   size_t served = 0;               // order items the key delivers
+  std::optional<KeyRange> range;   // on key, from the filter
 
   // The group of rows in memory, sorted in the view's order, and where the
   // view stands in it: before row `index` when `before` is set (the next
@@ -234,7 +167,7 @@ int32_t View::BuildIfNeeded() {
       Fold fold = Fold::kNone;
       const int32_t field = NamedField(item.expression->Root(), primary, &fold);
       if (field < 0 || field + 1 != std::abs(component)) continue;
-      const bool text = IsText(primary.declaration->fields[static_cast<size_t>(field)].type);
+      const bool text = IsTextType(primary.declaration->fields[static_cast<size_t>(field)].type);
       if (!text || !no_case) {
         if (fold != Fold::kNone) continue;
       } else if (fold == Fold::kNone || (fold == Fold::kUpper && !upper_sorts_as_lower)) {
@@ -251,8 +184,32 @@ int32_t View::BuildIfNeeded() {
     candidates = std::move(left);
     served = i + 1;
   }
-  if (served > 0) {
-    tree->key = candidates.front();
+  // Of the keys that serve the order (any key when none does), the one the
+  // filter bounds most closely.
+  if (served == 0) {
+    candidates.clear();
+    for (const auto& key : primary.keys) {
+      if (!key->components.empty() && (key->flags & key_flag::kIndex) == 0) {
+        candidates.push_back(key.get());
+      }
+    }
+    key_forward = true;
+  }
+  KeyControlBlock* chosen = served > 0 ? candidates.front() : nullptr;
+  if (tree->filter != nullptr) {
+    const std::vector<const FileControlBlock*> files{&primary};
+    int32_t best = 0;
+    for (KeyControlBlock* key : candidates) {
+      KeyRange range = KeyRange::Derive(tree->filter->Root(), *key, files);
+      if (range.Score() > best) {
+        best = range.Score();
+        chosen = key;
+        tree->range = std::move(range);
+      }
+    }
+  }
+  if (chosen != nullptr) {
+    tree->key = chosen;
     tree->key_forward = key_forward;
     tree->served = served;
   }
@@ -350,8 +307,8 @@ bool DecodePosition(const std::string& text, size_t levels, std::vector<std::str
 }  // namespace
 
 int32_t View::StartStream(bool forward) {
-  (void)forward;
   FileControlBlock& primary = *declaration_.primary.file;
+  if (tree_->range) return tree_->range->Start(forward == tree_->key_forward);
   return tree_->key != nullptr ? SetKey(*tree_->key) : SetFile(primary);
 }
 
@@ -386,6 +343,7 @@ int32_t View::ReadRow(bool forward, Row* row) {
   for (;;) {
     const int32_t error = key_forward ? data::Next(primary) : data::Previous(primary);
     if (error != 0) return error;
+    if (tree_->range && tree_->range->Beyond(key_forward)) return err::kRecordNotAvailable;
     if (tree_->filter != nullptr && !tree_->filter->Truth()) continue;
     CaptureRow(row);
     return 0;

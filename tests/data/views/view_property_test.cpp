@@ -88,18 +88,18 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
         static_cast<int32_t>(random() % 6));
     records.push_back(table_->record);
   }
-  const std::vector<std::string> filters{"",
-                                         "T:RANK >= 3",
-                                         "T:GRP = 'b'",
-                                         "SUB(T:NAME, 1, 2) = 'ab'",
-                                         "UPPER(T:NAME) < 'B'",
-                                         "T:RANK <> 2 AND T:GRP <> ''",
-                                         "T:ID % 7 = 0 OR T:RANK = 5",
-                                         "T:NAME = ''",
-                                         "T:ID > 1000"};
+  const std::vector<std::string> filters{
+      "", "T:RANK >= 3", "T:GRP = 'b'", "SUB(T:NAME, 1, 2) = 'ab'", "UPPER(T:NAME) < 'B'",
+      "T:RANK <> 2 AND T:GRP <> ''", "T:ID % 7 = 0 OR T:RANK = 5", "T:NAME = ''", "T:ID > 1000",
+      // Filters that bound a key.
+      "T:GRP = 'b' AND T:RANK > 2", "T:GRP >= 'b'", "T:RANK < 3 AND 'a' = T:GRP", "'b' < T:GRP",
+      "T:ID >= 100 AND T:ID <= 150", "T:ID > 290.5 OR T:ID < 3", "T:ID < 20.5",
+      "T:NAME[1 : 2] = 'ab'", "LOWER(T:NAME) >= 'b' AND LOWER(T:NAME) < 'zeta'", "T:NAME = 'abc'",
+      "SUB(T:NAME, 1, 3) = 'abc'", "SUB(UPPER(T:NAME), 1, 2) = 'AB'",
+      "T:GRP = 'cc' AND T:RANK = 4"};
   const std::vector<std::string> items{"T:GRP",  "T:NAME", "UPPER(T:NAME)",        "LOWER(T:NAME)",
                                        "T:RANK", "T:ID",   "T:RANK * 2 - T:ID % 3"};
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 120; ++round) {
     const std::string filter = filters[random() % filters.size()];
     std::string order;
     const size_t count = random() % 4;
