@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 #include "data/character_tables.h"
 #include "data/error_state.h"
 #include "data/error_texts.h"
+#include "data/expression_analysis.h"
 #include "data/expression_compiler.h"
 #include "data/expression_evaluator.h"
 #include "data/field_value.h"
 #include "data/statements.h"
+#include "data/view_join.h"
 #include "data/view_key_range.h"
 
 namespace vaultara::data {
@@ -62,6 +65,7 @@ struct View::Tree {
   bool key_forward = true;         // the view's forward is the key's forward
   size_t served = 0;               // order items the key delivers
   std::optional<KeyRange> range;   // on key, from the filter
+  ViewJoins joins;
 
   // The group of rows in memory, sorted in the view's order, and where the
   // view stands in it: before row `index` when `before` is set (the next
@@ -82,6 +86,10 @@ struct View::Tree {
   enum class Stream { kLost, kForward, kBackward } stream = Stream::kLost;
   std::optional<Row> lookahead;
   bool exhausted = false;
+  // The rows of the primary record read last that are still to come, in the
+  // direction of reading; after a reset, the row to resume at.
+  std::deque<Row> pending_rows;
+  std::optional<std::vector<std::string>> resume;
 
   bool Sorting() const { return served < order.items.size(); }
 };
@@ -136,11 +144,29 @@ int32_t View::BuildIfNeeded() {
   if (tree_ != nullptr) return 0;
   auto tree = std::make_unique<Tree>();
   tree->tables = declaration_.Tables();
-  if (tree->tables.size() > 1) return Fail(err::kUnsupportedFunction);
+  if (const int32_t error = tree->joins.Build(tree->tables, scopes_); error != 0) {
+    return Fail(error);
+  }
   if (!filter_text_.empty()) {
     tree->filter = CompileExpression(filter_text_, scopes_);
-    if (tree->filter == nullptr)
+    if (tree->filter == nullptr) {
       return ErrorCode() != 0 ? ErrorCode() : Fail(err::kInvalidExpression);
+    }
+    // Each part is tested as soon as the deepest table it names is read.
+    std::vector<const ExpressionNode*> parts;
+    SplitAtAnd(tree->filter->Root(), &parts);
+    const std::vector<const ViewTable*>& tables = tree->tables;
+    const LevelResolver level_of = [&tables](const void* table) {
+      for (size_t i = 0; i < tables.size(); ++i) {
+        if (tables[i]->file == table) return static_cast<int>(i);
+      }
+      return 0;
+    };
+    std::vector<std::vector<const ExpressionNode*>> tests(tables.size());
+    for (const ExpressionNode* part : parts) {
+      tests[static_cast<size_t>(DependsOn(*part, level_of))].push_back(part);
+    }
+    tree->joins.SetTests(std::move(tests));
   }
   tree->order = ParseOrder(order_text_, scopes_);
   if (!tree->order.ok) return ErrorCode() != 0 ? ErrorCode() : Fail(err::kInvalidExpression);
@@ -197,7 +223,8 @@ int32_t View::BuildIfNeeded() {
   }
   KeyControlBlock* chosen = served > 0 ? candidates.front() : nullptr;
   if (tree->filter != nullptr) {
-    const std::vector<const FileControlBlock*> files{&primary};
+    std::vector<const FileControlBlock*> files;
+    for (const ViewTable* table : tree->tables) files.push_back(table->file);
     int32_t best = 0;
     for (KeyControlBlock* key : candidates) {
       KeyRange range = KeyRange::Derive(tree->filter->Root(), *key, files);
@@ -227,6 +254,8 @@ void View::Invalidate() {
   if (tree_ == nullptr) return;
   tree_->stream = Tree::Stream::kLost;
   tree_->lookahead.reset();
+  tree_->pending_rows.clear();
+  tree_->resume.reset();
   tree_->exhausted = false;
 }
 
@@ -308,23 +337,33 @@ bool DecodePosition(const std::string& text, size_t levels, std::vector<std::str
 
 int32_t View::StartStream(bool forward) {
   FileControlBlock& primary = *declaration_.primary.file;
+  tree_->pending_rows.clear();
+  tree_->resume.reset();
   if (tree_->range) return tree_->range->Start(forward == tree_->key_forward);
   return tree_->key != nullptr ? SetKey(*tree_->key) : SetFile(primary);
 }
 
-int32_t View::ResetStream(const std::string& position) {
+int32_t View::ResetStream(const std::vector<std::string>& positions) {
   FileControlBlock& primary = *declaration_.primary.file;
-  return tree_->key != nullptr ? ResetKey(*tree_->key, position) : ResetFile(primary, position);
+  tree_->pending_rows.clear();
+  tree_->resume = positions;
+  return tree_->key != nullptr ? ResetKey(*tree_->key, positions[0])
+                               : ResetFile(primary, positions[0]);
 }
 
 void View::CaptureRow(Row* row) {
-  FileControlBlock& primary = *declaration_.primary.file;
-  row->images.assign(1, std::string(primary.record, primary.record_length));
-  row->positions.assign(1,
-                        tree_->key != nullptr ? PositionKey(*tree_->key) : PositionFile(primary));
+  row->images.clear();
+  for (const ViewTable* table : tree_->tables) {
+    row->images.emplace_back(table->file->record, table->file->record_length);
+  }
+  row->positions.assign(1, primary_position_);
+  for (size_t level = 1; level < tree_->tables.size(); ++level) {
+    row->positions.push_back(tree_->joins.Position(level));
+  }
   row->values.clear();
-  for (const OrderItem& item : tree_->order.items)
+  for (const OrderItem& item : tree_->order.items) {
     row->values.push_back(TakeValue(*item.expression));
+  }
 }
 
 void View::ShowRow(const Row& row) {
@@ -338,16 +377,40 @@ void View::ShowRow(const Row& row) {
 // Reads the next row in the view's direction (forward) or against it from
 // the primary table's sequence, skipping the records the filter refuses.
 int32_t View::ReadRow(bool forward, Row* row) {
+  Tree& t = *tree_;
   FileControlBlock& primary = *declaration_.primary.file;
-  const bool key_forward = forward == tree_->key_forward;
-  for (;;) {
+  const bool key_forward = forward == t.key_forward;
+  while (t.pending_rows.empty()) {
     const int32_t error = key_forward ? data::Next(primary) : data::Previous(primary);
     if (error != 0) return error;
-    if (tree_->range && tree_->range->Beyond(key_forward)) return err::kRecordNotAvailable;
-    if (tree_->filter != nullptr && !tree_->filter->Truth()) continue;
-    CaptureRow(row);
-    return 0;
+    if (t.range && t.range->Beyond(key_forward)) return err::kRecordNotAvailable;
+    if (!t.joins.Accepts(0)) continue;
+    primary_position_ = t.key != nullptr ? PositionKey(*t.key) : PositionFile(primary);
+    if (t.tables.size() == 1) {
+      CaptureRow(row);
+      t.resume.reset();
+      return 0;
+    }
+    std::vector<Row> rows;
+    const int32_t expanded = t.joins.Expand([&] {
+      rows.emplace_back();
+      CaptureRow(&rows.back());
+    });
+    if (expanded != 0) return expanded;
+    if (!forward) std::reverse(rows.begin(), rows.end());
+    size_t from = 0;
+    if (t.resume) {
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].positions == *t.resume) from = i;
+      }
+      t.resume.reset();
+    }
+    t.pending_rows.assign(std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(from)),
+                          std::make_move_iterator(rows.end()));
   }
+  *row = std::move(t.pending_rows.front());
+  t.pending_rows.pop_front();
+  return 0;
 }
 
 namespace {
@@ -389,7 +452,7 @@ int32_t View::LoadGroup(bool forward, const Row* edge, std::vector<Row>* group) 
     // is not in key order, so its edge row need not be the group's last in
     // the stream.
     t.lookahead.reset();
-    error = ResetStream(edge->positions[0]);
+    error = ResetStream(edge->positions);
     while (error == 0) {
       error = ReadRow(forward, &first);
       if (error != 0) break;
@@ -434,7 +497,7 @@ int32_t View::LoadGroup(bool forward, const Row* edge, std::vector<Row>* group) 
 
 // Loads the group holding the row at position (or, when it is gone or
 // filtered out, the row after it) and gives that row's index in it.
-int32_t View::LoadGroupAround(const std::string& position, size_t* index) {
+int32_t View::LoadGroupAround(const std::vector<std::string>& position, size_t* index) {
   Tree& t = *tree_;
   Invalidate();
   int32_t error = ResetStream(position);
@@ -452,7 +515,7 @@ int32_t View::LoadGroupAround(const std::string& position, size_t* index) {
       if (CompareItems(row.values, anchor.values, t.order.items, 0, t.served) != 0) break;
       group.push_back(std::move(row));
     }
-    error = ResetStream(anchor.positions[0]);
+    error = ResetStream(anchor.positions);
     std::vector<Row> before;
     for (bool first = true; error == 0;) {
       Row row;
@@ -630,7 +693,7 @@ int32_t View::Reset(const std::string& position) {
   }
   const std::vector<std::string> saved = SaveBuffers(tree_->tables);
   size_t index = 0;
-  const int32_t error = LoadGroupAround(positions[0], &index);
+  const int32_t error = LoadGroupAround(positions, &index);
   RestoreBuffers(tree_->tables, saved);
   if (error != 0) return Fail(error);
   tree_->at_start = false;
@@ -655,7 +718,9 @@ int32_t View::ResetToPrimaryRecord() {
   const std::string position =
       tree_->key != nullptr ? PositionKey(*tree_->key) : PositionFile(primary);
   if (ErrorCode() != 0) return ErrorCode();
-  return Reset(EncodePosition({position}));
+  std::vector<std::string> positions(tree_->tables.size());
+  positions[0] = position;
+  return Reset(EncodePosition(positions));
 }
 
 int32_t View::Records() {

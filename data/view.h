@@ -106,10 +106,10 @@ class View {
   int32_t BuildIfNeeded();
   int32_t Move(bool forward);
   int32_t LoadGroup(bool forward, const Row* edge, std::vector<Row>* group);
-  int32_t LoadGroupAround(const std::string& position, size_t* index);
+  int32_t LoadGroupAround(const std::vector<std::string>& positions, size_t* index);
   int32_t ReadRow(bool forward, Row* row);
   int32_t StartStream(bool forward);
-  int32_t ResetStream(const std::string& position);
+  int32_t ResetStream(const std::vector<std::string>& positions);
   void CaptureRow(Row* row);
   void ShowRow(const Row& row);
   void Invalidate();
@@ -124,6 +124,7 @@ class View {
   std::string order_text_;
   std::unique_ptr<Tree> tree_;
   bool watch_ = false;
+  std::string primary_position_;  // of the primary record read last
 };
 
 }  // namespace vaultara::data

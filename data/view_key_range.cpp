@@ -11,6 +11,15 @@
 
 namespace vaultara::data {
 
+void SplitAtAnd(const ExpressionNode& node, std::vector<const ExpressionNode*>* parts) {
+  if (node.kind == NodeKind::kBinary && node.op == ExpressionOperator::kAnd) {
+    SplitAtAnd(*node.children[0], parts);
+    SplitAtAnd(*node.children[1], parts);
+    return;
+  }
+  parts->push_back(&node);
+}
+
 int32_t NamedField(const ExpressionNode& node, const FileControlBlock& table, Fold* fold) {
   const ExpressionNode* n = &node;
   *fold = Fold::kNone;
@@ -69,15 +78,6 @@ bool UpperSortsAsLower(const CharacterTables& tables) {
 
 namespace {
 
-void SplitAnd(const ExpressionNode& node, std::vector<const ExpressionNode*>* parts) {
-  if (node.kind == NodeKind::kBinary && node.op == ExpressionOperator::kAnd) {
-    SplitAnd(*node.children[0], parts);
-    SplitAnd(*node.children[1], parts);
-    return;
-  }
-  parts->push_back(&node);
-}
-
 bool NamesNoTable(const ExpressionNode* node, const std::vector<const FileControlBlock*>& tables) {
   if (node == nullptr) return true;
   if (node->kind == NodeKind::kVariable && node->variable.table != nullptr) {
@@ -114,11 +114,15 @@ int32_t PrefixField(const ExpressionNode& node, const FileControlBlock& table, F
   return NamedField(*node.children[0], table, fold);
 }
 
-// Writes value into one field of record; false when the field then holds a
-// value that is not value (too long, out of range, a fraction cut off).
-// *relation gets how the held value compares with value.
-bool WriteValue(const FieldDescriptor& field, char* record, const ExpressionValue& value,
-                int* relation) {
+bool Rangeable(const FieldDescriptor& field) {
+  return field.dimensions.empty() &&
+         (field.type == FieldType::kString || VisitNumberType(field.type, [](auto) {}));
+}
+
+}  // namespace
+
+bool WriteFieldValue(const FieldDescriptor& field, char* record, const ExpressionValue& value,
+                     int* relation) {
   char* at = record + field.offset;
   std::string scratch;
   if (field.type == FieldType::kString) {
@@ -135,13 +139,6 @@ bool WriteValue(const FieldDescriptor& field, char* record, const ExpressionValu
   return *relation == 0;
 }
 
-bool Rangeable(const FieldDescriptor& field) {
-  return field.dimensions.empty() &&
-         (field.type == FieldType::kString || VisitNumberType(field.type, [](auto) {}));
-}
-
-}  // namespace
-
 KeyRange KeyRange::Derive(const ExpressionNode& filter, KeyControlBlock& key,
                           const std::vector<const FileControlBlock*>& view_tables) {
   KeyRange range;
@@ -149,7 +146,7 @@ KeyRange KeyRange::Derive(const ExpressionNode& filter, KeyControlBlock& key,
   const FileControlBlock& table = *key.file;
   if (table.declaration == nullptr) return range;
   std::vector<const ExpressionNode*> parts;
-  SplitAnd(filter, &parts);
+  SplitAtAnd(filter, &parts);
   const bool no_case = (key.flags & key_flag::kNoCase) != 0;
   const bool upper_ok = UpperSortsAsLower(CurrentCharacterTables());
   for (const int32_t component : key.components) {
@@ -246,7 +243,7 @@ bool KeyRange::Evaluate() {
       value = ExpressionValue::Text(text);
     }
     int relation = 0;
-    if (!WriteValue(field, scratch.data(), value, &relation)) {
+    if (!WriteFieldValue(field, scratch.data(), value, &relation)) {
       // No record holds that value: the range is empty, but only the filter
       // decides; read the whole key.
       equal_images_.clear();
@@ -272,13 +269,13 @@ bool KeyRange::Evaluate() {
       }
       if (folded) prefix = ToLower(prefix);
       if (low_image_.empty()) {
-        WriteValue(field, scratch.data(), ExpressionValue::Text(prefix), &relation);
+        WriteFieldValue(field, scratch.data(), ExpressionValue::Text(prefix), &relation);
         low_image_.assign(scratch.data() + field.offset, field.size);
       }
       std::string next = prefix;
       if (high_image_.empty() && NextInCollation(next.data(), next.size()) &&
           (!folded || ToLower(next) == next)) {
-        WriteValue(field, scratch.data(), ExpressionValue::Text(next), &relation);
+        WriteFieldValue(field, scratch.data(), ExpressionValue::Text(next), &relation);
         high_image_.assign(scratch.data() + field.offset, field.size);
         high_exclusive_ = true;
       }
@@ -294,7 +291,7 @@ bool KeyRange::Evaluate() {
       text = key_text;
       value = ExpressionValue::Text(text);
     }
-    WriteValue(field, scratch.data(), value, &relation);
+    WriteFieldValue(field, scratch.data(), value, &relation);
     // A limit the field cannot hold exactly may only widen the range.
     if (limit.lower && relation <= 0 && low_image_.empty()) {
       low_image_.assign(scratch.data() + field.offset, field.size);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/expression_node.h"
+#include "data/expression_value.h"
 #include "data/file_control_block.h"
 
 namespace vaultara::data {
@@ -14,6 +15,10 @@ struct CharacterTables;
 
 // How an expression wraps the field it names.
 enum class Fold { kNone, kUpper, kLower };
+
+// The parts of node joined by AND at its top, in order (node itself when it
+// is no AND).
+void SplitAtAnd(const ExpressionNode& node, std::vector<const ExpressionNode*>* parts);
 
 // The field (0-based in its declaration) of table that node is nothing but,
 // or UPPER or LOWER of (*fold tells which); -1 otherwise.
@@ -25,6 +30,13 @@ int32_t NamedField(const ExpressionNode& node, const FileControlBlock& table, Fo
 // every two characters alike after either fold (the plain rules do not: they
 // put "_" between "Z" and "a").
 bool UpperSortsAsLower(const CharacterTables& tables);
+
+// Writes value into one field of record as the field's type holds it;
+// false when the field then holds something else (a text cut short, a
+// number out of range or with its fraction cut off). *relation gets how the
+// held value compares with value.
+bool WriteFieldValue(const FieldDescriptor& field, char* record, const ExpressionValue& value,
+                     int* relation);
 
 // The stretch of one key that a filter leaves open: equal values for the
 // key's first components and, on the component after them, a lower and an

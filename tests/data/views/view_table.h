@@ -22,16 +22,19 @@ namespace vaultara::data {
 // A table of the store for views to read: a LONG id, a 12-byte name, a
 // 6-byte group and a LONG rank. Keys: the id (unique), the name ignoring
 // case, the group (ascending, with duplicates) and group then descending
-// rank. Every field is bound for expressions as T:ID, T:NAME, T:GRP, T:RANK.
+// rank. Every field is bound for expressions by its label, T:ID, T:NAME,
+// T:GRP and T:RANK for the prefix T.
 struct ViewTestTable {
   RecordDeclaration declaration;
   std::vector<char> record;
   std::string name;
   FileControlBlock fcb;
 
-  ViewTestTable(FileDriver& driver, const std::string& path, const std::string& table) {
+  ViewTestTable(FileDriver& driver, const std::string& path, const std::string& table,
+                const std::string& prefix = "T") {
     RecordDeclarationBuilder builder;
-    builder.Long("T:ID").String("T:NAME", 12).String("T:GRP", 6).Long("T:RANK");
+    builder.Long(prefix + ":ID").String(prefix + ":NAME", 12).String(prefix + ":GRP", 6);
+    builder.Long(prefix + ":RANK");
     declaration = builder.Build();
     record.assign(declaration.record_length, '\0');
     name = path + "\\!" + table;
@@ -42,10 +45,10 @@ struct ViewTestTable {
     fcb.declaration = &declaration;
     fcb.record = record.data();
     fcb.record_length = declaration.record_length;
-    fcb.AddKey("T:K_ID", key_flag::kPrimary, {1});
-    fcb.AddKey("T:K_NAME", key_flag::kDup | key_flag::kNoCase, {2});
-    fcb.AddKey("T:K_GRP", key_flag::kDup, {3});
-    fcb.AddKey("T:K_GRPRANK", key_flag::kDup, {3, -4});
+    fcb.AddKey(prefix + ":K_ID", key_flag::kPrimary, {1});
+    fcb.AddKey(prefix + ":K_NAME", key_flag::kDup | key_flag::kNoCase, {2});
+    fcb.AddKey(prefix + ":K_GRP", key_flag::kDup, {3});
+    fcb.AddKey(prefix + ":K_GRPRANK", key_flag::kDup, {3, -4});
   }
   ~ViewTestTable() {
     if (fcb.state() != nullptr) Destroy(fcb);
