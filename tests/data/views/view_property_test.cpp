@@ -149,3 +149,117 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
 
 }  // namespace
 }  // namespace vaultara::data
+
+namespace vaultara::data {
+namespace {
+
+// The same over an outer join of every thing to the notes of its group.
+TEST_F(ViewPropertyTest, RandomFiltersAndOrdersOverAnOuterJoinMatchBruteForce) {
+  ViewTestTable notes(driver_, PathOf("views.zph"), "notes", "C");
+  TheScopeStack().BindRecord(notes.declaration, notes.record.data(), &notes.fcb);
+  ASSERT_EQ(Create(notes.fcb), 0);
+  ASSERT_EQ(Open(notes.fcb, 0x42), 0);
+  std::mt19937 random(23);
+  const std::vector<std::string> groups{"a", "B", "b", "", "c", "none"};
+  const std::vector<std::string> names{"x", "Y", "y", "", "zz"};
+  std::vector<std::vector<char>> things;
+  for (int32_t id = 1; id <= 120; ++id) {
+    Add(id, names[random() % names.size()], groups[random() % groups.size()],
+        static_cast<int32_t>(random() % 4));
+    things.push_back(table_->record);
+  }
+  std::vector<std::vector<char>> all_notes;
+  for (int32_t id = 1; id <= 30; ++id) {
+    // No note for the group "none".
+    notes.Set(id, names[random() % names.size()], groups[random() % (groups.size() - 1)],
+              static_cast<int32_t>(random() % 4));
+    ASSERT_EQ(data::Add(notes.fcb), 0);
+    all_notes.push_back(notes.record);
+  }
+  ViewJoin join;
+  join.child.file = &notes.fcb;
+  join.key = notes.fcb.keys[2].get();  // C:K_GRP
+  join.parent_fields = {3};            // T:GRP
+  declaration_.primary.joins = {join};
+
+  const std::vector<std::string> filters{"",
+                                         "C:NAME = 'y'",
+                                         "T:RANK > 1 AND C:RANK < 2",
+                                         "C:ID = 0",
+                                         "T:GRP = 'b' AND C:NAME <> ''",
+                                         "T:RANK = C:RANK OR C:ID = 0"};
+  const std::vector<std::string> items{"T:NAME", "C:NAME", "T:GRP", "C:RANK", "T:RANK"};
+  std::vector<char> cleared(notes.record.size());
+  ClearRecord(notes.declaration, cleared.data(), 0);
+  for (int round = 0; round < 30; ++round) {
+    const std::string filter = filters[random() % filters.size()];
+    std::string order;
+    for (size_t i = 0, count = random() % 3; i < count; ++i) {
+      order += (random() % 2 ? "-" : "") + items[random() % items.size()] + ", ";
+    }
+    order += "T:ID, -C:ID";
+    SCOPED_TRACE("filter \"" + filter + "\" order \"" + order + "\"");
+
+    // Every thing with each note of its group, or with a cleared note.
+    std::unique_ptr<Expression> compiled;
+    if (!filter.empty()) compiled = CompileExpression(filter);
+    ParsedOrder parsed = ParseOrder(order);
+    std::vector<std::pair<std::vector<std::string>, std::string>> expected;
+    for (const auto& thing : things) {
+      std::vector<const std::vector<char>*> matches;
+      for (const auto& note : all_notes) {
+        if (std::memcmp(thing.data() + 16, note.data() + 16, 6) == 0) matches.push_back(&note);
+      }
+      if (matches.empty()) matches.push_back(&cleared);
+      for (const auto* note : matches) {
+        std::memcpy(table_->record.data(), thing.data(), thing.size());
+        std::memcpy(notes.record.data(), note->data(), note->size());
+        if (compiled != nullptr && !compiled->Truth()) continue;
+        expected.emplace_back(Tuple(parsed),
+                              std::to_string(table_->Id()) + "/" + std::to_string(notes.Id()));
+      }
+    }
+    // The tuples end with the two ids, which order every row; the other
+    // items are texts or single digits, which compare as texts.
+    std::sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+      for (size_t i = 0; i < parsed.items.size(); ++i) {
+        const bool numeric = i >= parsed.items.size() - 2;
+        int c = numeric ? (std::stoll(a.first[i]) > std::stoll(b.first[i])) -
+                              (std::stoll(a.first[i]) < std::stoll(b.first[i]))
+                        : CompareValues(ExpressionValue::Text(a.first[i]),
+                                        ExpressionValue::Text(b.first[i]));
+        if (parsed.items[i].descending) c = -c;
+        if (c != 0) return c < 0;
+      }
+      return false;
+    });
+    std::vector<std::string> want;
+    for (const auto& e : expected) want.push_back(e.second);
+
+    View& view = OpenView(filter, order);
+    std::vector<std::string> got;
+    std::vector<std::string> positions;
+    ASSERT_EQ(view.Set(), 0);
+    while (view.Next() == 0) {
+      got.push_back(std::to_string(table_->Id()) + "/" + std::to_string(notes.Id()));
+      positions.push_back(view.Position());
+    }
+    EXPECT_EQ(got, want);
+    std::vector<std::string> backward;
+    ASSERT_EQ(view.Set(), 0);
+    while (view.Previous() == 0) {
+      backward.insert(backward.begin(),
+                      std::to_string(table_->Id()) + "/" + std::to_string(notes.Id()));
+    }
+    EXPECT_EQ(backward, want);
+    if (got.empty()) continue;
+    const size_t k = random() % got.size();
+    ASSERT_EQ(view.Reset(positions[k]), 0);
+    ASSERT_EQ(view.Next(), 0);
+    EXPECT_EQ(std::to_string(table_->Id()) + "/" + std::to_string(notes.Id()), got[k]);
+  }
+  view_.reset();
+}
+
+}  // namespace
+}  // namespace vaultara::data
