@@ -1,0 +1,163 @@
+#include "data/view_join.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "data/character_tables.h"
+#include "data/error_state.h"
+#include "data/error_texts.h"
+#include "data/expression_compiler.h"
+#include "data/expression_evaluator.h"
+#include "data/field_value.h"
+#include "data/record_declaration.h"
+#include "data/statements.h"
+#include "data/view_key_range.h"
+
+namespace vaultara::data {
+
+namespace {
+
+void Collect(const ViewTable& table, size_t parent, const ViewJoin* join,
+             std::vector<std::pair<const ViewJoin*, size_t>>* out) {
+  const size_t mine = out->size();
+  out->push_back({join, parent});
+  for (const ViewJoin& child : table.joins) Collect(child.child, mine, &child, out);
+}
+
+const FieldDescriptor& FieldOf(const FileControlBlock& file, int32_t number) {
+  return file.declaration->fields[static_cast<size_t>(std::abs(number) - 1)];
+}
+
+ExpressionValue ValueOf(const FileControlBlock& file, int32_t number) {
+  const FieldDescriptor& field = FieldOf(file, number);
+  return ReadElement(field.type, file.record + field.offset, field.size, field.decimal_places);
+}
+
+}  // namespace
+
+int32_t ViewJoins::Build(const std::vector<const ViewTable*>& tables, ScopeStack& scopes) {
+  std::vector<std::pair<const ViewJoin*, size_t>> shape;
+  Collect(*tables.front(), 0, nullptr, &shape);
+  tables_.clear();
+  tables_.resize(tables.size());
+  positions_.assign(tables.size(), std::string());
+  for (size_t i = 0; i < tables.size(); ++i) {
+    Level& level = tables_[i];
+    level.table = tables[i];
+    level.join = shape[i].first;
+    level.parent = shape[i].second;
+    if (level.join != nullptr && level.join->key == nullptr) {
+      level.expression = CompileExpression(level.join->expression, scopes);
+      if (level.expression == nullptr)
+        return ErrorCode() != 0 ? ErrorCode() : err::kInvalidExpression;
+    }
+  }
+  return 0;
+}
+
+bool ViewJoins::Accepts(size_t level) const {
+  if (level >= tests_.size()) return true;
+  for (const ExpressionNode* test : tests_[level]) {
+    if (!EvaluateTruth(*test)) return false;
+  }
+  return true;
+}
+
+// Whether the child record in its buffer is one of its parent's.
+bool ViewJoins::Linked(const Level& level) const {
+  const ViewJoin& join = *level.join;
+  if (join.key == nullptr) return level.expression->Truth();
+  const FileControlBlock& child = *level.table->file;
+  const FileControlBlock& parent = *tables_[level.parent].table->file;
+  const bool no_case = (join.key->flags & key_flag::kNoCase) != 0;
+  std::string a;
+  std::string b;
+  for (size_t i = 0; i < join.parent_fields.size() && i < join.key->components.size(); ++i) {
+    ExpressionValue mine = ValueOf(child, join.key->components[i]);
+    ExpressionValue theirs = ValueOf(parent, join.parent_fields[i]);
+    if (no_case && mine.IsText() && theirs.IsText()) {
+      a = ToLower(mine.text);
+      b = ToLower(theirs.text);
+      mine.text = a;
+      theirs.text = b;
+    }
+    if (CompareValues(mine, theirs) != 0) return false;
+  }
+  return true;
+}
+
+// Reads the level's first (or next) candidate record.
+int32_t ViewJoins::ReadChild(Level& level, bool first) {
+  FileControlBlock& child = *level.table->file;
+  const ViewJoin& join = *level.join;
+  if (first) {
+    if (join.key == nullptr) {
+      if (const int32_t error = SetFile(child); error != 0) return error;
+    } else {
+      // The key positioned on the parent's linking fields, the rest of its
+      // components at the start of the key's order.
+      const FileControlBlock& parent = *tables_[level.parent].table->file;
+      const std::string saved(child.record, child.record_length);
+      std::string lowest(child.record_length, '\0');
+      std::string highest(child.record_length, '\0');
+      ClearRecord(*child.declaration, lowest.data(), -1);
+      ClearRecord(*child.declaration, highest.data(), 1);
+      for (size_t i = 0; i < join.key->components.size(); ++i) {
+        const int32_t component = join.key->components[i];
+        const FieldDescriptor& field = FieldOf(child, component);
+        if (i < join.parent_fields.size()) {
+          int relation = 0;
+          WriteFieldValue(field, child.record, ValueOf(parent, join.parent_fields[i]), &relation);
+        } else {
+          std::memcpy(child.record + field.offset,
+                      (component > 0 ? lowest : highest).data() + field.offset, field.size);
+        }
+      }
+      const int32_t error = SetKeyKey(*join.key, *join.key);
+      std::memcpy(child.record, saved.data(), saved.size());
+      if (error != 0) return error;
+    }
+  }
+  const int32_t error = Next(child);
+  if (error != 0) return error;
+  // A key join reads no further than the parent's records.
+  if (join.key != nullptr && !Linked(level)) return err::kRecordNotAvailable;
+  return 0;
+}
+
+int32_t ViewJoins::ExpandLevel(size_t index, const std::function<void()>& complete) {
+  if (index >= tables_.size()) {
+    complete();
+    return 0;
+  }
+  Level& level = tables_[index];
+  FileControlBlock& child = *level.table->file;
+  bool found = false;
+  for (bool first = true;; first = false) {
+    int32_t error = ReadChild(level, first);
+    if (error == err::kRecordNotAvailable) break;
+    if (error != 0) return error;
+    if (level.join->key == nullptr && !Linked(level)) continue;
+    found = true;
+    positions_[index] =
+        "1" + (level.join->key != nullptr ? PositionKey(*level.join->key) : PositionFile(child));
+    if (!Accepts(index)) continue;
+    // The levels below read other tables; this one's sequence and buffer
+    // stay where they are meanwhile.
+    const std::string image(child.record, child.record_length);
+    error = ExpandLevel(index + 1, complete);
+    std::memcpy(child.record, image.data(), image.size());
+    if (error != 0) return error;
+  }
+  if (found || level.join->inner) return 0;
+  ClearRecord(*child.declaration, child.record, 0);
+  positions_[index] = "2";
+  if (!Accepts(index)) return 0;
+  return ExpandLevel(index + 1, complete);
+}
+
+int32_t ViewJoins::Expand(const std::function<void()>& complete) {
+  return ExpandLevel(1, complete);
+}
+
+}  // namespace vaultara::data

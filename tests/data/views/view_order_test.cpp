@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "tests/data/views/view_table.h"
+
+namespace vaultara::data {
+namespace {
+
+class ViewOrderTest : public ViewFixture {
+ protected:
+  void SetUp() override {
+    ViewFixture::SetUp();
+    Add(1, "pear", "fruit", 3);
+    Add(2, "Apple", "fruit", 5);
+    Add(3, "leek", "veg", 1);
+    Add(4, "apple", "veg", 7);
+    Add(5, "fig", "fruit", 5);
+    Add(6, "bean", "veg", 2);
+  }
+};
+
+TEST_F(ViewOrderTest, NoOrderReadsEveryRecordInRecordOrder) {
+  View& view = OpenView("", "");
+  EXPECT_EQ(view.OrderKey(), nullptr);
+  EXPECT_EQ(ReadAll(view), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ReadAll(view, false), (std::vector<int32_t>{6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(view.Records(), 6);
+}
+
+TEST_F(ViewOrderTest, KeyCoversFirstItemTiesSortedInMemoryBothDirections) {
+  View& view = OpenView("", "T:GRP, T:NAME");
+  ASSERT_NE(view.OrderKey(), nullptr);
+  EXPECT_EQ(view.OrderKey()->label, "T:K_GRP");
+  EXPECT_EQ(view.ServedItems(), 1);
+  // fruit: Apple < fig < pear (plain collation: upper case first); veg:
+  // apple < bean < leek.
+  const std::vector<int32_t> expected{2, 5, 1, 4, 6, 3};
+  EXPECT_EQ(ReadAll(view), expected);
+  EXPECT_EQ(ReadAll(view, false), Reversed(expected));
+  // A second item descending sorts the ties the other way.
+  view.SetOrder("T:GRP, -T:NAME");
+  EXPECT_EQ(ReadAll(view), (std::vector<int32_t>{1, 5, 2, 3, 6, 4}));
+}
+
+TEST_F(ViewOrderTest, KeyChosenForTheItemsItServes) {
+  struct Case {
+    const char* order;
+    const char* key;  // nullptr: no key serves item 1
+    int32_t served;
+  } cases[] = {
+      {"T:ID", "T:K_ID", 1},
+      {"LOWER(T:NAME)", "T:K_NAME", 1},
+      // The name key ignores case: it holds names in lower case, which sort
+      // as upper case does only when nothing sorts between "Z" and "a".
+      {"UPPER(T:NAME)", nullptr, 0},
+      {"T:NAME", nullptr, 0},
+      {"T:GRP, -T:RANK", "T:K_GRPRANK", 2},
+      {"-T:GRP, T:RANK", "T:K_GRPRANK", 2},
+      {"T:GRP, T:RANK", "T:K_GRP", 1},
+      {"T:RANK", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    View& view = OpenView("", c.order);
+    const KeyControlBlock* key = view.OrderKey();
+    EXPECT_EQ(key == nullptr ? std::string() : key->label, c.key == nullptr ? "" : c.key)
+        << c.order;
+    EXPECT_EQ(view.ServedItems(), c.served) << c.order;
+  }
+}
+
+TEST_F(ViewOrderTest, DescendingFirstItemReadsAscendingKeyBackwards) {
+  View& view = OpenView("", "-T:GRP, T:RANK");
+  // veg by rank: leek(1), bean(2), apple(7); fruit: pear(3), then fig and
+  // Apple (both 5), the key's order of equal values read backwards.
+  const std::vector<int32_t> expected{3, 6, 4, 1, 5, 2};
+  EXPECT_EQ(ReadAll(view), expected);
+  EXPECT_EQ(ReadAll(view, false), Reversed(expected));
+}
+
+TEST_F(ViewOrderTest, FilterAndOrderWithoutKeySortsTheWholeResult) {
+  View& view = OpenView("T:RANK >= 3", "-T:RANK, T:ID");
+  EXPECT_EQ(view.OrderKey(), nullptr);
+  EXPECT_EQ(ReadAll(view), (std::vector<int32_t>{4, 2, 5, 1}));
+  EXPECT_EQ(ReadAll(view, false), (std::vector<int32_t>{1, 5, 2, 4}));
+  EXPECT_EQ(view.Records(), 4);
+}
+
+TEST_F(ViewOrderTest, TurningAtTheEndsAndPastThem) {
+  View& view = OpenView("", "T:GRP, T:NAME");
+  ASSERT_EQ(view.Set(), 0);
+  for (int32_t id : {2, 5, 1, 4}) {
+    ASSERT_EQ(view.Next(), 0);
+    EXPECT_EQ(table_->Id(), id);
+  }
+  ASSERT_EQ(view.Previous(), 0);
+  EXPECT_EQ(table_->Id(), 1);
+  ASSERT_EQ(view.Previous(), 0);
+  EXPECT_EQ(table_->Id(), 5);
+  ASSERT_EQ(view.Skip(3), 0);
+  EXPECT_EQ(table_->Id(), 6);
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(view.Next(), 33);
+  EXPECT_EQ(table_->Id(), 3);  // the buffers keep the last row read
+  ASSERT_EQ(view.Previous(), 0);
+  EXPECT_EQ(table_->Id(), 3);
+  ASSERT_EQ(view.Previous(), 0);
+  EXPECT_EQ(table_->Id(), 6);
+}
+
+TEST_F(ViewOrderTest, PositionsResetAndRegetInsideSortedGroups) {
+  View& view = OpenView("", "T:GRP, T:NAME");
+  ASSERT_EQ(view.Set(), 0);
+  std::vector<std::string> positions;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(view.Next(), 0);
+    positions.push_back(view.Position());
+  }
+  const std::vector<int32_t> expected{2, 5, 1, 4, 6, 3};
+  for (size_t i = 0; i < positions.size(); ++i) {
+    ExpectResetReads(view, positions[i], expected, i);
+    ASSERT_EQ(view.Reget(positions[i]), 0);
+    EXPECT_EQ(table_->Id(), expected[i]);
+  }
+  EXPECT_EQ(view.Reset("garbage"), 81);
+}
+
+TEST_F(ViewOrderTest, SetWithValuesStartsAtTheFirstRowAtOrAfterThem) {
+  View& view = OpenView("", "T:GRP, T:NAME");
+  table_->Set(0, "bean", "veg", 0);
+  ASSERT_EQ(view.Set(2), 0);
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(table_->Id(), 6);
+  table_->Set(0, "", "veg", 0);
+  ASSERT_EQ(view.Set(1), 0);
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(table_->Id(), 4);
+  table_->Set(0, "", "zzz", 0);
+  ASSERT_EQ(view.Set(1), 0);
+  EXPECT_EQ(view.Next(), 33);
+}
+
+TEST_F(ViewOrderTest, ErrorsThroughTheErrorState) {
+  View view(declaration_);
+  EXPECT_EQ(view.Next(), 37);
+  ASSERT_EQ(view.Open(), 0);
+  view.SetFilter("T:NOSUCH = 1");
+  EXPECT_EQ(view.Next(), 801);
+  view.SetFilter("T:ID = ");
+  EXPECT_EQ(view.Next(), 800);
+  view.SetFilter("");
+  view.SetOrder("T:ID, (");
+  EXPECT_EQ(view.Next(), 800);
+  view.SetOrder(" -T:GRP ,T:ID");
+  EXPECT_EQ(view.OrderItemText(1), "-T:GRP");
+  EXPECT_EQ(view.OrderItemText(2), "T:ID");
+  EXPECT_EQ(view.OrderItemText(3), "");
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(table_->Id(), 3);
+}
+
+TEST_F(ViewOrderTest, WritingStatementsActOnTheCurrentRowsRecord) {
+  View& view = OpenView("", "T:GRP, T:NAME");
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);  // Apple, id 2, with fig and pear read into the group
+  table_->Set(2, "Apricot", "fruit", 5);
+  ASSERT_EQ(view.Put(), 0);
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(table_->Id(), 5);
+  ASSERT_EQ(view.Delete(), 0);
+  table_->Set(0, "", "", 0);
+  EXPECT_EQ(view.Records(), 5);
+  EXPECT_EQ(ReadAll(view), (std::vector<int32_t>{2, 1, 4, 6, 3}));
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(std::string(table_->record.data() + 4, 7), "Apricot");
+}
+
+}  // namespace
+}  // namespace vaultara::data
