@@ -14,8 +14,8 @@
 #include "shell/record_json.h"
 #include "shell/table_layout.h"
 #include "store/driver/fault_latch.h"
-#include "store/inspection/file_info.h"
-#include "store/inspection/integrity_check.h"
+#include "store/diagnostics/file_info.h"
+#include "store/diagnostics/integrity_check.h"
 #include "store/tables/table_name.h"
 
 namespace vaultara::app {

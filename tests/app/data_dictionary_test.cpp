@@ -9,7 +9,7 @@
 #include "data/error_texts.h"
 #include "data/statements.h"
 #include "store/driver/zephyron_driver.h"
-#include "store/inspection/file_info.h"
+#include "store/diagnostics/file_info.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::app {

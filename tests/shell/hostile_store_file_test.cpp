@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "shell/store_shell.h"
 #include "store/driver/zephyron_driver.h"
-#include "store/inspection/file_info.h"
+#include "store/diagnostics/file_info.h"
 #include "store/pages/byte_order.h"
 #include "store/pages/format.h"
 #include "store/pages/store_file.h"

@@ -13,8 +13,8 @@
 #include "data/record_declaration.h"
 #include "data/statements.h"
 #include "store/driver/zephyron_driver.h"
-#include "store/inspection/file_info.h"
-#include "store/inspection/integrity_check.h"
+#include "store/diagnostics/file_info.h"
+#include "store/diagnostics/integrity_check.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::store {

@@ -1,4 +1,4 @@
-#include "store/inspection/integrity_check.h"
+#include "store/diagnostics/integrity_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/inspection/file_info.h"
+#include "store/diagnostics/file_info.h"
 #include "store/tables/key_entry.h"
 #include "tests/store/child_runner.h"
 #include "tests/store/driver_fixture.h"

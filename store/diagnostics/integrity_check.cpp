@@ -1,4 +1,4 @@
-#include "store/inspection/integrity_check.h"
+#include "store/diagnostics/integrity_check.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "store/inspection/file_info.h"
+#include "store/diagnostics/file_info.h"
 
 #include <algorithm>
 #include <cstring>
