@@ -165,7 +165,8 @@ class Reader {
 
   bool Only(const Json& object, std::initializer_list<const char*> allowed,
             const std::string& where) {
-    for (const auto& [member, value] : object.get_ref<const Json::object_t&>()) {
+    for (const auto& item : object.get_ref<const Json::object_t&>()) {
+      const std::string& member = item.first;
       if (std::none_of(allowed.begin(), allowed.end(),
                        [&](const char* name) { return member == name; })) {
         return Fail(where + ": unknown member \"" + member + "\"");
