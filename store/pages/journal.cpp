@@ -77,7 +77,7 @@ platform::SysError Journal::CopyHome(CipheredFile& file) const {
     const platform::SysError error = file.Write(home, block.data(), block.size());
     if (error != platform::syserr::kOk) return error;
   }
-  return file.Flush();
+  return platform::syserr::kOk;
 }
 
 }  // namespace vaultara::store

@@ -44,9 +44,9 @@ class Journal {
     auto copy = copies_.find(home);
     return copy == copies_.end() ? home : copy->second;
   }
-  // Copies every page home (not the header copy) and flushes. Returns the
-  // first system error of a write or the flush; a copy that cannot be read
-  // is a fault.
+  // Copies every page home (not the header copy), without flushing.
+  // Returns the first system error of a write; a copy that cannot be read is
+  // a fault.
   platform::SysError CopyHome(CipheredFile& file) const;
   void Clear() { copies_.clear(); }
 

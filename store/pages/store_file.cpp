@@ -411,16 +411,28 @@ void StoreFile::LoadHeader() {
 }
 
 void StoreFile::ReplayJournal() {
-  const platform::SysError error = journal_.CopyHome(file_);
+  // As a commit does, the journal's header goes home with the pages while
+  // the journal still stands, and only then is the journal reset by a header
+  // that differs in its first bytes alone: a header sector torn by a power
+  // loss at either write still points at the journal, or holds the new
+  // state whole.
+  StoreHeader home = header_;
+  home.journal_start = disk_header_.journal_start;
+  home.journal_end = disk_header_.journal_end;
+  write_error_ = journal_.CopyHome(file_);
+  WriteHeaderAt(0, home);
+  FlushOrRecord();
+  const platform::SysError error = write_error_;
+  write_error_ = 0;
   if (error != platform::syserr::kOk) {
     // Some pages may not have reached home: the journal must stay pending,
     // so that the next validation copies it again.
     header_valid_ = false;
     throw WriteFailed{error};
   }
-  const StoreHeader image = header_;
+  disk_header_ = home;
   journal_.Clear();
-  ResetJournal(image);
+  ResetJournal(home);
 }
 
 // Writes header at offset 0 with no journal pending and its change counter

@@ -93,10 +93,7 @@ class StatementCrashSweepTest : public WorkloadFixture {
     WorkloadTables tables(driver, folder_);
     ASSERT_EQ(tables.Open(), 0);
     for (const WorkloadStep& step : workload_.steps()) {
-      Before before{Raw("vault.zph"), Raw("journal.zph"), "", counting.writes(),
-                    counting.flushes()};
-      if (platform_.Exists(PathOf("zephyron.tcf"))) before.control = Raw("zephyron.tcf");
-      before_.push_back(before);
+      before_.push_back(Snapshot(counting.writes(), counting.flushes()));
       ASSERT_EQ(tables.Apply(step), 0);
     }
     tables.Close();
@@ -108,6 +105,12 @@ class StatementCrashSweepTest : public WorkloadFixture {
       if (call == 'W') flushes_before_write_.push_back(flushes);
     }
     ASSERT_EQ(flushes_before_write_.size(), writes_);
+  }
+
+  Before Snapshot(uint64_t writes = 0, uint64_t flushes = 0) {
+    Before before{Raw("vault.zph"), Raw("journal.zph"), "", writes, flushes};
+    if (platform_.Exists(PathOf("zephyron.tcf"))) before.control = Raw("zephyron.tcf");
+    return before;
   }
 
   void Restore(const Before& before) {
@@ -202,6 +205,23 @@ class StatementCrashSweepTest : public WorkloadFixture {
     return counts;
   }
 
+  // Opens both files as a writer does, which settles what a crash left: a
+  // completed journal is copied home, an incomplete one dropped.
+  int Settle(platform::Platform& platform) {
+    for (const auto& [name, password] : kFiles) {
+      std::unique_ptr<LockedStoreFile> locked;
+      if (!LockedStoreFile::Open(platform, PathOf(name), platform::open_mode::kReadWriteDenyNone,
+                                 platform::Disposition::kOpenExisting, password, &locked)
+               .ok()) {
+        return 1;
+      }
+      if (!locked->file().BeginWrite().ok() || !locked->file().Validate().ok()) return 2;
+      locked->file().EndOperation();
+      locked->file().ReturnToReadMode();
+    }
+    return 0;
+  }
+
   std::vector<Before> before_;
   std::vector<uint64_t> flushes_before_write_;  // by write number - 1
   uint64_t writes_ = 0;
@@ -249,6 +269,67 @@ TEST_F(StatementCrashSweepTest, EveryPowerLossPointLeavesTheLastCommittedState) 
       static_cast<unsigned long long>(counts.points), static_cast<unsigned long long>(counts.every),
       static_cast<unsigned long long>(counts.stops),
       static_cast<unsigned long long>(counts.in_flight_durable));
+}
+
+// Power lost again while a writer settles what a crash left: copying a
+// completed journal home, or dropping an incomplete one. Wherever the second
+// loss strikes in that recovery, the next writer must settle the files to
+// the same state the first crash left, so every flush of the replay is
+// needed for this to pass.
+TEST_F(StatementCrashSweepTest, PowerLossDuringRecoveryKeepsTheStateTheCrashLeft) {
+  Record();
+  ASSERT_FALSE(HasFailure());
+  const uint64_t every = SweepStep(writes_ + flushes_, 40);
+  uint64_t crashes = 0, recoveries = 0, stops = 0;
+  for (uint64_t point = 1; point <= writes_ + flushes_; point += every) {
+    const bool write = point <= writes_;
+    const uint64_t n = write ? point : point - writes_;
+    const size_t from = StepOf(n, write);
+    const uint64_t before = write ? before_[from].writes : before_[from].flushes;
+    ASSERT_EQ(CrashRun(from, n - before, write, PowerLoss::kNone, 0),
+              platform::FaultInjection::kCrashExitCode);
+    ++crashes;
+    const Before crashed = Snapshot();
+    // What a writer settles the files to when nothing interrupts it.
+    platform::FaultInjection counting(unflushed_);
+    ASSERT_EQ(Settle(counting), 0);
+    const WorkloadState expected = ReadThroughStatements();
+    ASSERT_TRUE(expected == workload_.state(from) || expected == workload_.state(from + 1));
+    const uint64_t recovery_writes = counting.writes();
+    const uint64_t recovery_calls = recovery_writes + counting.flushes();
+    if (recovery_calls == 0) continue;
+    ++recoveries;
+    for (uint64_t k = 1; k <= recovery_calls; ++k) {
+      for (const PowerLoss loss :
+           {PowerLoss::kDropUnflushed,
+            k % 2 == 0 ? PowerLoss::kKeepSomeSectors : PowerLoss::kTearOneSector}) {
+        const uint64_t seed = point * 1000 + k;
+        SCOPED_TRACE("crash at call " + std::to_string(point) + ", recovery call " +
+                     std::to_string(k) + ", power loss " + std::to_string(static_cast<int>(loss)));
+        Restore(crashed);
+        EXPECT_EQ(platform::ExitStatusOf([&] {
+                    platform::FaultInjection faults(unflushed_);
+                    faults.SimulatePowerLoss(loss, seed);
+                    if (k <= recovery_writes) {
+                      faults.CrashAtWrite(k);
+                    } else {
+                      faults.CrashAtFlush(k - recovery_writes);
+                    }
+                    return Settle(faults);
+                  }),
+                  platform::FaultInjection::kCrashExitCode);
+        EXPECT_EQ(ReadThroughStatements(), expected);
+        EXPECT_EQ(CheckFiles(), Records(expected));
+        ++stops;
+        if (HasFailure()) return;
+      }
+    }
+  }
+  std::printf(
+      "[ recovery power-loss sweep ] %llu crashes (every %llu-th call), %llu left a journal to "
+      "settle; %llu power losses during the settling\n",
+      static_cast<unsigned long long>(crashes), static_cast<unsigned long long>(every),
+      static_cast<unsigned long long>(recoveries), static_cast<unsigned long long>(stops));
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
-#include "store/driver/zephyron_driver.h"
 #include "store/diagnostics/integrity_check.h"
+#include "store/driver/zephyron_driver.h"
 #include "store/locks/locked_store_file.h"
 #include "store/pages/store_file.h"
 #include "tests/store/statement_workload.h"
@@ -25,6 +26,9 @@ namespace vaultara::store {
 class WorkloadFixture : public StoreFixture {
  protected:
   static constexpr int kSteps = 36;
+  // The workload's store files and their owners' passwords.
+  static constexpr std::pair<const char*, const char*> kFiles[] = {{"journal.zph", ""},
+                                                                   {"vault.zph", "vault secret"}};
 
   void SetUp() override {
     StoreFixture::SetUp();
@@ -65,8 +69,7 @@ class WorkloadFixture : public StoreFixture {
   // number of records.
   size_t CheckFiles() {
     size_t records = 0;
-    for (const auto& [name, password] :
-         {std::pair{"journal.zph", ""}, {"vault.zph", "vault secret"}}) {
+    for (const auto& [name, password] : kFiles) {
       std::unique_ptr<LockedStoreFile> locked;
       const Status status =
           LockedStoreFile::Open(unflushed_, PathOf(name), platform::open_mode::kReadWriteDenyNone,
