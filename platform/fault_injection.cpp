@@ -112,6 +112,9 @@ class FaultyFile : public ForwardingFile {
     return error;
   }
 
+  // Reads pass through unchanged, and so may a view of the head.
+  const uint8_t* MapHead(size_t n) override { return ForwardMapHead(n); }
+
   SysError SetEnd(uint64_t length) override {
     uint64_t size = 0;
     if (base().Size(&size) != syserr::kOk) size = length;

@@ -135,6 +135,18 @@ class File {
 
   // The path the file was opened with.
   virtual const std::string& Path() const = 0;
+
+  // A read-only view of the file's first n bytes that shows every write made
+  // to them since, by any process through any open of the file; nullptr when
+  // none is offered: by default, on a file system not known to keep such a
+  // view in step with writes (network file systems), for a file shorter than
+  // n bytes, or for n beyond one memory page. The view lives as long as this
+  // object. Reading it while the file is shorter than n raises SIGBUS, so a
+  // caller reads it only while its locks keep others from cutting the file.
+  virtual const uint8_t* MapHead(size_t n) {
+    (void)n;
+    return nullptr;
+  }
 };
 
 }  // namespace vaultara::platform

@@ -10,6 +10,9 @@ namespace vaultara::platform {
 
 // A file that passes every call to the file it wraps. Decorators (fault
 // injection, test doubles) derive from it and override only what they change.
+// MapHead is the exception: it offers no view unless the decorator passes the
+// base's on (with ForwardMapHead), since a decorator that changes what reads
+// return must not let a reader see the base file's bytes instead.
 class ForwardingFile : public File {
  public:
   explicit ForwardingFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
@@ -33,6 +36,7 @@ class ForwardingFile : public File {
 
  protected:
   File& base() { return *base_; }
+  const uint8_t* ForwardMapHead(size_t n) { return base_->MapHead(n); }
 
  private:
   std::unique_ptr<File> base_;

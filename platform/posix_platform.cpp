@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -42,6 +45,32 @@ SysError PathError(int errno_value, const std::string& native) {
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return syserr::kPathNotFound;
   return syserr::kFileNotFound;
+}
+
+// Whether the file system of fd is a local one, whose shared mappings show
+// every write to the file at once. Network file systems (NFS, SMB, FUSE
+// mounts such as sshfs) cache pages per client and promise no such thing, so
+// only known local ones count.
+bool OnLocalFileSystem(int fd) {
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0) return false;
+  constexpr int64_t kXfsMagic = 0x58465342;
+  constexpr int64_t kZfsMagic = 0x2FC12FC1;
+  constexpr int64_t kBcachefsMagic = 0xCA451A4E;
+  switch (static_cast<int64_t>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 share it
+    case kXfsMagic:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case kZfsMagic:
+    case kBcachefsMagic:
+    case OVERLAYFS_SUPER_MAGIC:
+    case REISERFS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CloseDescriptor(int fd) {
@@ -95,7 +124,10 @@ class PosixFile : public File {
  public:
   PosixFile(int fd, std::string path, Access access)
       : fd_(fd), path_(std::move(path)), access_(access) {}
-  ~PosixFile() override { CloseDescriptor(fd_); }
+  ~PosixFile() override {
+    if (head_ != nullptr) munmap(head_, head_length_);
+    CloseDescriptor(fd_);
+  }
 
   SysError ReadAt(uint64_t offset, void* buffer, size_t n, size_t* got) override {
     *got = 0;
@@ -166,6 +198,28 @@ class PosixFile : public File {
 
   const std::string& Path() const override { return path_; }
 
+  const uint8_t* MapHead(size_t n) override {
+    if (head_ == nullptr && !head_refused_) {
+      const long page = sysconf(_SC_PAGESIZE);
+      if (page <= 0 || n > static_cast<size_t>(page) || access_ == Access::kWrite ||
+          !OnLocalFileSystem(fd_)) {
+        head_refused_ = true;
+        return nullptr;
+      }
+      struct stat info {};
+      if (fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < n) return nullptr;
+      void* view = mmap(nullptr, static_cast<size_t>(page), PROT_READ, MAP_SHARED, fd_, 0);
+      if (view == MAP_FAILED) {
+        head_refused_ = true;
+        return nullptr;
+      }
+      head_ = view;
+      head_length_ = static_cast<size_t>(page);
+    }
+    if (head_ == nullptr || n > head_length_) return nullptr;
+    return static_cast<const uint8_t*>(head_);
+  }
+
  private:
   static bool OutsideShareArea(uint64_t offset, uint64_t length) {
     return offset < kShareAreaStart && length <= kShareAreaStart - offset;
@@ -174,6 +228,9 @@ class PosixFile : public File {
   int fd_;
   std::string path_;
   Access access_;
+  void* head_ = nullptr;  // MapHead's view, one page
+  size_t head_length_ = 0;
+  bool head_refused_ = false;  // tried, and no view is offered
 };
 
 class PosixPlatform : public Platform {

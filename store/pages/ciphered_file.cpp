@@ -1,5 +1,7 @@
 #include "store/pages/ciphered_file.h"
 
+#include <cstring>
+
 #include "store/pages/format.h"
 #include "store/pages/status_numbers.h"
 #include "store/pages/store_fault.h"
@@ -18,6 +20,18 @@ void CipheredFile::ReadWhole(uint64_t offset, uint8_t* buffer, size_t n) {
   size_t got = 0;
   if (Read(offset, buffer, n, &got) != platform::syserr::kOk) Fault(status::kReadFailed);
   if (got != n) Fault(status::kShortPageRead);
+}
+
+platform::SysError CipheredFile::ReadFirstBlock(uint8_t* block, size_t* got) {
+  if (!head_asked_) {
+    head_asked_ = true;
+    head_ = file_->MapHead(format::kCipherBlockSize);
+  }
+  if (head_ == nullptr) return Read(0, block, format::kCipherBlockSize, got);
+  std::memcpy(block, head_, format::kCipherBlockSize);
+  *got = format::kCipherBlockSize;
+  if (key_) Decipher(*key_, block, format::kCipherBlockSize);
+  return platform::syserr::kOk;
 }
 
 platform::SysError CipheredFile::Write(uint64_t offset, uint8_t* buffer, size_t n) {

@@ -30,6 +30,11 @@ class CipheredFile {
   // syserr::kAccessDenied (5).
   platform::SysError Write(uint64_t offset, uint8_t* buffer, size_t n);
 
+  // The first block of the file as it stands on disk, deciphered, read from
+  // the file's view of its head where it offers one (no system call), else
+  // by a read. *got receives the count, as for Read.
+  platform::SysError ReadFirstBlock(uint8_t* block, size_t* got);
+
   platform::SysError Flush() { return file_->Flush(); }
   platform::SysError SetEnd(uint64_t length) { return file_->SetEnd(length); }
   platform::SysError Size(uint64_t* length) { return file_->Size(length); }
@@ -38,6 +43,8 @@ class CipheredFile {
  private:
   std::unique_ptr<platform::File> file_;
   std::optional<CipherKey> key_;
+  const uint8_t* head_ = nullptr;  // the file's view of its first block
+  bool head_asked_ = false;
 };
 
 }  // namespace vaultara::store

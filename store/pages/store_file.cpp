@@ -92,7 +92,7 @@ void StoreFile::EnsureValidated() {
     // moves the counter.
     uint8_t bytes[format::kCipherBlockSize];
     size_t got = 0;
-    const platform::SysError error = file_.Read(0, bytes, sizeof bytes, &got);
+    const platform::SysError error = file_.ReadFirstBlock(bytes, &got);
     if (error != platform::syserr::kOk) throw WriteFailed{error};
     const bool same =
         got == sizeof bytes &&

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "platform/code_page.h"
+#include "platform/forwarding.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::platform {
@@ -30,6 +32,35 @@ TEST_F(PosixFileTest, PositionedReadWriteSizeAndSetEnd) {
   ASSERT_EQ(file->SetEnd(7), syserr::kOk);
   EXPECT_EQ(Contents(file.get()), std::string("hello\0\0", 7));
   EXPECT_EQ(file->Flush(), syserr::kOk);
+}
+
+// A view of a file's head follows writes made through any other open, in
+// this process or another; the scratch folder is on a local file system.
+// Decorators offer no view unless they pass it on.
+TEST_F(PosixFileTest, HeadViewFollowsEveryWriter) {
+  auto empty = OpenOrFail("empty", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
+  EXPECT_EQ(empty->MapHead(64), nullptr) << "a file shorter than the view";
+
+  auto reader = OpenOrFail("head", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
+  Write(reader.get(), 0, std::string(64, 'a'));
+  const uint8_t* head = reader->MapHead(64);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(reader->MapHead(1 << 20), nullptr) << "beyond one page";
+
+  auto writer = OpenOrFail("head", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
+  Write(writer.get(), 3, "xyz");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), 8), "aaaxyzaa");
+  ASSERT_EQ(ExitStatusOf([&] {
+              auto other = OpenOrFail("head", open_mode::kReadWriteDenyNone,
+                                      Disposition::kOpenExisting);
+              Write(other.get(), 0, "Q");
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(head[0], 'Q');
+
+  ForwardingFile plain(std::move(writer));
+  EXPECT_EQ(plain.MapHead(64), nullptr);
 }
 
 TEST_F(PosixFileTest, CreatedFilesAreOwnerOnly) {

@@ -32,6 +32,7 @@ class UnflushedPlatform : public platform::ForwardingPlatform {
    public:
     using ForwardingFile::ForwardingFile;
     SysError Flush() override { return platform::syserr::kOk; }
+    const uint8_t* MapHead(size_t n) override { return ForwardMapHead(n); }
   };
 };
 
