@@ -172,6 +172,13 @@ int32_t ProcedureWindow::OnWindowEvent() {
   }
 }
 
+void ProcedureWindow::FocusFirstField() {
+  if (FirstField == 0) return;
+  // A prompt hands the focus to the control it labels.
+  const bool prompt = Win->Type(FirstField) == static_cast<int>(ui::ControlKind::kPrompt);
+  Win->Select(prompt ? FirstField + 1 : FirstField);
+}
+
 void ProcedureWindow::OnWindowOpened() {
   Refresh(false);
   Inited |= 1;

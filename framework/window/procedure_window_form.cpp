@@ -61,13 +61,6 @@ void ProcedureWindow::BackToFirstField() {
   FocusFirstField();
 }
 
-void ProcedureWindow::FocusFirstField() {
-  if (FirstField == 0) return;
-  // A prompt hands the focus to the control it labels.
-  const bool prompt = Win->Type(FirstField) == static_cast<int>(ui::ControlKind::kPrompt);
-  Win->Select(prompt ? FirstField + 1 : FirstField);
-}
-
 int32_t ProcedureWindow::OnCompleted() {
   // The values this form saves are what the next form recalls: one copy per
   // record buffer.
@@ -177,7 +170,7 @@ int32_t ProcedureWindow::OnCloseRequested() {
   if (CancelAction != 0 && (Request == RequestInsert || Request == RequestChange)) {
     // What is typed in the entry that has the focus counts as a change too,
     // though the person has not left the entry yet (Escape, the close box).
-    Win->Update(Win->FocusedControl());
+    if (const int focused = Win->FocusedControl(); focused != 0) Win->Update(focused);
     if (!table.BufferUnchanged(Saved)) {
       if ((CancelAction & 1) != 0 && (CancelAction & 2) != 0) {
         const int32_t answer = Errors->Ask(kSaveRecord, kYesNoCancel, ui::button::kCancel);

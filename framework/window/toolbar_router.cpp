@@ -161,8 +161,21 @@ bool BrowseToolbarTarget::ClaimToolbar() {
 std::string_view BrowseToolbarTarget::TipTable() const { return BrowseTips(); }
 
 void BrowseToolbarTarget::HandleToolbarEvent(int32_t* /*navigation*/, ProcedureWindow& window) {
+  // The buttons that move through the list, and the event each posts to it.
+  static constexpr std::pair<int32_t, int> kListEvents[] = {
+      {toolbar::kBottom, ui::event::kScrollBottom}, {toolbar::kTop, ui::event::kScrollTop},
+      {toolbar::kPageDown, ui::event::kPageDown},   {toolbar::kPageUp, ui::event::kPageUp},
+      {toolbar::kDown, ui::event::kScrollDown},     {toolbar::kUp, ui::event::kScrollUp},
+      {toolbar::kLocate, ui::event::kLocate}};
   ui::Window& win = *window.Win;
-  switch (win.EventControl()) {
+  const int32_t control = win.EventControl();
+  for (const auto& [button, event] : kListEvents) {
+    if (button == control) {
+      win.Post(event, Control);
+      return;
+    }
+  }
+  switch (control) {
     case toolbar::kInsert:
       PressOwn(InsertButton);
       break;
@@ -177,27 +190,6 @@ void BrowseToolbarTarget::HandleToolbarEvent(int32_t* /*navigation*/, ProcedureW
       window.Response = ResponseCompleted;
       win.Post(ui::event::kCloseWindow);
       break;
-    case toolbar::kBottom:
-      win.Post(ui::event::kScrollBottom, Control);
-      break;
-    case toolbar::kTop:
-      win.Post(ui::event::kScrollTop, Control);
-      break;
-    case toolbar::kPageDown:
-      win.Post(ui::event::kPageDown, Control);
-      break;
-    case toolbar::kPageUp:
-      win.Post(ui::event::kPageUp, Control);
-      break;
-    case toolbar::kDown:
-      win.Post(ui::event::kScrollDown, Control);
-      break;
-    case toolbar::kUp:
-      win.Post(ui::event::kScrollUp, Control);
-      break;
-    case toolbar::kLocate:
-      win.Post(ui::event::kLocate, Control);
-      break;
     case toolbar::kHelp:
       PressHelp();
       break;
@@ -208,8 +200,7 @@ void BrowseToolbarTarget::HandleToolbarEvent(int32_t* /*navigation*/, ProcedureW
 
 void ToolbarRouter::Initialise(ProcedureWindow& window) {
   window_ = &window;
-  LIST.clear();
-  current_ = nullptr;
+  Kill();
 }
 
 void ToolbarRouter::Kill() {

@@ -12,7 +12,8 @@ namespace {
 
 using ui::HeadlessBackend;
 
-constexpr int kName = 1, kOk = 2, kHelp = 3, kList = 4, kInsert = 5, kChange = 6;
+// The name entry is 1 and the OK button 2.
+constexpr int kHelp = 3, kList = 4, kInsert = 5, kChange = 6;
 
 // A window with a name entry, OK, Help, a list with its Insert and Change
 // buttons and, when toolbar is set, the toolbar's buttons 3000 to 3019.
