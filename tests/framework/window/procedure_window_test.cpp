@@ -369,5 +369,31 @@ TEST_F(ProcedureWindowTest, AFormStartedFromAnotherWindowRunsToItsEnd) {
   EXPECT_EQ(NameOf(3), "Travel");
 }
 
+TEST_F(ProcedureWindowTest, ANameTakenAlreadyIsRefusedAndTheFormStaysOpen) {
+  // Insert "Mail" again, then change "Bank" to "Mail": each refused, back on
+  // the name with what was typed (a change first asks whether to try again,
+  // and Cancel stays); then left without saving.
+  PrimeCategory();
+  backend_.Type("Mail").AnswerMessage(ui::button::kOk).Click(Form::kOk);
+  ExpectFocus(Form::kName);
+  Expect(Form::kName, "Mail");
+  backend_.AnswerMessage(kNo).Click(Form::kCancel);
+  EXPECT_EQ(RunForm(RequestInsert), ResponseCancelled);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Duplicate Key Error", "Save Record"}));
+  EXPECT_EQ(Count(f().typ), 2);
+
+  ASSERT_EQ(Load(f().typ, d().typ, 1), LevelBenign);
+  backend_.Type("Mail").AnswerMessage(ui::button::kOk).AnswerMessage(kCancel).Click(Form::kOk);
+  ExpectFocus(Form::kName);
+  Expect(Form::kName, "Mail");
+  backend_.AnswerMessage(kNo).Click(Form::kCancel);
+  EXPECT_EQ(RunForm(RequestChange), ResponseCancelled);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Duplicate Key Error", "Save Record",
+                                                "Record was not updated", "Record Update Error",
+                                                "Save Record"}));
+  EXPECT_EQ(NameOf(1), "Bank");
+  EXPECT_EQ(Count(f().typ), 2);
+}
+
 }  // namespace
 }  // namespace vaultara::framework
