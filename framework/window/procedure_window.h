@@ -130,13 +130,15 @@ class ProcedureWindow {
   // form of the procedure recalls the last completed record).
   void DeclareHistory(char* record, size_t record_size, const data::RecordDeclaration& declaration,
                       char* history, size_t history_size);
+  // The control shows field number field (from 1) of the declared record;
+  // a number past the record's fields (a memo) recalls nothing.
   void AddRecallField(int32_t control, int32_t field);
   // The OK button's work: an accept-all pass for an insert or change (which
   // ends in completed), completed at once otherwise.
   void CompleteForm();
 
-  // Builds and opens the window; false, with the reason in the engine's
-  // answer noted in open_error(), when the declaration cannot be built.
+  // Builds and opens the window (Win); false when the declaration cannot be
+  // built, the engine's reason then in open_error().
   bool OpenWindow(const ui::WindowDeclaration& declaration);
   const std::string& open_error() const { return open_error_; }
   ui::WindowEngine& engine() const { return engine_; }
