@@ -191,6 +191,14 @@ TEST_F(ProcedureWindowTest, CancellingAChangedFormAsksFirst) {
   }
 }
 
+TEST_F(ProcedureWindowTest, CancelWithSaveWithoutAskingSaves) {
+  ASSERT_EQ(Load(f().typ, d().typ, 1), LevelBenign);
+  backend_.Type("Bank account").Click(Form::kCancel);
+  EXPECT_EQ(RunForm(RequestChange, [](Form& form) { form.cancel_action = 1; }), ResponseCompleted);
+  EXPECT_TRUE(backend_.messages().empty());
+  EXPECT_EQ(NameOf(1), "Bank account");
+}
+
 TEST_F(ProcedureWindowTest, AnUnchangedFormClosesWithoutAsking) {
   for (int close : {0, 1, 2}) {  // Cancel, Escape, the close box
     SCOPED_TRACE(close);
