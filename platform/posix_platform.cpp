@@ -91,7 +91,9 @@ struct Descriptor {
 // really do is checked by the File itself.
 SysError OpenDescriptor(const std::string& native, Access access, int create_flags,
                         Descriptor* out) {
-  const int common = O_CLOEXEC | create_flags;
+  // O_NONBLOCK keeps a named pipe from holding the open until a writer
+  // comes; it changes nothing for the regular files that are let through.
+  const int common = O_CLOEXEC | O_NONBLOCK | create_flags;
   int fd;
   do {
     fd = open(native.c_str(), O_RDWR | common, kFileMode);
@@ -113,9 +115,12 @@ SysError OpenDescriptor(const std::string& native, Access access, int create_fla
     *out = {fd, {reads, !reads}};
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A folder is not a file, and a device, pipe or socket is not one the
+    // program keeps its data in: a name in a damaged or hostile file must
+    // not make it read a terminal or wait on a pipe.
     CloseDescriptor(fd);
-    return syserr::kAccessDenied;  // a folder is not a file
+    return syserr::kAccessDenied;
   }
   return syserr::kOk;
 }

@@ -51,8 +51,8 @@ TEST_F(PosixFileTest, HeadViewFollowsEveryWriter) {
   Write(writer.get(), 3, "xyz");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), 8), "aaaxyzaa");
   ASSERT_EQ(ExitStatusOf([&] {
-              auto other = OpenOrFail("head", open_mode::kReadWriteDenyNone,
-                                      Disposition::kOpenExisting);
+              auto other =
+                  OpenOrFail("head", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
               Write(other.get(), 0, "Q");
               return 0;
             }),
@@ -119,6 +119,7 @@ TEST_F(PosixFileTest, PathCallErrors) {
   OpenOrFail("present", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   OpenOrFail("other", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
   ASSERT_EQ(platform_.MakeDirectory(PathOf("folder")), syserr::kOk);
+  ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
   const std::string missing = PathOf("missing");
   const std::string in_missing_folder = PathOf("nofolder/file");
   std::unique_ptr<File> file;
@@ -133,6 +134,12 @@ TEST_F(PosixFileTest, PathCallErrors) {
        TryOpen("nofolder/file", open_mode::kReadWriteDenyNone, Disposition::kOpenOrCreate),
        syserr::kPathNotFound},
       {"open a folder", TryOpen("folder", open_mode::kReadDenyNone), syserr::kAccessDenied},
+      // Neither waits for a writer nor reads a device.
+      {"open a named pipe", TryOpen("pipe", open_mode::kReadDenyNone), syserr::kAccessDenied},
+      {"open a device",
+       platform_.Open("/dev/null", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting,
+                      &file),
+       syserr::kAccessDenied},
       {"delete missing", platform_.Delete(missing), syserr::kFileNotFound},
       {"delete in missing folder", platform_.Delete(in_missing_folder), syserr::kPathNotFound},
       {"delete a folder", platform_.Delete(PathOf("folder")), syserr::kAccessDenied},
