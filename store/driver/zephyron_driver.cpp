@@ -278,7 +278,11 @@ int32_t ZephyronDriver::OpenTable(data::OperationCall& call, ZephyronState& stat
   state.sequence = Sequence{};
   state.deferral = CommitDeferral{};
   namespace mode = platform::access_mode;
-  if ((call.access_mode & mode::kAccessBits) != mode::kRead) state.bits |= bit::kWriteAccess;
+  // The access the file was opened with: bits 3 name none and open it for
+  // reading only.
+  if (platform::OpenMode::FromAccessMode(call.access_mode).access != platform::Access::kRead) {
+    state.bits |= bit::kWriteAccess;
+  }
   if ((call.access_mode & mode::kDenyBits) != 0) state.bits |= bit::kExclusiveAccess;
   return err::kNone;
 }

@@ -130,6 +130,12 @@ TEST_F(DriverCommands, RefusedOperations) {
   EXPECT_EQ(
       data::Open(people_->fcb, platform::access_mode::kWrite | platform::access_mode::kDenyNone),
       err::kAccessDenied);
+  // Access bits 3 name no access and grant only reading: a write is refused
+  // before it reaches the file, and nothing is added.
+  ASSERT_EQ(data::Open(people_->fcb, 0x03 | platform::access_mode::kDenyNone), 0);
+  EXPECT_EQ(people_->Add(5), err::kAccessDenied);
+  EXPECT_EQ(data::RecordsFile(people_->fcb), 1);
+  data::Close(people_->fcb);
   std::string blank;
   people_->fcb.name.data = blank.data();
   people_->fcb.name.length = 0;
