@@ -9,12 +9,7 @@ class ViewOrderTest : public ViewFixture {
  protected:
   void SetUp() override {
     ViewFixture::SetUp();
-    Add(1, "pear", "fruit", 3);
-    Add(2, "Apple", "fruit", 5);
-    Add(3, "leek", "veg", 1);
-    Add(4, "apple", "veg", 7);
-    Add(5, "fig", "fruit", 5);
-    Add(6, "bean", "veg", 2);
+    AddProduce();
   }
 };
 
