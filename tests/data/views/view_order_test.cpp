@@ -9,12 +9,7 @@ class ViewOrderTest : public ViewFixture {
  protected:
   void SetUp() override {
     ViewFixture::SetUp();
-    Add(1, "pear", "fruit", 3);
-    Add(2, "Apple", "fruit", 5);
-    Add(3, "leek", "veg", 1);
-    Add(4, "apple", "veg", 7);
-    Add(5, "fig", "fruit", 5);
-    Add(6, "bean", "veg", 2);
+    AddProduce();
   }
 };
 
@@ -136,6 +131,32 @@ TEST_F(ViewOrderTest, SetWithValuesStartsAtTheFirstRowAtOrAfterThem) {
   table_->Set(0, "", "zzz", 0);
   ASSERT_EQ(view.Set(1), 0);
   EXPECT_EQ(view.Next(), 33);
+
+  // Through a key whose second component descends, read either way: the
+  // key is sought on the values, the components after them at their start.
+  struct Case {
+    const char* order;
+    const char* group;
+    int32_t rank;
+    int32_t n;
+    int32_t id;
+  };
+  for (const Case& c :
+       {Case{"T:GRP, -T:RANK, T:ID", "veg", 0, 1, 4}, Case{"T:GRP, -T:RANK, T:ID", "veg", 2, 2, 6},
+        Case{"T:GRP, -T:RANK, T:ID", "fruit", 4, 2, 1},
+        Case{"-T:GRP, T:RANK, T:ID", "veg", 9, 1, 3},
+        Case{"-T:GRP, T:RANK, T:ID", "fruit", 4, 2, 2}, Case{"-T:GRP, T:RANK", "fruit", 6, 2, 0}}) {
+    View& keyed = OpenView("", c.order);
+    EXPECT_EQ(keyed.ServedItems(), 2) << c.order;
+    table_->Set(0, "", c.group, c.rank);
+    ASSERT_EQ(keyed.Set(c.n), 0);
+    if (c.id == 0) {
+      EXPECT_EQ(keyed.Next(), 33) << c.order;
+      continue;
+    }
+    ASSERT_EQ(keyed.Next(), 0) << c.order;
+    EXPECT_EQ(table_->Id(), c.id) << c.order << " " << c.group << " " << c.rank;
+  }
 }
 
 TEST_F(ViewOrderTest, ErrorsThroughTheErrorState) {
@@ -166,12 +187,77 @@ TEST_F(ViewOrderTest, WritingStatementsActOnTheCurrentRowsRecord) {
   ASSERT_EQ(view.Next(), 0);
   EXPECT_EQ(table_->Id(), 5);
   ASSERT_EQ(view.Delete(), 0);
+  // The deleted row is passed over both ways.
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(table_->Id(), 1);
+  ASSERT_EQ(view.Previous(), 0);
+  EXPECT_EQ(table_->Id(), 2);
   table_->Set(0, "", "", 0);
   EXPECT_EQ(view.Records(), 5);
   EXPECT_EQ(ReadAll(view), (std::vector<int32_t>{2, 1, 4, 6, 3}));
   ASSERT_EQ(view.Set(), 0);
   ASSERT_EQ(view.Next(), 0);
   EXPECT_EQ(std::string(table_->record.data() + 4, 7), "Apricot");
+}
+
+// A view that projects some fields of its table reads those alone: the
+// others keep what the program put in the buffer, and a put through the view
+// keeps their values on file.
+TEST_F(ViewOrderTest, OnlyProjectedFieldsAreReadAndPutKeepsTheOthers) {
+  declaration_.primary.fields = {1, 2};  // T:ID, T:NAME
+  View& view = OpenView("T:RANK >= 3", "T:GRP, -T:NAME");
+  table_->Set(0, "", "zz", 99);
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);
+  ASSERT_EQ(view.Next(), 0);  // fig, id 5, with pear and Apple read meanwhile
+  EXPECT_EQ(table_->Id(), 5);
+  EXPECT_EQ(std::string(table_->record.data() + 4, 3), "fig");
+  EXPECT_EQ(std::string(table_->record.data() + 16, 2), "zz") << "the group is not projected";
+  std::memcpy(table_->record.data() + 4, "kiwi", 4);
+  ASSERT_EQ(view.Put(), 0);
+  table_->Set(5, "", "", 0);
+  ASSERT_EQ(GetFileKey(table_->fcb, *table_->fcb.keys[0]), 0);
+  EXPECT_EQ(std::string(table_->record.data() + 4, 4), "kiwi");
+  EXPECT_EQ(std::string(table_->record.data() + 16, 5), "fruit");
+  int32_t rank = 0;
+  std::memcpy(&rank, table_->record.data() + 22, 4);
+  EXPECT_EQ(rank, 5);
+}
+
+// A row read again under watch and written back after another handle changed
+// its record fails with 89 and leaves the other's change; unwatched, the
+// write goes through.
+TEST_F(ViewOrderTest, AWatchedRowChangedByAnotherIsNotOverwritten) {
+  ViewTestTable other(driver_, PathOf("views.zph"), "things");
+  ASSERT_EQ(Open(other.fcb, 0x42), 0);
+  View& view = OpenView("", "T:GRP, T:NAME");
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);  // Apple, id 2
+  const std::string position = view.Position();
+  for (bool watched : {true, false}) {
+    if (watched) {
+      ASSERT_EQ(view.Watch(), 0);
+    }
+    ASSERT_EQ(view.Reget(position), 0);
+    other.Set(2, "", "", 0);
+    ASSERT_EQ(GetFileKey(other.fcb, *other.fcb.keys[0]), 0);
+    other.Set(2, watched ? "Apricot" : "Avocado", "fruit", 5);
+    ASSERT_EQ(Put(other.fcb), 0);
+
+    table_->Set(2, "Banana", "fruit", 5);
+    EXPECT_EQ(view.Put(), watched ? 89 : 0);
+    table_->Set(2, "", "", 0);
+    ASSERT_EQ(GetFileKey(table_->fcb, *table_->fcb.keys[0]), 0);
+    EXPECT_EQ(std::string(table_->record.data() + 4, 7), watched ? "Apricot" : "Banana ");
+  }
+  // Watched and unchanged, the write goes through.
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);
+  ASSERT_EQ(view.Watch(), 0);
+  ASSERT_EQ(view.Reget(view.Position()), 0);
+  table_->Set(table_->Id(), "Cherry", "fruit", 5);
+  EXPECT_EQ(view.Put(), 0);
+  view_.reset();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
   const std::vector<std::string> items{"T:GRP",  "T:NAME", "UPPER(T:NAME)",        "LOWER(T:NAME)",
                                        "T:RANK", "T:ID",   "T:RANK * 2 - T:ID % 3"};
   for (int round = 0; round < 120; ++round) {
-    const std::string filter = filters[random() % filters.size()];
+    const std::string& filter = filters[random() % filters.size()];
     std::string order;
     const size_t count = random() % 4;
     for (size_t i = 0; i < count; ++i) {
@@ -110,7 +110,8 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
     }
     const bool total = random() % 2 == 0;
     if (total) order += std::string(order.empty() ? "" : ",") + (random() % 2 ? "-T:ID" : "T:ID");
-    SCOPED_TRACE("filter \"" + filter + "\" order \"" + order + "\"");
+    SCOPED_TRACE(std::string("filter \"").append(filter).append("\" order \"").append(order) +
+                 "\"");
 
     const Expected expected = BruteForce(records, filter, order);
     View& view = OpenView(filter, order);
@@ -143,6 +144,45 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
     for (int probe = 0; probe < 3; ++probe) {
       const size_t k = random() % ids.size();
       ExpectResetReads(view, positions[k], ids, k);
+    }
+
+    // Set with n and the values of any record: the first row read is the
+    // first whose first n items are at or after them.
+    if (parsed.items.empty()) continue;
+    for (int probe = 0; probe < 3; ++probe) {
+      const std::vector<char>& target = records[random() % records.size()];
+      const size_t n = 1 + random() % parsed.items.size();
+      std::memcpy(table_->record.data(), target.data(), target.size());
+      std::vector<ExpressionValue> wanted;
+      std::vector<std::string> texts;
+      for (size_t i = 0; i < n; ++i) {
+        const ExpressionValue v = EvaluateNode(parsed.items[i].expression->Root());
+        texts.emplace_back(v.IsText() ? std::string(v.text) : std::string());
+        wanted.push_back(v);
+      }
+      for (size_t i = 0; i < n; ++i) {
+        if (wanted[i].IsText()) wanted[i].text = texts[i];
+      }
+      const std::vector<std::string>* first = nullptr;
+      for (size_t row = 0; row < expected.ids.size() && first == nullptr; ++row) {
+        std::memcpy(table_->record.data(),
+                    records[static_cast<size_t>(expected.ids[row]) - 1].data(), target.size());
+        int c = 0;
+        for (size_t i = 0; i < n && c == 0; ++i) {
+          c = CompareValues(EvaluateNode(parsed.items[i].expression->Root()), wanted[i]);
+          if (parsed.items[i].descending) c = -c;
+        }
+        if (c >= 0) first = &expected.tuples[row];
+      }
+      std::memcpy(table_->record.data(), target.data(), target.size());
+      SCOPED_TRACE("set with " + std::to_string(n));
+      ASSERT_EQ(view.Set(static_cast<int32_t>(n)), 0);
+      if (first == nullptr) {
+        EXPECT_EQ(view.Next(), 33);
+      } else {
+        ASSERT_EQ(view.Next(), 0);
+        EXPECT_EQ(Tuple(parsed), *first);
+      }
     }
   }
 }
@@ -192,13 +232,14 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersOverAnOuterJoinMatchBruteForce) {
   std::vector<char> cleared(notes.record.size());
   ClearRecord(notes.declaration, cleared.data(), 0);
   for (int round = 0; round < 30; ++round) {
-    const std::string filter = filters[random() % filters.size()];
+    const std::string& filter = filters[random() % filters.size()];
     std::string order;
     for (size_t i = 0, count = random() % 3; i < count; ++i) {
       order += (random() % 2 ? "-" : "") + items[random() % items.size()] + ", ";
     }
     order += "T:ID, -C:ID";
-    SCOPED_TRACE("filter \"" + filter + "\" order \"" + order + "\"");
+    SCOPED_TRACE(std::string("filter \"").append(filter).append("\" order \"").append(order) +
+                 "\"");
 
     // Every thing with each note of its group, or with a cleared note.
     std::unique_ptr<Expression> compiled;
@@ -234,6 +275,7 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersOverAnOuterJoinMatchBruteForce) {
       return false;
     });
     std::vector<std::string> want;
+    want.reserve(expected.size());
     for (const auto& e : expected) want.push_back(e.second);
 
     View& view = OpenView(filter, order);
