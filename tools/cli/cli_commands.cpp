@@ -410,7 +410,7 @@ EntryRecord Cli::OneEntry() {
   const std::vector<EntryRecord> entries = file.Entries(filter);
   if (o_.id) {
     for (const EntryRecord& e : entries) {
-      if (e.id == *o_.id) return e;
+      if (e.id == *o_.id) return file.Entry(e.id);
     }
     throw CliFailure("no entry \"" + o_.name + "\" with id " + std::to_string(*o_.id));
   }
@@ -426,7 +426,7 @@ EntryRecord Cli::OneEntry() {
     throw CliFailure(std::to_string(entries.size()) + " entries are named \"" + o_.name +
                      "\"; give --id:" + list);
   }
-  return entries.front();
+  return file.Entry(entries.front().id);
 }
 
 void Cli::Show() {

@@ -253,7 +253,8 @@ std::string HostOf(const std::string& url) {
 }
 
 void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostream& out) {
-  const std::vector<EntryRecord> entries = file.Entries({});
+  std::vector<EntryRecord> entries = file.Entries({});
+  for (EntryRecord& e : entries) e = file.Entry(e.id);
   std::map<int32_t, VendorRecord> vendors;
   for (const EntryRecord& e : entries) {
     if (e.vendor_id != 0 && !vendors.count(e.vendor_id)) vendors[e.vendor_id] = file.Vendor(e.vendor_id);

@@ -118,7 +118,7 @@ std::string ChangeMasterPassword(platform::Platform& platform, const std::string
   }
   if (failure.empty()) {
     platform.Checkpoint("passwd: before rename");
-    if (platform.Rename(new_path, path) != platform::syserr::kOk) {
+    if (platform.Replace(new_path, path) != platform::syserr::kOk) {
       failure = "cannot put the new file in the old one's place";
     }
     platform.Checkpoint("passwd: after rename");

@@ -11,6 +11,7 @@
 #include "framework/data/message_levels.h"
 #include "platform/code_page.h"
 #include "platform/text_rules.h"
+#include "store/diagnostics/file_info.h"
 #include "tools/cli/cli_failure.h"
 
 namespace vaultara::cli {
@@ -70,6 +71,14 @@ void PasswordFileSession::Open(const std::string& path, const std::string& passw
   const std::string inside = Inside(path);
   if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
   if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
+  // A wrong password would reach the framework as a damaged table, which
+  // it treats as fatal; the tool names it for what it is first.
+  {
+    store::InspectedFile inspected;
+    if (!store::OpenForInspection(platform_, inside, Inside(password), &inspected).ok()) {
+      throw CliFailure(path + ": wrong master password, or not a password file");
+    }
+  }
   objects_.dictionary.SetMasterPassword(Inside(password));
   objects_.dictionary.SetPasswordFile(inside);
   OpenTables();
@@ -109,14 +118,14 @@ void PasswordFileSession::Load(app::DictionaryTable& table, int32_t id) {
   }
 }
 
-void PasswordFileSession::FillEntry(EntryRecord* record) {
+void PasswordFileSession::FillEntry(EntryRecord* record, bool with_notes) {
   app::DataDictionary& d = objects_.dictionary;
   record->id = d.pro.GetLong("PRO:SYSID");
   record->name = Outside(d.pro.GetText("PRO:NAME"));
   record->user = Outside(d.pro.GetText("PRO:USERID"));
   record->password = Outside(d.pro.GetText("PRO:PASSWORD"));
   record->expires = d.pro.GetLong("PRO:EXPIREDATE");
-  record->notes = Outside(MemoText(d.pro.Memo("PRO:NOTES")));
+  if (with_notes) record->notes = Outside(MemoText(d.pro.Memo("PRO:NOTES")));
   record->category_id = d.pro.GetLong("PRO:TYPSYSID");
   record->vendor_id = d.pro.GetLong("PRO:VENSYSID");
   record->category.clear();
@@ -180,7 +189,7 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
         break;
       }
       rows.emplace_back();
-      FillEntry(&rows.back());
+      FillEntry(&rows.back(), false);
     }
     view.Close();
   }
@@ -195,7 +204,7 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
 EntryRecord PasswordFileSession::Entry(int32_t id) {
   Load(objects_.dictionary.pro, id);
   EntryRecord record;
-  FillEntry(&record);
+  FillEntry(&record, true);
   return record;
 }
 

@@ -100,7 +100,7 @@ class PasswordFileSession {
   void Create(const std::string& path, const std::string& password);
   void Close();
 
-  // Entries in name order.
+  // Entries in name order, without their notes (Entry reads them).
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
   // The entry with that id (CliFailure when none).
   EntryRecord Entry(int32_t id);
@@ -138,7 +138,9 @@ class PasswordFileSession {
   // Opens the tables through the entries' guard.
   void OpenTables();
   void Load(app::DictionaryTable& table, int32_t id);
-  void FillEntry(EntryRecord* record);
+  // The entry in the buffer; its notes only when with_notes (a view's read
+  // leaves the memo alone).
+  void FillEntry(EntryRecord* record, bool with_notes);
   // Sets the entry's texts, date and notes; the category and vendor are the
   // caller's.
   void ApplyEntry(const EntryChange& change);
