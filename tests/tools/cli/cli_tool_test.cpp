@@ -201,6 +201,7 @@ TEST_F(CliToolTest, TheStoreShellReadsTheToolsFileAndTheToolReadsTheProgramsFile
 
   {
     // A file made through the program's own table set-up, in-process.
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     framework::ErrorReporter reporter;
     PasswordFileSession session(platform::RealPlatform(), reporter);
     session.Create(PathOf("program.vapwd"), "pw1");

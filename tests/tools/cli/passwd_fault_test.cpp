@@ -4,6 +4,7 @@
 // after.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -25,6 +26,8 @@ class PasswdFaultTest : public platform::ScratchFolder {
  protected:
   void SetUp() override {
     ScratchFolder::SetUp();
+    // The settings file is written at shut-down: into the scratch folder.
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     original_ = PathOf("original.vapwd");
     path_ = PathOf("p.vapwd");
     framework::ErrorReporter reporter;
