@@ -66,9 +66,8 @@ void GlobalObjects::SetUpManager(FileManager& manager, DictionaryTable& table) {
   manager.LazyOpen = false;
 }
 
-void GlobalObjects::LinkToEntries(DictionaryTable& parent, uint8_t delete_mode,
-                                  const char* his_key, const char* parent_field,
-                                  const char* child_field) {
+void GlobalObjects::LinkToEntries(DictionaryTable& parent, uint8_t delete_mode, const char* his_key,
+                                  const char* parent_field, const char* child_field) {
   RelationGuard& guard = GuardOf(parent);
   guard.RegisterRelation(pro_guard, framework::RelationNone, delete_mode,
                          dictionary.pro.Key(his_key));

@@ -303,8 +303,9 @@ class PosixPlatform : public Platform {
     if (error != syserr::kOk) return error;
     // The rename reaches the disk with its folder.
     const size_t slash = native_to.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : native_to.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : native_to.substr(0, slash);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
       fsync(fd);

@@ -1,8 +1,8 @@
 #include "tools/cli/cli_commands.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -36,10 +36,6 @@ struct EntryOptions {
   bool no_symbols = false;
 };
 
-struct VendorOptions {
-  std::optional<std::string> name, address, phone, fax, email, url, notes;
-};
-
 // Everything the command line gave.
 struct Options {
   bool yes = false;
@@ -50,7 +46,7 @@ struct Options {
   std::optional<int32_t> id;
   std::string category_name, category_new_name;
   EntryOptions entry;
-  VendorOptions vendor;
+  VendorChange vendor;
   bool show_password = false;
   std::optional<std::string> field;
   bool json = false;
@@ -104,7 +100,6 @@ class Cli {
   EntryRecord OneEntry();
   int32_t OneVendor();
   EntryChange ChangeFromOptions(const std::string& entry_name);
-  VendorChange VendorFromOptions() const;
   void PrintEntries(const std::vector<EntryRecord>& entries);
 
   std::istream& in_;
@@ -162,7 +157,7 @@ void Cli::AddEntryOptions(CLI::App& command, bool editing) {
 }
 
 void Cli::AddVendorOptions(CLI::App& command) {
-  VendorOptions& v = o_.vendor;
+  VendorChange& v = o_.vendor;
   command.add_option("--address", v.address, "postal address");
   command.add_option("--phone", v.phone, "telephone number");
   command.add_option("--fax", v.fax, "fax number");
@@ -296,15 +291,13 @@ void Cli::Define(CLI::App& app) {
 
   auto* exporter = app.add_subcommand("export", "every entry as CSV or JSON on standard output");
   file(exporter);
-  exporter->add_option("--format", o_.format, "csv or json")
-      ->check(CLI::IsMember({"csv", "json"}));
+  exporter->add_option("--format", o_.format, "csv or json")->check(CLI::IsMember({"csv", "json"}));
   exporter->callback([this] { Export(); });
 
   auto* importer = app.add_subcommand(
       "import", "add the entries of a CSV or JSON export read from standard input");
   file(importer);
-  importer->add_option("--format", o_.format, "csv or json")
-      ->check(CLI::IsMember({"csv", "json"}));
+  importer->add_option("--format", o_.format, "csv or json")->check(CLI::IsMember({"csv", "json"}));
   importer->add_flag("--dry-run", o_.dry_run, "show what would be added, store nothing");
   importer->callback([this] { Import(); });
 
@@ -457,9 +450,9 @@ void Cli::Show() {
     return;
   }
   if (o_.json) {
-    nlohmann::ordered_json j = {{"id", e.id},           {"name", e.name},
-                                {"user", e.user},       {"category", e.category},
-                                {"vendor", e.vendor},   {"expires", IsoDate(e.expires)},
+    nlohmann::ordered_json j = {{"id", e.id},         {"name", e.name},
+                                {"user", e.user},     {"category", e.category},
+                                {"vendor", e.vendor}, {"expires", IsoDate(e.expires)},
                                 {"notes", e.notes}};
     if (o_.show_password) j["password"] = e.password;
     out_ << j.dump(2) << "\n";
@@ -524,8 +517,7 @@ void Cli::Clip() {
   const std::string failure = CopyToClipboard(e.password, o_.seconds);
   platform::WipeString(e.password);
   if (!failure.empty()) throw CliFailure(failure);
-  out_ << "the password of " << e.name << " is on the clipboard for " << o_.seconds
-       << " seconds\n";
+  out_ << "the password of " << e.name << " is on the clipboard for " << o_.seconds << " seconds\n";
 }
 
 void Cli::Generate() {
@@ -578,19 +570,6 @@ int32_t Cli::OneVendor() {
   return ids.front();
 }
 
-VendorChange Cli::VendorFromOptions() const {
-  const VendorOptions& v = o_.vendor;
-  VendorChange change;
-  change.name = v.name;
-  change.address = v.address;
-  change.phone = v.phone;
-  change.fax = v.fax;
-  change.email = v.email;
-  change.url = v.url;
-  change.notes = v.notes;
-  return change;
-}
-
 void Cli::VendorList() {
   for (const VendorRecord& v : Open().Vendors()) out_ << v.name << "\n";
 }
@@ -599,8 +578,8 @@ void Cli::VendorShow() {
   const int32_t id = OneVendor();
   const VendorRecord v = session_->Vendor(id);
   if (o_.json) {
-    nlohmann::ordered_json j = {{"id", v.id},       {"name", v.name},   {"address", v.address},
-                                {"phone", v.phone}, {"fax", v.fax},     {"email", v.email},
+    nlohmann::ordered_json j = {{"id", v.id},       {"name", v.name},  {"address", v.address},
+                                {"phone", v.phone}, {"fax", v.fax},    {"email", v.email},
                                 {"url", v.url},     {"notes", v.notes}};
     out_ << j.dump(2) << "\n";
     return;
@@ -615,7 +594,7 @@ void Cli::VendorShow() {
 }
 
 void Cli::VendorAdd() {
-  VendorChange change = VendorFromOptions();
+  VendorChange change = o_.vendor;
   change.name = o_.name;
   const int32_t id = Open().AddVendor(change);
   out_ << "added vendor " << o_.name << " (id " << id << ")\n";
@@ -623,7 +602,7 @@ void Cli::VendorAdd() {
 
 void Cli::VendorEdit() {
   const int32_t id = OneVendor();
-  session_->EditVendor(id, VendorFromOptions());
+  session_->EditVendor(id, o_.vendor);
   out_ << "changed vendor " << o_.vendor.name.value_or(o_.name) << " (id " << id << ")\n";
 }
 

@@ -59,8 +59,7 @@ std::optional<ClipboardTool> FindTool() {
 // Runs argv with input on its standard input and, when output is given,
 // its standard output collected there. True when it exits with 0. Standard
 // error is dropped: the tools' chatter is not the user's business.
-bool RunTool(const std::vector<std::string>& argv, const std::string& input,
-             std::string* output) {
+bool RunTool(const std::vector<std::string>& argv, const std::string& input, std::string* output) {
   int to_child[2], from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0) return false;
   if (pipe2(from_child, O_CLOEXEC) != 0) {
@@ -75,6 +74,7 @@ bool RunTool(const std::vector<std::string>& argv, const std::string& input,
     dup2(output != nullptr ? from_child[1] : null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());

@@ -29,18 +29,29 @@ Column ColumnOf(std::string header) {
   std::transform(header.begin(), header.end(), header.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   static const std::map<std::string, Column> kColumns = {
-      {"name", Column::kName},         {"title", Column::kName},
-      {"username", Column::kUser},     {"user", Column::kUser},
-      {"login", Column::kUser},        {"login_username", Column::kUser},
-      {"user name", Column::kUser},    {"password", Column::kPassword},
+      {"name", Column::kName},
+      {"title", Column::kName},
+      {"username", Column::kUser},
+      {"user", Column::kUser},
+      {"login", Column::kUser},
+      {"login_username", Column::kUser},
+      {"user name", Column::kUser},
+      {"password", Column::kPassword},
       {"login_password", Column::kPassword},
-      {"url", Column::kUrl},           {"login_uri", Column::kUrl},
-      {"website", Column::kUrl},       {"web site", Column::kUrl},
-      {"notes", Column::kNotes},       {"note", Column::kNotes},
-      {"extra", Column::kNotes},       {"comments", Column::kNotes},
-      {"group", Column::kGroup},       {"folder", Column::kGroup},
-      {"grouping", Column::kGroup},    {"category", Column::kGroup},
-      {"vendor", Column::kVendor},     {"expires", Column::kExpires},
+      {"url", Column::kUrl},
+      {"login_uri", Column::kUrl},
+      {"website", Column::kUrl},
+      {"web site", Column::kUrl},
+      {"notes", Column::kNotes},
+      {"note", Column::kNotes},
+      {"extra", Column::kNotes},
+      {"comments", Column::kNotes},
+      {"group", Column::kGroup},
+      {"folder", Column::kGroup},
+      {"grouping", Column::kGroup},
+      {"category", Column::kGroup},
+      {"vendor", Column::kVendor},
+      {"expires", Column::kExpires},
   };
   const auto it = kColumns.find(header);
   return it == kColumns.end() ? Column::kIgnored : it->second;
@@ -159,9 +170,8 @@ std::vector<ImportedEntry> ReadCsv(std::istream& in) {
     if (header.size() >= 3 && header.compare(0, 3, "\xEF\xBB\xBF") == 0) header.erase(0, 3);
     columns.push_back(ColumnOf(header));
   }
-  if (std::none_of(columns.begin(), columns.end(), [](Column c) {
-        return c == Column::kName || c == Column::kUrl;
-      })) {
+  if (std::none_of(columns.begin(), columns.end(),
+                   [](Column c) { return c == Column::kName || c == Column::kUrl; })) {
     throw CliFailure("line 1: the header names neither a name (title) nor a URL column");
   }
   std::vector<ImportedEntry> entries;
@@ -171,9 +181,8 @@ std::vector<ImportedEntry> ReadCsv(std::istream& in) {
     if (!ReadCsvRecord(in, &line, &fields)) break;
     if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
     if (fields.size() != columns.size()) {
-      throw CliFailure("line " + std::to_string(entry.line) + ": " +
-                       std::to_string(fields.size()) + " fields where the header has " +
-                       std::to_string(columns.size()));
+      throw CliFailure("line " + std::to_string(entry.line) + ": " + std::to_string(fields.size()) +
+                       " fields where the header has " + std::to_string(columns.size()));
     }
     for (size_t i = 0; i < fields.size(); ++i) Fill(&entry, columns[i], fields[i], entry.line);
     Complete(&entry);
@@ -214,7 +223,8 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
     e.category = JsonText(object, "category", index);
     if (std::optional<std::string> expires = JsonText(object, "expires", index)) {
       const std::optional<int32_t> day = ParseDate(*expires);
-      if (!day) throw CliFailure("entry " + std::to_string(index) + ": \"" + *expires + "\" is no date");
+      if (!day)
+        throw CliFailure("entry " + std::to_string(index) + ": \"" + *expires + "\" is no date");
       e.expires = *day;
     }
     if (const auto vendor = object.find("vendor"); vendor != object.end() && !vendor->is_null()) {
@@ -230,10 +240,12 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
         v.url = JsonText(*vendor, "url", index);
         v.notes = JsonText(*vendor, "notes", index);
       } else {
-        throw CliFailure("entry " + std::to_string(index) + ": \"vendor\" is neither a name nor an object");
+        throw CliFailure("entry " + std::to_string(index) +
+                         ": \"vendor\" is neither a name nor an object");
       }
     }
-    if (!e.name || e.name->empty()) throw CliFailure("entry " + std::to_string(index) + ": no name");
+    if (!e.name || e.name->empty())
+      throw CliFailure("entry " + std::to_string(index) + ": no name");
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -257,7 +269,8 @@ void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostrea
   for (EntryRecord& e : entries) e = file.Entry(e.id);
   std::map<int32_t, VendorRecord> vendors;
   for (const EntryRecord& e : entries) {
-    if (e.vendor_id != 0 && !vendors.count(e.vendor_id)) vendors[e.vendor_id] = file.Vendor(e.vendor_id);
+    if (e.vendor_id != 0 && !vendors.count(e.vendor_id))
+      vendors[e.vendor_id] = file.Vendor(e.vendor_id);
   }
   if (format == ExchangeFormat::kJson) {
     Json all = Json::array();
@@ -265,13 +278,15 @@ void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostrea
       Json vendor = nullptr;
       if (e.vendor_id != 0) {
         const VendorRecord& v = vendors[e.vendor_id];
-        vendor = {{"name", v.name},   {"address", v.address}, {"phone", v.phone},
-                  {"fax", v.fax},     {"email", v.email},     {"url", v.url},
-                  {"notes", v.notes}};
+        vendor = {{"name", v.name},   {"address", v.address}, {"phone", v.phone}, {"fax", v.fax},
+                  {"email", v.email}, {"url", v.url},         {"notes", v.notes}};
       }
-      all.push_back({{"name", e.name},         {"user", e.user},
-                     {"password", e.password}, {"category", e.category},
-                     {"vendor", vendor},       {"expires", IsoDate(e.expires)},
+      all.push_back({{"name", e.name},
+                     {"user", e.user},
+                     {"password", e.password},
+                     {"category", e.category},
+                     {"vendor", vendor},
+                     {"expires", IsoDate(e.expires)},
                      {"notes", e.notes}});
     }
     out << all.dump(2) << "\n";
@@ -290,8 +305,8 @@ std::vector<ImportedEntry> ReadImport(std::istream& in, ExchangeFormat format) {
   return format == ExchangeFormat::kJson ? ReadJson(in) : ReadCsv(in);
 }
 
-void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries,
-                 bool dry_run, std::ostream& report) {
+void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries, bool dry_run,
+                 std::ostream& report) {
   const std::string verb = dry_run ? "would add" : "added";
   std::vector<std::string> lines;
   file.InTransaction(
@@ -311,7 +326,8 @@ void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& en
                 VendorChange whole = vendor;
                 whole.name = vendor_name;
                 file.AddVendor(whole);
-                lines.push_back(verb + " vendor " + vendor_name);
+                lines.push_back(verb + " vendor ");
+                lines.back() += vendor_name;
               }
               entry.vendor = vendor_name;
             }

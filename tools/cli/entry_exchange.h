@@ -38,8 +38,8 @@ std::vector<ImportedEntry> ReadImport(std::istream& in, ExchangeFormat format);
 // import names none), as one transaction: nothing is stored unless all
 // are. With dry_run nothing is stored at all. Writes one line per entry,
 // category and vendor added (or that would be) to report.
-void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries,
-                 bool dry_run, std::ostream& report);
+void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries, bool dry_run,
+                 std::ostream& report);
 
 // The host of a web address ("https://www.example.com:8443/x" gives
 // "www.example.com"); empty when there is none.

@@ -44,8 +44,10 @@ std::string CopyTable(app::DictionaryTable& from, app::DictionaryTable& to, int3
     if (data::Add(to.file) != 0) failure = StatementFailure("writing " + to.prefix);
     ++*count;
   }
-  if (failure.empty() && data::ErrorCode() != 33) failure = StatementFailure("reading " + from.prefix);
-  if (data::Close(to.file) != 0 && failure.empty()) failure = StatementFailure("closing " + to.prefix);
+  if (failure.empty() && data::ErrorCode() != 33)
+    failure = StatementFailure("reading " + from.prefix);
+  if (data::Close(to.file) != 0 && failure.empty())
+    failure = StatementFailure("closing " + to.prefix);
   return failure;
 }
 
@@ -95,8 +97,7 @@ std::string Verify(platform::Platform& platform, app::DataDictionary& new_file,
 }  // namespace
 
 std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
-                                 const std::string& old_password,
-                                 const std::string& new_password) {
+                                 const std::string& old_password, const std::string& new_password) {
   const std::string new_path = path + ".passwd-new";
   if (platform.Exists(new_path) && platform.Delete(new_path) != platform::syserr::kOk) {
     return "cannot replace the unfinished " + new_path;

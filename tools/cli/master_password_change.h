@@ -18,7 +18,6 @@ namespace vaultara::cli {
 // The old file is opened with others denied writing while it is copied.
 // Returns an empty text on success, else what went wrong.
 std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
-                                 const std::string& old_password,
-                                 const std::string& new_password);
+                                 const std::string& old_password, const std::string& new_password);
 
 }  // namespace vaultara::cli

@@ -35,6 +35,13 @@ void SetMemoText(data::MemoControlBlock& memo, const std::string& text) {
   std::copy_n(text.begin(), std::min(text.size(), memo.buffer.size()), memo.buffer.begin());
 }
 
+// A name given (or required) must not be blank.
+void RequireName(const std::optional<std::string>& name, bool required, const char* what) {
+  if ((required && !name) || (name && name->find_first_not_of(' ') == std::string::npos)) {
+    throw CliMisuse(std::string(what) + " needs a name");
+  }
+}
+
 }  // namespace
 
 std::string Inside(const std::string& utf8) {
@@ -65,6 +72,15 @@ PasswordFileSession::~PasswordFileSession() {
 
 void PasswordFileSession::Check(int32_t level) {
   if (level != framework::LevelBenign) throw CliFailure("");
+}
+
+int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
+  const int32_t id = table.GetLong(table.prefix + ":SYSID");
+  if (objects_.ManagerOf(table).Insert() != framework::LevelBenign) {
+    objects_.ManagerOf(table).CancelAutoIncrement(&objects_.GuardOf(table));
+    throw CliFailure("");
+  }
+  return id;
 }
 
 void PasswordFileSession::Open(const std::string& path, const std::string& password) {
@@ -111,9 +127,10 @@ void PasswordFileSession::Load(app::DictionaryTable& table, int32_t id) {
   table.ClearBuffer();
   table.SetLong(table.prefix + ":SYSID", id);
   if (objects_.ManagerOf(table).Fetch(table.Key(table.prefix + ":K__")) != 0) {
-    throw CliFailure("no " + std::string(table.prefix == "PRO"   ? "entry"
-                                         : table.prefix == "VEN" ? "vendor"
-                                                                 : "category") +
+    throw CliFailure("no " +
+                     std::string(table.prefix == "PRO"   ? "entry"
+                                 : table.prefix == "VEN" ? "vendor"
+                                                         : "category") +
                      " with id " + std::to_string(id));
   }
 }
@@ -255,9 +272,7 @@ void PasswordFileSession::ApplyEntry(const EntryChange& change) {
 }
 
 int32_t PasswordFileSession::AddEntry(const EntryChange& change) {
-  if (!change.name || change.name->find_first_not_of(' ') == std::string::npos) {
-    throw CliMisuse("an entry needs a name");
-  }
+  RequireName(change.name, true, "an entry");
   // The category and vendor are looked up (or made, in an import) before
   // the new record is primed: their look-ups use other buffers.
   EntryChange resolved = change;
@@ -270,18 +285,11 @@ int32_t PasswordFileSession::AddEntry(const EntryChange& change) {
   ApplyEntry(resolved);
   pro.SetLong("PRO:TYPSYSID", category);
   pro.SetLong("PRO:VENSYSID", vendor);
-  const int32_t id = pro.GetLong("PRO:SYSID");
-  if (objects_.pro.Insert() != framework::LevelBenign) {
-    objects_.pro.CancelAutoIncrement(&objects_.pro_guard);
-    throw CliFailure("");
-  }
-  return id;
+  return InsertPrimed(pro);
 }
 
 void PasswordFileSession::EditEntry(int32_t id, const EntryChange& change) {
-  if (change.name && change.name->find_first_not_of(' ') == std::string::npos) {
-    throw CliMisuse("an entry needs a name");
-  }
+  RequireName(change.name, false, "an entry");
   EntryChange resolved = change;
   resolved.category.reset();
   resolved.vendor.reset();
@@ -317,24 +325,17 @@ std::vector<CategoryRecord> PasswordFileSession::Categories() {
 }
 
 int32_t PasswordFileSession::AddCategory(const std::string& name) {
-  if (name.find_first_not_of(' ') == std::string::npos) throw CliMisuse("a category needs a name");
+  RequireName(name, true, "a category");
   app::DataDictionary& d = objects_.dictionary;
   const std::string inside = Inside(name);
   Check(objects_.typ.PrimeNewRecord());
   d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
   d.typ.SetText("TYP:NAME", inside);
-  const int32_t id = d.typ.GetLong("TYP:SYSID");
-  if (objects_.typ.Insert() != framework::LevelBenign) {
-    objects_.typ.CancelAutoIncrement(&objects_.typ_guard);
-    throw CliFailure("");
-  }
-  return id;
+  return InsertPrimed(d.typ);
 }
 
 void PasswordFileSession::RenameCategory(const std::string& name, const std::string& new_name) {
-  if (new_name.find_first_not_of(' ') == std::string::npos) {
-    throw CliMisuse("a category needs a name");
-  }
+  RequireName(new_name, true, "a category");
   const std::string inside = Inside(new_name);
   const int32_t id = CategoryByName(name);
   if (id == 0) throw CliFailure("no category named \"" + name + "\"");
@@ -359,6 +360,7 @@ std::vector<VendorRecord> PasswordFileSession::Vendors() {
     while (data::Next(d.ven.file) == 0) ids.push_back(d.ven.GetLong("VEN:SYSID"));
   }
   std::vector<VendorRecord> rows;
+  rows.reserve(ids.size());
   for (int32_t id : ids) rows.push_back(Vendor(id));
   return rows;
 }
@@ -405,23 +407,14 @@ void PasswordFileSession::ApplyVendor(const VendorChange& change) {
 }
 
 int32_t PasswordFileSession::AddVendor(const VendorChange& change) {
-  if (!change.name || change.name->find_first_not_of(' ') == std::string::npos) {
-    throw CliMisuse("a vendor needs a name");
-  }
+  RequireName(change.name, true, "a vendor");
   Check(objects_.ven.PrimeNewRecord());
   ApplyVendor(change);
-  const int32_t id = objects_.dictionary.ven.GetLong("VEN:SYSID");
-  if (objects_.ven.Insert() != framework::LevelBenign) {
-    objects_.ven.CancelAutoIncrement(&objects_.ven_guard);
-    throw CliFailure("");
-  }
-  return id;
+  return InsertPrimed(objects_.dictionary.ven);
 }
 
 void PasswordFileSession::EditVendor(int32_t id, const VendorChange& change) {
-  if (change.name && change.name->find_first_not_of(' ') == std::string::npos) {
-    throw CliMisuse("a vendor needs a name");
-  }
+  RequireName(change.name, false, "a vendor");
   Load(objects_.dictionary.ven, id);
   objects_.ven_guard.SaveLinkingValues();
   ApplyVendor(change);

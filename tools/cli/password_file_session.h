@@ -150,6 +150,9 @@ class PasswordFileSession {
   int32_t CategoryIdFor(const std::string& name);
   int32_t VendorIdFor(const std::string& name);
   int32_t CategoryByName(const std::string& name);
+  // Inserts the record primed in table's buffer; its id. A refused insert
+  // takes its placeholder back and throws.
+  int32_t InsertPrimed(app::DictionaryTable& table);
   // Throws CliFailure("") for a level other than LevelBenign.
   void Check(int32_t level);
 

@@ -39,8 +39,7 @@ uint32_t UniformBelow(uint32_t bound) {
 }
 
 std::string PasswordAlphabet(bool symbols) {
-  std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   if (symbols) alphabet += "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
   return alphabet;
 }

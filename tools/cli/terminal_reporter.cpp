@@ -11,8 +11,8 @@ namespace vaultara::cli {
 
 namespace {
 
-// Asks on the controlling terminal; nullopt-like false in *asked when
-// there is none.
+// Asks question on the controlling terminal and reads the answer; *asked
+// is false when there is no terminal to ask on.
 bool AskYesOnTerminal(const std::string& question, bool* asked) {
   *asked = false;
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -44,7 +44,8 @@ int32_t TerminalReporter::ShowMessageBox(int32_t /*level*/, const std::string& t
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  const std::string titled = title.empty() ? line : platform::Utf8FromWindows1252(title) + ": " + line;
+  const std::string titled =
+      title.empty() ? line : platform::Utf8FromWindows1252(title) + ": " + line;
   const bool question = (buttons & ui::button::kYes) != 0 && (buttons & ui::button::kNo) != 0;
   if (!question) {
     err_ << titled << "\n" << std::flush;
@@ -57,8 +58,7 @@ int32_t TerminalReporter::ShowMessageBox(int32_t /*level*/, const std::string& t
     yes = AskYesOnTerminal(titled, &asked);
     if (asked) return yes ? ui::button::kYes : ui::button::kNo;
   }
-  err_ << titled << (yes ? " Yes (--yes)" : " No (give --yes to answer Yes)") << "\n"
-       << std::flush;
+  err_ << titled << (yes ? " Yes (--yes)" : " No (give --yes to answer Yes)") << "\n" << std::flush;
   return yes ? ui::button::kYes : ui::button::kNo;
 }
 

@@ -30,8 +30,8 @@ class CliToolTest : public platform::ScratchFolder {
              const std::string& environment = "VAULTARA_PASSWORD=pw1") {
     std::ofstream(PathOf("stdin")) << input;
     const std::string command = "cd '" + PathOf("") + "' && HOME='" + PathOf("") + "' " +
-                                environment + " /usr/bin/setsid '" + VAULTARA_CLI_PATH + "' " + arguments +
-                                " <stdin >stdout 2>stderr";
+                                environment + " /usr/bin/setsid '" + VAULTARA_CLI_PATH + "' " +
+                                arguments + " <stdin >stdout 2>stderr";
     const int raw = std::system(command.c_str());
     return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout"), Read("stderr")};
   }
@@ -144,7 +144,8 @@ TEST_F(CliToolTest, CategoriesAndVendorsKeepTheirRules) {
   EXPECT_NE(duplicate.err.find("creates a duplicate entry for the key"), std::string::npos)
       << duplicate.err;
 
-  for (const std::string command : {"category rm p.vapwd banking", "vendor rm p.vapwd 'acme bank'"}) {
+  for (const std::string command :
+       {"category rm p.vapwd banking", "vendor rm p.vapwd 'acme bank'"}) {
     const Result in_use = Cli("--yes " + command);
     EXPECT_EQ(in_use.status, 1) << command;
     EXPECT_NE(in_use.err.find("This record is referenced from the file p.vapwd\\!Products. This "
@@ -175,14 +176,12 @@ TEST_F(CliToolTest, TwoProcessesAddingAtOnceLoseNothing) {
     std::string script;
     for (const char* who : {"a", "b"}) {
       script += "(for i in 1 2 3 4 5 6 7 8; do '" + std::string(VAULTARA_CLI_PATH) +
-                "' add p.vapwd " + who + "\\$i </dev/null || echo failed " + who +
-                "\\$i; done) & ";
+                "' add p.vapwd " + who + "\\$i </dev/null || echo failed " + who + "\\$i; done) & ";
     }
     return script + "wait";
   }();
   const std::string command = "cd '" + PathOf("") + "' && HOME='" + PathOf("") +
-                              "' VAULTARA_PASSWORD=pw1 bash -c \"" + loop +
-                              "\" >stdout 2>stderr";
+                              "' VAULTARA_PASSWORD=pw1 bash -c \"" + loop + "\" >stdout 2>stderr";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(Read("stdout").find("failed"), std::string::npos) << Read("stdout") << Read("stderr");
   const std::string listed = Ok("ls p.vapwd");
@@ -275,17 +274,16 @@ TEST_F(CliToolTest, PasswdChangesTheMasterPassword) {
             "s3cret-savings\n");
   EXPECT_FALSE(std::ifstream(PathOf("p.vapwd.passwd-new")).good());
   // A wrong old password changes nothing.
-  EXPECT_EQ(Cli("passwd p.vapwd", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw3").status,
-            1);
+  EXPECT_EQ(Cli("passwd p.vapwd", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw3").status, 1);
 }
 
 TEST_F(CliToolTest, GeneratedPasswordsAndPassphrases) {
   EXPECT_EQ(Ok("generate").size(), 21u);
   const std::string plain = Ok("generate --length 64 --no-symbols");
   EXPECT_EQ(plain.size(), 65u);
-  EXPECT_EQ(plain.find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\n"),
-            std::string::npos);
+  EXPECT_EQ(
+      plain.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\n"),
+      std::string::npos);
   const std::string phrase = Ok("generate --words 6");
   EXPECT_EQ(std::count(phrase.begin(), phrase.end(), '-'), 5) << phrase;
   EXPECT_EQ(Cli("generate --length 2").status, 2);
@@ -307,7 +305,8 @@ TEST_F(CliToolTest, ClipPutsThePasswordOnTheClipboardAndClearsIt) {
   for (int i = 0; i < 40 && !Read("board").empty(); ++i) usleep(100000);
   EXPECT_EQ(Read("board"), "");
   // Without any tool the error names them.
-  const Result none = Cli("clip p.vapwd savings", "", "VAULTARA_PASSWORD=pw1 DISPLAY=:9 PATH=/nonexistent");
+  const Result none =
+      Cli("clip p.vapwd savings", "", "VAULTARA_PASSWORD=pw1 DISPLAY=:9 PATH=/nonexistent");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("xclip or xsel"), std::string::npos) << none.err;
 }

@@ -134,14 +134,12 @@ TEST_F(PasswdFaultTest, EndedAtItsWritesAndFlushesTheFileStillOpens) {
 }
 
 TEST_F(PasswdFaultTest, EndedAroundTheRename) {
-  EXPECT_EQ(PasswdEndingAt([](platform::FaultInjection& f) {
-              f.CrashAtCheckpoint("passwd: before rename");
-            }),
+  EXPECT_EQ(PasswdEndingAt(
+                [](platform::FaultInjection& f) { f.CrashAtCheckpoint("passwd: before rename"); }),
             platform::FaultInjection::kCrashExitCode);
   EXPECT_EQ(OpensWith(), "old pw");
-  EXPECT_EQ(PasswdEndingAt([](platform::FaultInjection& f) {
-              f.CrashAtCheckpoint("passwd: after rename");
-            }),
+  EXPECT_EQ(PasswdEndingAt(
+                [](platform::FaultInjection& f) { f.CrashAtCheckpoint("passwd: after rename"); }),
             platform::FaultInjection::kCrashExitCode);
   EXPECT_EQ(OpensWith(), "new pw");
 }
