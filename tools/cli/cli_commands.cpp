@@ -387,12 +387,14 @@ void Cli::List() {
     if (ids.size() > 1) throw CliFailure("several vendors are named \"" + *o_.entry.vendor + "\"");
     filter.vendor_id = ids[0];
   }
+  filter.names_only = true;
   PrintEntries(file.Entries(filter));
 }
 
 void Cli::Search() {
   EntryFilter filter;
   filter.name_contains = o_.text;
+  filter.names_only = true;
   PrintEntries(Open().Entries(filter));
 }
 
@@ -400,6 +402,7 @@ EntryRecord Cli::OneEntry() {
   PasswordFileSession& file = Open();
   EntryFilter filter;
   filter.name_equals = o_.name;
+  filter.names_only = true;
   const std::vector<EntryRecord> entries = file.Entries(filter);
   if (o_.id) {
     for (const EntryRecord& e : entries) {
@@ -410,7 +413,8 @@ EntryRecord Cli::OneEntry() {
   if (entries.empty()) throw CliFailure("no entry named \"" + o_.name + "\"");
   if (entries.size() > 1) {
     std::string list;
-    for (const EntryRecord& e : entries) {
+    for (const EntryRecord& named : entries) {
+      const EntryRecord e = file.Entry(named.id);
       list += "\n  id " + std::to_string(e.id) + ": " + e.name +
               (e.user.empty() ? "" : ", user " + e.user) +
               (e.category.empty() ? "" : ", category " + e.category) +

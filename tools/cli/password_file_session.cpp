@@ -135,7 +135,7 @@ void PasswordFileSession::Load(app::DictionaryTable& table, int32_t id) {
   }
 }
 
-void PasswordFileSession::FillEntry(EntryRecord* record, bool with_notes) {
+void PasswordFileSession::FillEntry(EntryRecord* record, bool with_notes, bool with_links) {
   app::DataDictionary& d = objects_.dictionary;
   record->id = d.pro.GetLong("PRO:SYSID");
   record->name = Outside(d.pro.GetText("PRO:NAME"));
@@ -147,6 +147,7 @@ void PasswordFileSession::FillEntry(EntryRecord* record, bool with_notes) {
   record->vendor_id = d.pro.GetLong("PRO:VENSYSID");
   record->category.clear();
   record->vendor.clear();
+  if (!with_links) return;
   // The names come through the aliases, as the main window's list reads
   // them, so that the entries' buffer is left alone.
   if (record->category_id != 0) {
@@ -206,7 +207,7 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
         break;
       }
       rows.emplace_back();
-      FillEntry(&rows.back(), false);
+      FillEntry(&rows.back(), false, !filter.names_only);
     }
     view.Close();
   }

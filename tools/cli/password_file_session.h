@@ -73,6 +73,8 @@ struct EntryFilter {
   std::optional<int32_t> vendor_id;
   std::string name_contains;  // ignoring case; empty: every name
   std::string name_equals;    // ignoring case; empty: every name
+  // Only the id, name and the category and vendor ids: no look-ups.
+  bool names_only = false;
 };
 
 // One password file opened through the program's own table set-up: every
@@ -139,8 +141,9 @@ class PasswordFileSession {
   void OpenTables();
   void Load(app::DictionaryTable& table, int32_t id);
   // The entry in the buffer; its notes only when with_notes (a view's read
-  // leaves the memo alone).
-  void FillEntry(EntryRecord* record, bool with_notes);
+  // leaves the memo alone), the names of its category and vendor only when
+  // with_links.
+  void FillEntry(EntryRecord* record, bool with_notes, bool with_links = true);
   // Sets the entry's texts, date and notes; the category and vendor are the
   // caller's.
   void ApplyEntry(const EntryChange& change);

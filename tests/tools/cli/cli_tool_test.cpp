@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/data/error_reporter.h"
+#include "tests/platform/on_terminal.h"
 #include "tests/platform/scratch_folder.h"
 #include "tools/cli/password_file_session.h"
 
@@ -122,6 +123,42 @@ TEST_F(CliToolTest, MasterPasswordFromStandardInput) {
   const Result r = Cli("--password-stdin ls p.vapwd", "pw1\n", "VAULTARA_PASSWORD=wrong");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Cli("ls p.vapwd", "", "").status, 1);  // no terminal, no variable
+}
+
+TEST_F(CliToolTest, OnATerminalSecretsAreAskedWithoutEchoAndQuestionsAnswered) {
+  setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+  // Waits until the tool shows text with echo off.
+  auto asks = [](platform::OnTerminal& tool, const std::string& text) {
+    return tool.WaitFor(
+        [&] { return tool.shown().find(text) != std::string::npos && !tool.Echoes(); });
+  };
+  platform::OnTerminal init(VAULTARA_CLI_PATH, PathOf(""), {"init", "t.vapwd"});
+  ASSERT_TRUE(asks(init, "New master password for t.vapwd: ")) << init.shown();
+  init.Type("pw1\n");
+  ASSERT_TRUE(asks(init, "The same again: ")) << init.shown();
+  init.Type("pw1\n");
+  EXPECT_EQ(init.Wait(), 0) << init.shown();
+  EXPECT_TRUE(init.Echoes());
+
+  platform::OnTerminal add(VAULTARA_CLI_PATH, PathOf(""),
+                           {"add", "t.vapwd", "Mail", "--password-prompt"});
+  ASSERT_TRUE(asks(add, "Master password for t.vapwd: ")) << add.shown();
+  add.Type("pw1\n");
+  ASSERT_TRUE(asks(add, "Password for Mail: ")) << add.shown();
+  add.Type("entry-secret\n");
+  EXPECT_EQ(add.Wait(), 0) << add.shown();
+  EXPECT_EQ(add.shown().find("entry-secret"), std::string::npos);
+  EXPECT_EQ(add.shown().find("pw1"), std::string::npos);
+  EXPECT_EQ(Ok("show t.vapwd mail --field password"), "entry-secret\n");
+
+  platform::OnTerminal rm(VAULTARA_CLI_PATH, PathOf(""), {"rm", "t.vapwd", "mail"});
+  ASSERT_TRUE(asks(rm, "Master password for t.vapwd: ")) << rm.shown();
+  rm.Type("pw1\n");
+  ASSERT_TRUE(rm.WaitFor([&] { return rm.shown().find("[y/N]") != std::string::npos; }))
+      << rm.shown();
+  rm.Type("y\n");
+  EXPECT_EQ(rm.Wait(), 0) << rm.shown();
+  EXPECT_EQ(Ok("ls t.vapwd"), "");
 }
 
 TEST_F(CliToolTest, SharedNamesAreRefusedWithTheirIdsAndChosenById) {

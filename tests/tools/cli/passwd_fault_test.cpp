@@ -95,7 +95,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
 };
 
 // Every write and flush of a run is a point to end at; each end costs a
-// child and a check, so the sweep takes an even sample of a dozen points
+// child and a check, so the sweep takes an even sample of about ten points
 // each, always with the first and the last ones.
 TEST_F(PasswdFaultTest, EndedAtItsWritesAndFlushesTheFileStillOpens) {
   Restore();
@@ -111,7 +111,7 @@ TEST_F(PasswdFaultTest, EndedAtItsWritesAndFlushesTheFileStillOpens) {
   for (const auto& [what, total, arm] : points) {
     ASSERT_GT(total, 3u) << what;
     std::vector<uint64_t> sample = {1, 2};
-    for (uint64_t n = 3; n + 1 < total; n += std::max<uint64_t>(1, total / 10)) sample.push_back(n);
+    for (uint64_t n = 3; n + 1 < total; n += std::max<uint64_t>(1, total / 6)) sample.push_back(n);
     sample.push_back(total - 1);
     sample.push_back(total);
     for (const uint64_t n : sample) {

@@ -13,12 +13,13 @@ TEST(PasswordGeneratorTest, DrawsStayInRangeAndSpreadEvenly) {
   for (const uint32_t bound : {1u, 2u, 3u, 94u, 0x80000001u, 0xFFFFFFFFu}) {
     for (int i = 0; i < 200; ++i) EXPECT_LT(UniformBelow(bound), bound) << bound;
   }
-  // With 2^31 + 1 a plain remainder of a 32-bit draw would put nearly
-  // every result below 2^31 - 1; uniform draws put half of them there.
+  // Below 3 * 2^30 a plain remainder of a 32-bit draw would land in the
+  // lowest third half of the time (the top quarter of the draws folds onto
+  // it); uniform draws land there a third of the time.
   int low = 0;
   constexpr int kDraws = 20000;
-  for (int i = 0; i < kDraws; ++i) low += UniformBelow(0x80000001u) < 0x7FFFFFFFu ? 1 : 0;
-  EXPECT_NEAR(low, kDraws / 2, 500);  // about 7 standard deviations
+  for (int i = 0; i < kDraws; ++i) low += UniformBelow(0xC0000000u) < 0x40000000u ? 1 : 0;
+  EXPECT_NEAR(low, kDraws / 3, 500);  // about 7 standard deviations
   std::array<int, 3> counts{};
   for (int i = 0; i < 30000; ++i) ++counts[UniformBelow(3)];
   for (const int count : counts) EXPECT_NEAR(count, 10000, 500);
