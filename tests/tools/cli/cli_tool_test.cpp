@@ -26,11 +26,12 @@ class CliToolTest : public platform::ScratchFolder {
   };
 
   // Runs the tool with arguments (quoted for the shell) in the scratch
-  // folder, standard input from input.
+  // folder, standard input from input, in the C locale (whose short date
+  // form is 03/31/27).
   Result Cli(const std::string& arguments, const std::string& input = "",
              const std::string& environment = "VAULTARA_PASSWORD=pw1") {
     std::ofstream(PathOf("stdin")) << input;
-    const std::string command = "cd '" + PathOf("") + "' && HOME='" + PathOf("") + "' " +
+    const std::string command = "cd '" + PathOf("") + "' && LC_ALL=C HOME='" + PathOf("") + "' " +
                                 environment + " /usr/bin/setsid '" + VAULTARA_CLI_PATH + "' " +
                                 arguments + " <stdin >stdout 2>stderr";
     const int raw = std::system(command.c_str());

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "framework/data/error_reporter.h"
@@ -67,7 +66,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
   // Which password opens the file: checked clean, every entry there with
   // its password and notes.
   std::string OpensWith() {
-    for (const std::string password : {"old pw", "new pw"}) {
+    for (const char* password : {"old pw", "new pw"}) {
       store::InspectedFile inspected;
       if (!store::OpenForInspection(platform_, path_, password, &inspected).ok()) continue;
       std::vector<std::string> problems;
@@ -101,14 +100,21 @@ TEST_F(PasswdFaultTest, EndedAtItsWritesAndFlushesTheFileStillOpens) {
   Restore();
   platform::FaultInjection counting(platform_);
   ASSERT_EQ(ChangeMasterPassword(counting, path_, "old pw", "new pw"), "");
-  using Arm = std::function<void(platform::FaultInjection&, uint64_t)>;
-  const std::vector<std::tuple<const char*, uint64_t, Arm>> points = {
+  struct Point {
+    const char* what;
+    uint64_t total;
+    std::function<void(platform::FaultInjection&, uint64_t)> arm;
+  };
+  const std::vector<Point> points = {
       {"write", counting.writes(),
        [](platform::FaultInjection& f, uint64_t n) { f.CrashAtWrite(n); }},
       {"flush", counting.flushes(),
        [](platform::FaultInjection& f, uint64_t n) { f.CrashAtFlush(n); }},
   };
-  for (const auto& [what, total, arm] : points) {
+  for (const Point& point : points) {
+    const char* what = point.what;
+    const uint64_t total = point.total;
+    const auto& arm = point.arm;
     ASSERT_GT(total, 3u) << what;
     std::vector<uint64_t> sample = {1, 2};
     for (uint64_t n = 3; n + 1 < total; n += std::max<uint64_t>(1, total / 6)) sample.push_back(n);

@@ -19,7 +19,7 @@ TEST(PasswordGeneratorTest, DrawsStayInRangeAndSpreadEvenly) {
   int low = 0;
   constexpr int kDraws = 20000;
   for (int i = 0; i < kDraws; ++i) low += UniformBelow(0xC0000000u) < 0x40000000u ? 1 : 0;
-  EXPECT_NEAR(low, kDraws / 3, 500);  // about 7 standard deviations
+  EXPECT_NEAR(low, kDraws / 3.0, 500);  // about 7 standard deviations
   std::array<int, 3> counts{};
   for (int i = 0; i < 30000; ++i) ++counts[UniformBelow(3)];
   for (const int count : counts) EXPECT_NEAR(count, 10000, 500);
