@@ -55,7 +55,7 @@ PY
 VAULTARA_PASSWORD=$password "$cli" init v.vapwd >/dev/null
 VAULTARA_PASSWORD=$password "$cli" import v.vapwd <entries.csv >/dev/null
 printf '%s\n%s\n' "$password" "$password" |
-  keepassxc-cli import -q -p -t 100 entries.xml k.kdbx >/dev/null
+  keepassxc-cli import -q -p -t 100 entries.xml k.kdbx >/dev/null 2>&1
 
 middle=$(printf 'entry%05d' $((count / 2)))
 needle=$(printf '%04d' $((count / 20)))

@@ -18,33 +18,21 @@
 
 #include "tests/platform/on_terminal.h"
 #include "tests/platform/scratch_folder.h"
+#include "tests/platform/tool_run.h"
 
 namespace vaultara::app {
 namespace {
 
 class ZephyronToolTest : public platform::ScratchFolder {
  protected:
-  struct Result {
-    int status;
-    std::string out;
-    std::string err;
-  };
+  using Result = platform::ToolResult;
   // Runs the tool with arguments (already quoted for the shell), standard
   // input from the text given, and no terminal to ask a password on.
   Result Zephyron(const std::string& arguments, const std::string& input = "",
                   const std::string& environment = "") {
-    std::ofstream(PathOf("stdin")) << input;
-    const std::string command = "cd '" + PathOf("") + "' && " + environment + " setsid '" +
-                                ZEPHYRON_PATH + "' " + arguments + " <stdin >stdout 2>stderr";
-    const int raw = std::system(command.c_str());
-    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout"), Read("stderr")};
+    return platform::RunTool(ZEPHYRON_PATH, PathOf(""), arguments, input, environment);
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(PathOf(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) { return platform::FileText(PathOf(name)); }
   // An enciphered table notes.zph\!notes with the owner password "pw".
   void CreateEnciphered() {
     std::ofstream(PathOf("decl.json"))

@@ -12,6 +12,7 @@
 #include "framework/data/error_reporter.h"
 #include "tests/platform/on_terminal.h"
 #include "tests/platform/scratch_folder.h"
+#include "tests/platform/tool_run.h"
 #include "tools/cli/password_file_session.h"
 
 namespace vaultara::cli {
@@ -19,30 +20,17 @@ namespace {
 
 class CliToolTest : public platform::ScratchFolder {
  protected:
-  struct Result {
-    int status;
-    std::string out;
-    std::string err;
-  };
+  using Result = platform::ToolResult;
 
   // Runs the tool with arguments (quoted for the shell) in the scratch
   // folder, standard input from input, in the C locale (whose short date
   // form is 03/31/27).
   Result Cli(const std::string& arguments, const std::string& input = "",
              const std::string& environment = "VAULTARA_PASSWORD=pw1") {
-    std::ofstream(PathOf("stdin")) << input;
-    const std::string command = "cd '" + PathOf("") + "' && LC_ALL=C HOME='" + PathOf("") + "' " +
-                                environment + " /usr/bin/setsid '" + VAULTARA_CLI_PATH + "' " +
-                                arguments + " <stdin >stdout 2>stderr";
-    const int raw = std::system(command.c_str());
-    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout"), Read("stderr")};
+    return platform::RunTool(VAULTARA_CLI_PATH, PathOf(""), arguments, input,
+                             "LC_ALL=C HOME='" + PathOf("") + "' " + environment);
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(PathOf(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) { return platform::FileText(PathOf(name)); }
   // Runs a command that must succeed and gives its output.
   std::string Ok(const std::string& arguments, const std::string& input = "") {
     const Result r = Cli(arguments, input);
