@@ -2,11 +2,29 @@
 
 #include <stdexcept>
 
+#include "data/expression_scope.h"
+#include "data/expression_variable.h"
+
 namespace vaultara::app {
 
 using framework::AnyValue;
 using framework::FileManager;
 using framework::RelationGuard;
+
+void NotesFileManager::BindRecordFields() {
+  FileManager::BindRecordFields();
+  if (File == nullptr) return;
+  for (const auto& memo : File->memos) {
+    if (memo->buffer.size() < memo->size) continue;  // not opened yet
+    data::Bind(memo_name_, data::ExpressionVariable::String(memo->buffer.data(), memo->size));
+  }
+}
+
+int32_t NotesFileManager::Open() {
+  const int32_t result = FileManager::Open();
+  if (result == framework::LevelBenign) BindRecordFields();
+  return result;
+}
 
 GlobalObjects::GlobalObjects(data::FileDriver& driver, framework::ErrorReporter& errors,
                              platform::Platform& platform)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "app/data_dictionary.h"
@@ -12,6 +13,21 @@
 #include "platform/platform.h"
 
 namespace vaultara::app {
+
+// The file manager of a table with a notes memo: binding the record's
+// fields for expressions binds the memo too, as text of its declared size
+// under its own name ("PRO:Notes"), so that filters may refer to it. The
+// memo's buffer exists once the table has been opened, so an open binds
+// again.
+class NotesFileManager : public framework::FileManager {
+ public:
+  explicit NotesFileManager(std::string memo_name) : memo_name_(std::move(memo_name)) {}
+  void BindRecordFields() override;
+  int32_t Open() override;
+
+ private:
+  std::string memo_name_;
+};
 
 // The objects that live for the whole run and that every procedure shares:
 // the error reporter (handed in, so that the desktop program shows its
@@ -54,7 +70,10 @@ class GlobalObjects {
 
   framework::ErrorReporter& errors;
   DataDictionary dictionary;
-  framework::FileManager dum, pro, ven, typ, vena, typa;
+  framework::FileManager dum;
+  NotesFileManager pro{"PRO:Notes"};
+  NotesFileManager ven{"VEN:Notes"};
+  framework::FileManager typ, vena, typa;
   framework::RelationGuard dum_guard, pro_guard, ven_guard, typ_guard, vena_guard, typa_guard;
   framework::IniManager settings;
 

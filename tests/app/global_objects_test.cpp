@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
+#include "data/expression_scope.h"
 #include "data/statements.h"
 #include "framework/data/message_levels.h"
 #include "store/diagnostics/file_info.h"
@@ -57,7 +59,8 @@ TEST_F(GlobalObjectsTest, TablesAreSetUpAsTheProgramUsesThem) {
   EXPECT_EQ(g.typa.AliasedFile, &g.typ);
   EXPECT_EQ(g.typa_guard.AliasFile, &g.typ_guard);
   EXPECT_EQ(g.vena_guard.AliasFile, &g.ven_guard);
-  for (framework::FileManager* m : {&g.dum, &g.pro, &g.ven, &g.typ, &g.vena, &g.typa}) {
+  for (framework::FileManager* m : std::initializer_list<framework::FileManager*>{
+           &g.dum, &g.pro, &g.ven, &g.typ, &g.vena, &g.typa}) {
     EXPECT_FALSE(m->LazyOpen);
     EXPECT_TRUE(m->Create);
     EXPECT_EQ(m->LockRecover, 10);
@@ -99,6 +102,21 @@ TEST_F(GlobalObjectsTest, ACategoryInUseIsKeptUntilNoEntryRefersToIt) {
   ASSERT_EQ(g.typ.Fetch(g.dictionary.typ.Key("TYP:K__")), 0);
   EXPECT_EQ(g.typ_guard.Delete(false), 0);
   g.pro_guard.Close();
+}
+
+TEST_F(GlobalObjectsTest, EntriesAndVendorsNotesAreNamedForExpressions) {
+  GlobalObjects& g = objects_;
+  data::PushScope(false);
+  ASSERT_EQ(g.pro_guard.Open(), 0);
+  for (const char* name : {"PRO:Notes", "VEN:Notes"}) {
+    const data::Symbol* notes = data::TheScopeStack().Find(name);
+    ASSERT_NE(notes, nullptr) << name;
+    EXPECT_EQ(notes->variable.element_size, 8000u) << name;
+  }
+  EXPECT_EQ(data::TheScopeStack().Find("PRO:Notes")->variable.address,
+            g.dictionary.pro.Memo("PRO:NOTES").buffer.data());
+  g.pro_guard.Close();
+  data::PopScope();
 }
 
 TEST_F(GlobalObjectsTest, ShutdownThenStartupAgainIsClean) {
