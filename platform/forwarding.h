@@ -60,6 +60,9 @@ class ForwardingPlatform : public Platform {
   SysError Rename(const std::string& from, const std::string& to) override {
     return base_.Rename(from, to);
   }
+  SysError Replace(const std::string& from, const std::string& to) override {
+    return base_.Replace(from, to);
+  }
   bool Exists(const std::string& path) override { return base_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
   SysError MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }

@@ -186,6 +186,19 @@ SysError InMemoryPlatform::Rename(const std::string& from, const std::string& to
   return syserr::kOk;
 }
 
+SysError InMemoryPlatform::Replace(const std::string& from, const std::string& to) {
+  const std::string source_path = Full(from);
+  const std::string target_path = Full(to);
+  std::shared_ptr<Content> source = Find(source_path);
+  if (source == nullptr) return syserr::kFileNotFound;
+  if (folders_.count(target_path) != 0) return syserr::kAccessDenied;
+  if (folders_.count(FolderOf(target_path)) == 0) return syserr::kPathNotFound;
+  if (source->opens != 0) return syserr::kSharingViolation;
+  files_.erase(source_path);
+  files_[target_path] = std::move(source);
+  return syserr::kOk;
+}
+
 bool InMemoryPlatform::Exists(const std::string& path) {
   const std::string full = Full(path);
   return files_.count(full) != 0 || folders_.count(full) != 0;

@@ -51,6 +51,7 @@ class InMemoryPlatform : public Platform {
   SysError Delete(const std::string& path) override;
   SysError Copy(const std::string& from, const std::string& to, bool fail_if_exists) override;
   SysError Rename(const std::string& from, const std::string& to) override;
+  SysError Replace(const std::string& from, const std::string& to) override;
   bool Exists(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   SysError MakeDirectory(const std::string& path) override;

@@ -38,6 +38,11 @@ class Platform {
   // Renames (moves) a file, across file systems too; the target must not
   // exist (kFileExists), and a source in use is not moved (kSharingViolation).
   virtual SysError Rename(const std::string& from, const std::string& to) = 0;
+  // Puts the file from in to's place in one step, replacing a file there:
+  // whatever happens, to names either the old file or the new one whole.
+  // Both must lie on one file system; a source in use is not moved
+  // (kSharingViolation). The change of the folder is flushed.
+  virtual SysError Replace(const std::string& from, const std::string& to) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
 

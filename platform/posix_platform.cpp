@@ -352,6 +352,30 @@ class PosixPlatform : public Platform {
     return error;
   }
 
+  SysError Replace(const std::string& from, const std::string& to) override {
+    std::string native_from;
+    std::string native_to;
+    SysError error = NativePath(from, &native_from);
+    if (error == syserr::kOk) error = NativePath(to, &native_to);
+    if (error != syserr::kOk) return error;
+    error = UnlessOpen(native_from, [&] {
+      if (rename(native_from.c_str(), native_to.c_str()) == 0) return syserr::kOk;
+      return PathError(errno, native_from);
+    });
+    if (error != syserr::kOk) return error;
+    // The rename reaches the disk with its folder.
+    const size_t slash = native_to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : native_to.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+    return syserr::kOk;
+  }
+
   bool Exists(const std::string& path) override {
     struct stat info;
     return Stat(path, &info);

@@ -6,7 +6,7 @@ set -euo pipefail
 # Arguments name further packages (scripts/fuzz.sh asks for clang and its
 # runtime libraries this way).
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-          nlohmann-json3-dev qt6-base-dev fonts-dejavu-core "$@")
+          nlohmann-json3-dev libcli11-dev qt6-base-dev fonts-dejavu-core "$@")
 
 missing=()
 for p in "${packages[@]}"; do

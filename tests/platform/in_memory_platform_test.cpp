@@ -102,6 +102,7 @@ TEST_F(InMemoryPlatformTest, FileInUseIsNeitherDeletedNorMovedNorOverwritten) {
     std::unique_ptr<File> open = OpenOrFail("/home/ann/a.txt");
     EXPECT_EQ(platform_.Delete("/home/ann/a.txt"), syserr::kSharingViolation);
     EXPECT_EQ(platform_.Rename("/home/ann/a.txt", "/home/ann/c.txt"), syserr::kSharingViolation);
+    EXPECT_EQ(platform_.Replace("/home/ann/a.txt", "/home/ann/b.txt"), syserr::kSharingViolation);
     EXPECT_EQ(platform_.Copy("/home/ann/b.txt", "/home/ann/a.txt", false),
               syserr::kSharingViolation);
     EXPECT_EQ(Content("/home/ann/a.txt"), "alpha");
@@ -113,6 +114,12 @@ TEST_F(InMemoryPlatformTest, FileInUseIsNeitherDeletedNorMovedNorOverwritten) {
   ASSERT_EQ(platform_.Rename("/home/ann/a.txt", "/home/c.txt"), syserr::kOk);
   EXPECT_FALSE(platform_.Exists("/home/ann/a.txt"));
   EXPECT_EQ(Content("/home/c.txt"), "beta");
+  // Replace puts a file where another is.
+  platform_.SetFile("/home/ann/b.txt", "new beta");
+  ASSERT_EQ(platform_.Replace("/home/ann/b.txt", "/home/c.txt"), syserr::kOk);
+  EXPECT_FALSE(platform_.Exists("/home/ann/b.txt"));
+  EXPECT_EQ(Content("/home/c.txt"), "new beta");
+  EXPECT_EQ(platform_.Replace("/home/ann/b.txt", "/home/c.txt"), syserr::kFileNotFound);
   ASSERT_EQ(platform_.Delete("/home/c.txt"), syserr::kOk);
   EXPECT_EQ(platform_.Delete("/home/c.txt"), syserr::kFileNotFound);
   EXPECT_EQ(platform_.Delete("/home/ann"), syserr::kAccessDenied);

@@ -192,6 +192,17 @@ TEST_F(PosixFileTest, CopyRenameDelete) {
   EXPECT_EQ(Contents(file.get()), big);
   file.reset();
 
+  // Replace puts a file where another is, in one step.
+  file = OpenOrFail("d", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
+  Write(file.get(), 0, "new");
+  file.reset();
+  ASSERT_EQ(platform_.Replace(PathOf("d"), PathOf("sub/c")), syserr::kOk);
+  EXPECT_FALSE(platform_.Exists(PathOf("d")));
+  file = OpenOrFail("sub/c", open_mode::kReadDenyNone, Disposition::kOpenExisting);
+  EXPECT_EQ(Contents(file.get()), "new");
+  file.reset();
+  EXPECT_EQ(platform_.Replace(PathOf("d"), PathOf("sub/c")), syserr::kFileNotFound);
+
   ASSERT_EQ(platform_.Delete(PathOf("sub/c")), syserr::kOk);
   EXPECT_FALSE(platform_.Exists(PathOf("sub/c")));
 }

@@ -16,106 +16,29 @@
 #include <sstream>
 #include <string>
 
+#include "tests/platform/on_terminal.h"
 #include "tests/platform/scratch_folder.h"
+#include "tests/platform/tool_run.h"
 
 namespace vaultara::app {
 namespace {
 
 class ZephyronToolTest : public platform::ScratchFolder {
  protected:
-  struct Result {
-    int status;
-    std::string out;
-    std::string err;
-  };
+  using Result = platform::ToolResult;
   // Runs the tool with arguments (already quoted for the shell), standard
   // input from the text given, and no terminal to ask a password on.
   Result Zephyron(const std::string& arguments, const std::string& input = "",
                   const std::string& environment = "") {
-    std::ofstream(PathOf("stdin")) << input;
-    const std::string command = "cd '" + PathOf("") + "' && " + environment + " setsid '" +
-                                ZEPHYRON_PATH + "' " + arguments + " <stdin >stdout 2>stderr";
-    const int raw = std::system(command.c_str());
-    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read("stdout"), Read("stderr")};
+    return platform::RunTool(ZEPHYRON_PATH, PathOf(""), arguments, input, environment);
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(PathOf(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) { return platform::FileText(PathOf(name)); }
   // An enciphered table notes.zph\!notes with the owner password "pw".
   void CreateEnciphered() {
     std::ofstream(PathOf("decl.json"))
         << "{\"fields\": [{\"name\": \"N:ID\", \"type\": \"LONG\"}], \"owner\": true}";
     ASSERT_EQ(Zephyron("--owner pw create 'notes.zph\\!notes' decl.json").status, 0);
   }
-};
-
-// Runs zephyron on a terminal of its own (a pseudo-terminal), as a person
-// does; the test plays the person through the terminal's other side.
-class OnTerminal {
- public:
-  OnTerminal(const std::string& folder, const std::vector<std::string>& arguments) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      std::vector<char*> argv = {const_cast<char*>("zephyron")};
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      unsetenv("ZEPHYRON_OWNER");
-      if (chdir(folder.c_str()) == 0) execv(ZEPHYRON_PATH, argv.data());
-      _exit(127);
-    }
-    // Kept open so that the terminal's settings can be read after the tool
-    // is gone.
-    if (pid_ > 0) terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-  }
-  ~OnTerminal() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (terminal_ >= 0) close(terminal_);
-    if (master_ >= 0) close(master_);
-  }
-
-  bool started() const { return pid_ > 0 && terminal_ >= 0; }
-  pid_t pid() const { return pid_; }
-  bool Echoes() const {
-    termios settings{};
-    return tcgetattr(terminal_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
-  }
-  void Type(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
-  // Waits up to ten seconds for done to hold, reading what the tool shows
-  // meanwhile; false when it never does.
-  bool WaitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 20) > 0) {
-        char buffer[256];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) shown_.append(buffer, static_cast<size_t>(n));
-      }
-    }
-    return true;
-  }
-  const std::string& shown() const { return shown_; }
-  // The status waitpid gives once the tool has ended.
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    exited_ = true;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  int terminal_ = -1;
-  bool exited_ = false;
-  std::string shown_;
 };
 
 TEST_F(ZephyronToolTest, CreatesImportsDumpsAndChecksAFile) {
@@ -158,7 +81,7 @@ TEST_F(ZephyronToolTest, CreatesImportsDumpsAndChecksAFile) {
 
 TEST_F(ZephyronToolTest, CtrlCAtThePasswordPromptGivesTheTerminalItsEchoBack) {
   CreateEnciphered();
-  OnTerminal tool(PathOf(""), {"tables", "notes.zph"});
+  platform::OnTerminal tool(ZEPHYRON_PATH, PathOf(""), {"tables", "notes.zph"});
   ASSERT_TRUE(tool.started());
   ASSERT_TRUE(tool.WaitFor([&] {
     return tool.shown().find("Owner password for notes.zph") != std::string::npos && !tool.Echoes();
@@ -170,7 +93,7 @@ TEST_F(ZephyronToolTest, CtrlCAtThePasswordPromptGivesTheTerminalItsEchoBack) {
   EXPECT_EQ(tool.shown().find("half"), std::string::npos);
 
   // The answer itself opens the file, and echo is back after it too.
-  OnTerminal answered(PathOf(""), {"tables", "notes.zph"});
+  platform::OnTerminal answered(ZEPHYRON_PATH, PathOf(""), {"tables", "notes.zph"});
   ASSERT_TRUE(answered.WaitFor([&] { return !answered.Echoes(); }));
   answered.Type("pw\n");
   ASSERT_TRUE(answered.WaitFor([&] { return answered.shown().find("NOTES") != std::string::npos; }))
@@ -193,7 +116,8 @@ TEST_F(ZephyronToolTest, PasswordsAreNeverRepeatedAndOwnerIsBlankedInTheProcessL
 
   // While import waits for its input, the process list no longer shows the
   // password given with --owner.
-  OnTerminal tool(PathOf(""), {"--owner", "pw", "import", "notes.zph\\!notes"});
+  platform::OnTerminal tool(ZEPHYRON_PATH, PathOf(""),
+                            {"--owner", "pw", "import", "notes.zph\\!notes"});
   ASSERT_TRUE(tool.started());
   const std::string cmdline = "/proc/" + std::to_string(tool.pid()) + "/cmdline";
   EXPECT_TRUE(tool.WaitFor([&] {

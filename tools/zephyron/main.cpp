@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "shell/store_shell.h"
 #include "store/driver/zephyron_driver.h"
-#include "tools/zephyron/password_prompt.h"
+#include "tools/terminal/secret_prompt.h"
 
 int main(int argc, char** argv) {
   using vaultara::app::StoreShell;
@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
   StoreShell shell(vaultara::platform::RealPlatform(), vaultara::store::TheZephyronDriver(),
                    std::cin, std::cout, std::cerr);
   shell.set_owner(owner);
-  shell.set_prompt(AskPasswordOnTerminal);
+  shell.set_prompt([](const std::string& file) {
+    return vaultara::terminal::AskSecretOnTerminal("Owner password for " + file + ": ");
+  });
   const std::string command = args[0];
   args.erase(args.begin());
   return shell.Run(command, args);

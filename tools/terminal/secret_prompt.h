@@ -3,11 +3,15 @@
 #include <optional>
 #include <string>
 
-// Asks for the owner password of file on the controlling terminal, without
+namespace vaultara::terminal {
+
+// Writes prompt on the controlling terminal and reads one line there without
 // echoing what is typed. nullopt when the process has no terminal.
 //
 // The terminal's settings are put back on every way out: the answer, the
 // end of input, an exception, and a signal that ends the process while it
 // waits (Ctrl-C, Ctrl-\, a hang-up, kill). A signal the process ignores
 // stays ignored.
-std::optional<std::string> AskPasswordOnTerminal(const std::string& file);
+std::optional<std::string> AskSecretOnTerminal(const std::string& prompt);
+
+}  // namespace vaultara::terminal

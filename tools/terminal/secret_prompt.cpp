@@ -1,7 +1,6 @@
-// The one place where the shell talks to the terminal itself: the store and
-// the libraries know nothing of terminals, and this prompt belongs to the
-// tool alone.
-#include "tools/zephyron/password_prompt.h"
+// The one place where the command-line tools talk to the terminal itself:
+// the store and the libraries know nothing of terminals.
+#include "tools/terminal/secret_prompt.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -10,6 +9,8 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+
+namespace vaultara::terminal {
 
 namespace {
 
@@ -78,7 +79,7 @@ class QuietTerminal {
 
 }  // namespace
 
-std::optional<std::string> AskPasswordOnTerminal(const std::string& file) {
+std::optional<std::string> AskSecretOnTerminal(const std::string& prompt) {
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return std::nullopt;
   termios saved{};
@@ -86,7 +87,6 @@ std::optional<std::string> AskPasswordOnTerminal(const std::string& file) {
     close(tty);
     return std::nullopt;
   }
-  const std::string prompt = "Owner password for " + file + ": ";
   (void)!write(tty, prompt.data(), prompt.size());
   std::string password;
   {
@@ -97,3 +97,5 @@ std::optional<std::string> AskPasswordOnTerminal(const std::string& file) {
   close(tty);
   return password;
 }
+
+}  // namespace vaultara::terminal

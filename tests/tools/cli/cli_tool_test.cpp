@@ -1,0 +1,341 @@
+// Runs vaultara-cli itself, as a user does from a shell: a scratch $HOME,
+// the master password in VAULTARA_PASSWORD, no terminal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/data/error_reporter.h"
+#include "tests/platform/on_terminal.h"
+#include "tests/platform/scratch_folder.h"
+#include "tests/platform/tool_run.h"
+#include "tools/cli/password_file_session.h"
+
+namespace vaultara::cli {
+namespace {
+
+class CliToolTest : public platform::ScratchFolder {
+ protected:
+  using Result = platform::ToolResult;
+
+  // Runs the tool with arguments (quoted for the shell) in the scratch
+  // folder, standard input from input, in the C locale (whose short date
+  // form is 03/31/27).
+  Result Cli(const std::string& arguments, const std::string& input = "",
+             const std::string& environment = "VAULTARA_PASSWORD=pw1") {
+    return platform::RunTool(VAULTARA_CLI_PATH, PathOf(""), arguments, input,
+                             "LC_ALL=C HOME='" + PathOf("") + "' " + environment);
+  }
+  std::string Read(const std::string& name) { return platform::FileText(PathOf(name)); }
+  // Runs a command that must succeed and gives its output.
+  std::string Ok(const std::string& arguments, const std::string& input = "") {
+    const Result r = Cli(arguments, input);
+    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
+    return r.out;
+  }
+  // A file with categories Banking and Mail, a vendor Acme Bank and three
+  // entries.
+  void MakeFile() {
+    Ok("init p.vapwd");
+    Ok("category add p.vapwd Banking");
+    Ok("category add p.vapwd Mail");
+    Ok("vendor add p.vapwd 'Acme Bank' --url https://acme.example --phone 555-0100");
+    Ok("add p.vapwd Savings --user ann --category Banking --vendor 'Acme Bank' "
+       "--expires 2027-03-31 --notes 'first line' --password-prompt",
+       "s3cret-savings\n");
+    Ok("add p.vapwd inbox --user ann@mail --category Mail --generate --length 12 --no-symbols");
+    Ok("add p.vapwd 'loose note'");
+  }
+};
+
+TEST_F(CliToolTest, EveryEntryCommandOnARealFile) {
+  MakeFile();
+  EXPECT_EQ(Ok("ls p.vapwd"), "inbox\nloose note\nSavings\n");
+  EXPECT_EQ(Ok("ls p.vapwd --category banking"), "Savings\n");
+  EXPECT_EQ(Ok("ls p.vapwd --vendor 'ACME BANK'"), "Savings\n");
+  EXPECT_EQ(Ok("search p.vapwd O"), "inbox\nloose note\n");
+  EXPECT_EQ(Ok("search p.vapwd VING"), "Savings\n");
+
+  const std::string shown = Ok("show p.vapwd savings");
+  EXPECT_NE(shown.find("User: ann\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Password: ********\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Category: Banking\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Vendor: Acme Bank\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Expires: 2027-03-31 (03/31/27)\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Notes: first line\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("s3cret"), std::string::npos);
+  EXPECT_EQ(Ok("show p.vapwd SAVINGS --field password"), "s3cret-savings\n");
+  const std::string json = Ok("show p.vapwd savings --json --show-password");
+  EXPECT_NE(json.find("\"password\": \"s3cret-savings\""), std::string::npos) << json;
+  const std::string generated = Ok("show p.vapwd inbox --field password");
+  EXPECT_EQ(generated.size(), 13u);
+  EXPECT_EQ(generated.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\n"),
+            std::string::npos);
+
+  // The short date form is read as well as ISO 8601; a category is cleared
+  // with an empty name.
+  Ok("edit p.vapwd savings --name 'Savings plus' --expires 12/31/28 --category ''");
+  EXPECT_EQ(Ok("show p.vapwd 'savings plus' --field expires"), "2028-12-31\n");
+  EXPECT_EQ(Ok("show p.vapwd 'savings plus' --field category"), "\n");
+  EXPECT_EQ(Ok("show p.vapwd 'savings plus' --field notes"), "first line\n");
+
+  // Deleting asks the framework's question: answered No without --yes.
+  const Result refused = Cli("rm p.vapwd inbox");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("Are you sure you want to delete"), std::string::npos);
+  Ok("--yes rm p.vapwd inbox");
+  EXPECT_EQ(Ok("ls p.vapwd"), "loose note\nSavings plus\n");
+
+  // Misuse: exit 2; failures: exit 1 with one line.
+  EXPECT_EQ(Cli("ls p.vapwd --bogus").status, 2);
+  EXPECT_EQ(Cli("frobnicate").status, 2);
+  EXPECT_EQ(Cli("add p.vapwd x --expires 2027-02-30").status, 2);
+  const Result missing = Cli("show p.vapwd nothing");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "vaultara-cli: no entry named \"nothing\"\n");
+  EXPECT_EQ(Cli("ls p.vapwd", "", "VAULTARA_PASSWORD=wrong").err,
+            "vaultara-cli: p.vapwd: wrong master password, or not a password file\n");
+  EXPECT_EQ(Cli("ls none.vapwd").status, 1);
+  EXPECT_FALSE(std::ifstream(PathOf("none.vapwd")).good()) << "ls must not create a file";
+  EXPECT_EQ(Cli("init p.vapwd").status, 1);
+  EXPECT_NE(Ok("--help").find("Usage: vaultara-cli"), std::string::npos);
+  EXPECT_NE(Ok("add --help").find("--password-prompt"), std::string::npos);
+}
+
+TEST_F(CliToolTest, MasterPasswordFromStandardInput) {
+  Ok("init p.vapwd");
+  const Result r = Cli("--password-stdin ls p.vapwd", "pw1\n", "VAULTARA_PASSWORD=wrong");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Cli("ls p.vapwd", "", "").status, 1);  // no terminal, no variable
+}
+
+TEST_F(CliToolTest, OnATerminalSecretsAreAskedWithoutEchoAndQuestionsAnswered) {
+  setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+  // Waits until the tool shows text with echo off.
+  auto asks = [](platform::OnTerminal& tool, const std::string& text) {
+    return tool.WaitFor(
+        [&] { return tool.shown().find(text) != std::string::npos && !tool.Echoes(); });
+  };
+  platform::OnTerminal init(VAULTARA_CLI_PATH, PathOf(""), {"init", "t.vapwd"});
+  ASSERT_TRUE(asks(init, "New master password for t.vapwd: ")) << init.shown();
+  init.Type("pw1\n");
+  ASSERT_TRUE(asks(init, "The same again: ")) << init.shown();
+  init.Type("pw1\n");
+  EXPECT_EQ(init.Wait(), 0) << init.shown();
+  EXPECT_TRUE(init.Echoes());
+
+  platform::OnTerminal add(VAULTARA_CLI_PATH, PathOf(""),
+                           {"add", "t.vapwd", "Mail", "--password-prompt"});
+  ASSERT_TRUE(asks(add, "Master password for t.vapwd: ")) << add.shown();
+  add.Type("pw1\n");
+  ASSERT_TRUE(asks(add, "Password for Mail: ")) << add.shown();
+  add.Type("entry-secret\n");
+  EXPECT_EQ(add.Wait(), 0) << add.shown();
+  EXPECT_EQ(add.shown().find("entry-secret"), std::string::npos);
+  EXPECT_EQ(add.shown().find("pw1"), std::string::npos);
+  EXPECT_EQ(Ok("show t.vapwd mail --field password"), "entry-secret\n");
+
+  platform::OnTerminal rm(VAULTARA_CLI_PATH, PathOf(""), {"rm", "t.vapwd", "mail"});
+  ASSERT_TRUE(asks(rm, "Master password for t.vapwd: ")) << rm.shown();
+  rm.Type("pw1\n");
+  ASSERT_TRUE(rm.WaitFor([&] { return rm.shown().find("[y/N]") != std::string::npos; }))
+      << rm.shown();
+  rm.Type("y\n");
+  EXPECT_EQ(rm.Wait(), 0) << rm.shown();
+  EXPECT_EQ(Ok("ls t.vapwd"), "");
+}
+
+TEST_F(CliToolTest, SharedNamesAreRefusedWithTheirIdsAndChosenById) {
+  MakeFile();
+  Ok("add p.vapwd SAVINGS --user bob");
+  const Result r = Cli("show p.vapwd savings");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("2 entries are named \"savings\"; give --id"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("id 1: Savings, user ann"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("id 4: SAVINGS, user bob"), std::string::npos) << r.err;
+  EXPECT_EQ(Ok("show p.vapwd savings --id 4 --field user"), "bob\n");
+  Ok("--yes rm p.vapwd savings --id 4");
+  EXPECT_EQ(Ok("show p.vapwd savings --field user"), "ann\n");
+}
+
+TEST_F(CliToolTest, CategoriesAndVendorsKeepTheirRules) {
+  MakeFile();
+  const Result duplicate = Cli("category add p.vapwd BANKING");
+  EXPECT_EQ(duplicate.status, 1);
+  EXPECT_NE(duplicate.err.find("creates a duplicate entry for the key"), std::string::npos)
+      << duplicate.err;
+
+  for (const std::string command :
+       {"category rm p.vapwd banking", "vendor rm p.vapwd 'acme bank'"}) {
+    const Result in_use = Cli("--yes " + command);
+    EXPECT_EQ(in_use.status, 1) << command;
+    EXPECT_NE(in_use.err.find("This record is referenced from the file p.vapwd\\!Products. This "
+                              "record cannot be deleted while these references exist."),
+              std::string::npos)
+        << in_use.err;
+  }
+  // Once no entry refers to them they go.
+  Ok("edit p.vapwd savings --category '' --vendor ''");
+  Ok("--yes category rm p.vapwd banking");
+  Ok("--yes vendor rm p.vapwd 'acme bank'");
+  EXPECT_EQ(Ok("category ls p.vapwd"), "Mail\n");
+  EXPECT_EQ(Ok("vendor ls p.vapwd"), "");
+
+  Ok("category rename p.vapwd mail 'E-mail'");
+  EXPECT_EQ(Ok("show p.vapwd inbox --field category"), "E-mail\n");
+  Ok("vendor add p.vapwd Postbox");
+  Ok("vendor edit p.vapwd postbox --email help@post.example --address 'Main St 1'");
+  const std::string vendor = Ok("vendor show p.vapwd postbox --json");
+  EXPECT_NE(vendor.find("\"email\": \"help@post.example\""), std::string::npos) << vendor;
+  EXPECT_NE(vendor.find("\"address\": \"Main St 1\""), std::string::npos) << vendor;
+  EXPECT_EQ(Cli("add p.vapwd x --category Nowhere").status, 1);
+}
+
+TEST_F(CliToolTest, TwoProcessesAddingAtOnceLoseNothing) {
+  Ok("init p.vapwd");
+  const std::string loop = [&] {
+    std::string script;
+    for (const char* who : {"a", "b"}) {
+      script += "(for i in 1 2 3 4 5 6 7 8; do '" + std::string(VAULTARA_CLI_PATH) +
+                "' add p.vapwd " + who + "\\$i </dev/null || echo failed " + who + "\\$i; done) & ";
+    }
+    return script + "wait";
+  }();
+  const std::string command = "cd '" + PathOf("") + "' && HOME='" + PathOf("") +
+                              "' VAULTARA_PASSWORD=pw1 bash -c \"" + loop + "\" >stdout 2>stderr";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Read("stdout").find("failed"), std::string::npos) << Read("stdout") << Read("stderr");
+  const std::string listed = Ok("ls p.vapwd");
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 16) << listed;
+  const std::string ids = Ok("export p.vapwd --format json");
+  EXPECT_NE(ids.find("\"name\": \"a8\""), std::string::npos);
+  EXPECT_NE(ids.find("\"name\": \"b8\""), std::string::npos);
+}
+
+TEST_F(CliToolTest, TheStoreShellReadsTheToolsFileAndTheToolReadsTheProgramsFile) {
+  MakeFile();
+  const std::string check = "cd '" + PathOf("") + "' && '" + ZEPHYRON_PATH +
+                            "' --owner pw1 check p.vapwd >stdout 2>stderr";
+  ASSERT_EQ(std::system(check.c_str()), 0) << Read("stderr");
+  EXPECT_EQ(Read("stdout"), "ok\n");
+
+  {
+    // A file made through the program's own table set-up, in-process.
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    framework::ErrorReporter reporter;
+    PasswordFileSession session(platform::RealPlatform(), reporter);
+    session.Create(PathOf("program.vapwd"), "pw1");
+    EntryChange entry;
+    entry.name = "From the program";
+    entry.password = "pa55";
+    session.AddEntry(entry);
+  }
+  EXPECT_EQ(Ok("show program.vapwd 'from the program' --field password"), "pa55\n");
+}
+
+TEST_F(CliToolTest, CsvRoundTripAndDryRun) {
+  MakeFile();
+  Ok("edit p.vapwd 'loose note' --notes 'two\nlines, \"quoted\"'");
+  const std::string csv = Ok("export p.vapwd");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "name,username,password,url,notes,group,vendor,expires");
+  Ok("init q.vapwd");
+  EXPECT_NE(Ok("import q.vapwd --dry-run", csv).find("would add inbox\n"), std::string::npos);
+  EXPECT_EQ(Ok("ls q.vapwd"), "");
+  Ok("import q.vapwd", csv);
+  EXPECT_EQ(Ok("export q.vapwd"), csv);
+  // JSON carries the vendors whole.
+  Ok("init r.vapwd");
+  const std::string json = Ok("export p.vapwd --format json");
+  Ok("import r.vapwd --format json", json);
+  EXPECT_EQ(Ok("export r.vapwd --format json"), json);
+}
+
+TEST_F(CliToolTest, ImportsOtherManagersExports) {
+  Ok("init p.vapwd");
+  // KeePassXC's CSV export and Bitwarden's, by their documented columns.
+  const std::string keepassxc =
+      "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+      "\"Last Modified\",\"Created\"\n"
+      "\"Root/Banking\",\"Bank\",\"ann\",\"pw-bank\",\"https://www.bank.example/login\","
+      "\"note\",\"\",\"0\",\"2024-01-01T00:00:00Z\",\"2024-01-01T00:00:00Z\"\n";
+  const std::string bitwarden =
+      "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
+      "login_totp\n"
+      "Mail,,login,Webmail,,,0,https://mail.example.org,ann@mail,pw-mail,\n"
+      ",,login,,,,0,https://shop.example.com:8443/cart,bob,pw-shop,\n";
+  const std::string report = Ok("import p.vapwd", keepassxc);
+  EXPECT_NE(report.find("added category Root/Banking"), std::string::npos) << report;
+  EXPECT_NE(report.find("added vendor www.bank.example"), std::string::npos) << report;
+  Ok("import p.vapwd", bitwarden);
+  EXPECT_EQ(Ok("ls p.vapwd"), "Bank\nshop.example.com\nWebmail\n");
+  EXPECT_EQ(Ok("show p.vapwd webmail --field category"), "Mail\n");
+  EXPECT_EQ(Ok("show p.vapwd webmail --field vendor"), "mail.example.org\n");
+  EXPECT_EQ(Ok("show p.vapwd shop.example.com --field password"), "pw-shop\n");
+  const std::string vendor = Ok("vendor show p.vapwd www.bank.example");
+  EXPECT_NE(vendor.find("URL: https://www.bank.example/login"), std::string::npos) << vendor;
+
+  // A bad line aborts the whole import with its number; nothing is stored.
+  const Result bad = Cli("import p.vapwd",
+                         "name,password,expires,group\nfirst,a,2027-01-01,New group\n"
+                         "second,b,someday,\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("line 3"), std::string::npos) << bad.err;
+  const Result short_line = Cli("import p.vapwd", "name,password\nfirst,a\nsecond\n");
+  EXPECT_NE(short_line.err.find("line 3"), std::string::npos) << short_line.err;
+  EXPECT_EQ(Ok("ls p.vapwd"), "Bank\nshop.example.com\nWebmail\n");
+  EXPECT_EQ(Ok("category ls p.vapwd"), "Mail\nRoot/Banking\n");
+}
+
+TEST_F(CliToolTest, PasswdChangesTheMasterPassword) {
+  MakeFile();
+  const Result r = Cli("passwd p.vapwd", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Cli("ls p.vapwd").status, 1);
+  EXPECT_EQ(Cli("show p.vapwd savings --field password", "", "VAULTARA_PASSWORD=pw2").out,
+            "s3cret-savings\n");
+  EXPECT_FALSE(std::ifstream(PathOf("p.vapwd.passwd-new")).good());
+  // A wrong old password changes nothing.
+  EXPECT_EQ(Cli("passwd p.vapwd", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw3").status, 1);
+}
+
+TEST_F(CliToolTest, GeneratedPasswordsAndPassphrases) {
+  EXPECT_EQ(Ok("generate").size(), 21u);
+  const std::string plain = Ok("generate --length 64 --no-symbols");
+  EXPECT_EQ(plain.size(), 65u);
+  EXPECT_EQ(
+      plain.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\n"),
+      std::string::npos);
+  const std::string phrase = Ok("generate --words 6");
+  EXPECT_EQ(std::count(phrase.begin(), phrase.end(), '-'), 5) << phrase;
+  EXPECT_EQ(Cli("generate --length 2").status, 2);
+}
+
+TEST_F(CliToolTest, ClipPutsThePasswordOnTheClipboardAndClearsIt) {
+  MakeFile();
+  // A stand-in xclip keeping the clipboard in a file.
+  const std::string bin = PathOf("bin");
+  ASSERT_EQ(std::system(("mkdir -p '" + bin + "'").c_str()), 0);
+  std::ofstream(bin + "/xclip") << "#!/bin/sh\ncase \"$*\" in *-in*) cat > '" << PathOf("board")
+                                << "';; *-out*) cat '" << PathOf("board") << "';; esac\n";
+  ASSERT_EQ(std::system(("chmod +x '" + bin + "/xclip'").c_str()), 0);
+  const std::string environment =
+      "VAULTARA_PASSWORD=pw1 DISPLAY=:9 WAYLAND_DISPLAY= PATH='" + bin + "':/usr/bin:/bin";
+  const Result r = Cli("clip p.vapwd savings 1", "", environment);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("board"), "s3cret-savings");
+  for (int i = 0; i < 40 && !Read("board").empty(); ++i) usleep(100000);
+  EXPECT_EQ(Read("board"), "");
+  // Without any tool the error names them.
+  const Result none =
+      Cli("clip p.vapwd savings", "", "VAULTARA_PASSWORD=pw1 DISPLAY=:9 PATH=/nonexistent");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("xclip or xsel"), std::string::npos) << none.err;
+}
+
+}  // namespace
+}  // namespace vaultara::cli

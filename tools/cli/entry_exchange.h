@@ -1,0 +1,48 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/cli/password_file_session.h"
+
+namespace vaultara::cli {
+
+enum class ExchangeFormat { kCsv, kJson };
+
+// Writes every entry in name order. JSON: an array of objects with the
+// entry's fields, its category by name and its vendor whole (null when
+// none). CSV: a header line and one line per entry (name, username,
+// password, url, notes, group, vendor, expires), quoted as RFC 4180 does.
+// Dates are ISO 8601.
+void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostream& out);
+
+// One entry read from an import, with the line it starts on and the web
+// address it names (for a vendor made from its host).
+struct ImportedEntry {
+  int line = 0;
+  EntryChange entry;
+  VendorChange vendor;
+};
+
+// Reads every entry of an import. CSV is recognised by its header line:
+// the column names of this tool's own export and of the common password
+// managers' and browsers' exports (title or name, username or login,
+// password, url or website, notes or extra, group, folder or grouping).
+// An entry without a name is named after its address's host. CliFailure
+// naming the line for the first line that cannot be read.
+std::vector<ImportedEntry> ReadImport(std::istream& in, ExchangeFormat format);
+
+// Adds the entries, creating missing categories and vendors (a vendor
+// named after the entry's address's host, with that address, when the
+// import names none), as one transaction: nothing is stored unless all
+// are. With dry_run nothing is stored at all. Writes one line per entry,
+// category and vendor added (or that would be) to report.
+void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries, bool dry_run,
+                 std::ostream& report);
+
+// The host of a web address ("https://www.example.com:8443/x" gives
+// "www.example.com"); empty when there is none.
+std::string HostOf(const std::string& url);
+
+}  // namespace vaultara::cli

@@ -1,0 +1,131 @@
+#include "tools/cli/master_password_change.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/data_dictionary.h"
+#include "data/error_state.h"
+#include "data/error_texts.h"
+#include "data/statements.h"
+#include "store/diagnostics/file_info.h"
+#include "store/diagnostics/integrity_check.h"
+#include "store/driver/zephyron_driver.h"
+
+namespace vaultara::cli {
+
+namespace {
+
+// Read-only, others may read but not write while the file is copied.
+constexpr uint32_t kReadDenyWrite = 0x20;
+constexpr uint32_t kReadWriteDenyAll = 0x12;
+
+std::string StatementFailure(const std::string& what) {
+  return what + ": " + data::ErrorMessage() + " (" + std::to_string(data::ErrorCode()) + ")";
+}
+
+// The three stored tables of a dictionary, in the order they are copied.
+std::vector<app::DictionaryTable*> StoredTables(app::DataDictionary& d) {
+  return {&d.typ, &d.ven, &d.pro};
+}
+
+// Copies every record and memo of from into the new table to, which it
+// creates; *count gets the number of records.
+std::string CopyTable(app::DictionaryTable& from, app::DictionaryTable& to, int32_t* count) {
+  *count = 0;
+  if (data::Create(to.file) != 0) return StatementFailure("creating " + to.prefix);
+  if (data::Open(to.file, kReadWriteDenyAll) != 0) return StatementFailure("opening " + to.prefix);
+  std::string failure;
+  if (data::SetFile(from.file) != 0) failure = StatementFailure("reading " + from.prefix);
+  while (failure.empty() && data::Next(from.file) == 0) {
+    std::copy(from.record.begin(), from.record.end(), to.record.begin());
+    for (size_t m = 0; m < from.file.memos.size(); ++m) {
+      to.file.memos[m]->buffer = from.file.memos[m]->buffer;
+    }
+    if (data::Add(to.file) != 0) failure = StatementFailure("writing " + to.prefix);
+    ++*count;
+  }
+  if (failure.empty() && data::ErrorCode() != 33)
+    failure = StatementFailure("reading " + from.prefix);
+  if (data::Close(to.file) != 0 && failure.empty())
+    failure = StatementFailure("closing " + to.prefix);
+  return failure;
+}
+
+// Copies every table the old file holds; a table it does not hold yet is
+// left out of the new one too.
+std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_file,
+                       std::vector<int32_t>* counts) {
+  const std::vector<app::DictionaryTable*> from = StoredTables(old_file);
+  const std::vector<app::DictionaryTable*> to = StoredTables(new_file);
+  counts->assign(from.size(), -1);
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (data::Open(from[i]->file, kReadDenyWrite) != 0) {
+      if (data::ErrorCode() == data::err::kFileNotFound) continue;
+      return StatementFailure("opening " + from[i]->prefix);
+    }
+    std::string failure = CopyTable(*from[i], *to[i], &(*counts)[i]);
+    data::Close(from[i]->file);
+    if (!failure.empty()) return failure;
+  }
+  return {};
+}
+
+// The new file opens with the new password, holds as many records as the
+// old in each table, and checks clean.
+std::string Verify(platform::Platform& platform, app::DataDictionary& new_file,
+                   const std::string& path, const std::string& password,
+                   const std::vector<int32_t>& counts) {
+  const std::vector<app::DictionaryTable*> tables = StoredTables(new_file);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (counts[i] < 0) continue;
+    if (data::Open(tables[i]->file, kReadDenyWrite) != 0) {
+      return StatementFailure("the new file's " + tables[i]->prefix + " does not open");
+    }
+    const int32_t records = data::RecordsFile(tables[i]->file);
+    data::Close(tables[i]->file);
+    if (records != counts[i]) return "the new file's " + tables[i]->prefix + " lost records";
+  }
+  store::InspectedFile inspected;
+  store::Status status = store::OpenForInspection(platform, path, password, &inspected);
+  std::vector<std::string> problems;
+  if (status.ok()) status = store::CheckIntegrity(*inspected, &problems);
+  if (!status.ok()) return "the new file cannot be checked";
+  if (!problems.empty()) return "the new file does not check clean: " + problems.front();
+  return {};
+}
+
+}  // namespace
+
+std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
+                                 const std::string& old_password, const std::string& new_password) {
+  const std::string new_path = path + ".passwd-new";
+  if (platform.Exists(new_path) && platform.Delete(new_path) != platform::syserr::kOk) {
+    return "cannot replace the unfinished " + new_path;
+  }
+  std::string failure;
+  std::vector<int32_t> counts;
+  {
+    store::ZephyronDriver driver(platform);
+    app::DataDictionary old_file(driver);
+    app::DataDictionary new_file(driver);
+    old_file.SetMasterPassword(old_password);
+    old_file.SetPasswordFile(path);
+    new_file.SetMasterPassword(new_password);
+    new_file.SetPasswordFile(new_path);
+    failure = CopyTables(old_file, new_file, &counts);
+    if (failure.empty()) failure = Verify(platform, new_file, new_path, new_password, counts);
+    old_file.DestroyStates();
+    new_file.DestroyStates();
+  }
+  if (failure.empty()) {
+    platform.Checkpoint("passwd: before rename");
+    if (platform.Replace(new_path, path) != platform::syserr::kOk) {
+      failure = "cannot put the new file in the old one's place";
+    }
+    platform.Checkpoint("passwd: after rename");
+  }
+  if (!failure.empty() && platform.Exists(new_path)) platform.Delete(new_path);
+  return failure;
+}
+
+}  // namespace vaultara::cli

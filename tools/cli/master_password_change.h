@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vaultara::cli {
+
+// Rewrites every table of the password file at path (Windows-1252) under
+// new_password into a new file beside it (path + ".passwd-new"), checks the
+// new file (its integrity, and that it opens with the new password and
+// holds as many records as the old), and only then puts it in the old
+// file's place with one rename. Until that rename the old file is not
+// written at all, so an interruption at any point leaves either the old file
+// as it was or the complete new one. A new file left behind by an
+// interrupted run is replaced.
+//
+// The old file is opened with others denied writing while it is copied.
+// Returns an empty text on success, else what went wrong.
+std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
+                                 const std::string& old_password, const std::string& new_password);
+
+}  // namespace vaultara::cli

@@ -1,0 +1,455 @@
+#include "tools/cli/password_file_session.h"
+
+#include <algorithm>
+
+#include "data/error_state.h"
+#include "data/expression_scope.h"
+#include "data/expression_variable.h"
+#include "data/statements.h"
+#include "data/transaction_statements.h"
+#include "data/view.h"
+#include "framework/data/message_levels.h"
+#include "platform/code_page.h"
+#include "platform/text_rules.h"
+#include "store/diagnostics/file_info.h"
+#include "tools/cli/cli_failure.h"
+
+namespace vaultara::cli {
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = platform::ToLower(c);
+  return text;
+}
+
+// The memo's text without its padding.
+std::string MemoText(const data::MemoControlBlock& memo) {
+  std::string text(memo.buffer.begin(), memo.buffer.end());
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+void SetMemoText(data::MemoControlBlock& memo, const std::string& text) {
+  std::fill(memo.buffer.begin(), memo.buffer.end(), ' ');
+  std::copy_n(text.begin(), std::min(text.size(), memo.buffer.size()), memo.buffer.begin());
+}
+
+// A name given (or required) must not be blank.
+void RequireName(const std::optional<std::string>& name, bool required, const char* what) {
+  if ((required && !name) || (name && name->find_first_not_of(' ') == std::string::npos)) {
+    throw CliMisuse(std::string(what) + " needs a name");
+  }
+}
+
+}  // namespace
+
+std::string Inside(const std::string& utf8) {
+  std::optional<std::string> text = platform::Windows1252FromUtf8(utf8);
+  if (!text) {
+    throw CliFailure("\"" + utf8 + "\" holds a character that a password file cannot keep");
+  }
+  return *text;
+}
+
+std::string Outside(const std::string& windows1252) {
+  return platform::Utf8FromWindows1252(windows1252);
+}
+
+PasswordFileSession::PasswordFileSession(platform::Platform& platform,
+                                         framework::ErrorReporter& errors)
+    : platform_(platform), driver_(platform), objects_(driver_, errors, platform) {
+  data::PushScope(false);
+  objects_.GlobalStartup();
+  objects_.dictionary.BindCategoryKind();
+}
+
+PasswordFileSession::~PasswordFileSession() {
+  Close();
+  objects_.GlobalShutdown();
+  data::PopScope();
+}
+
+void PasswordFileSession::Check(int32_t level) {
+  if (level != framework::LevelBenign) throw CliFailure("");
+}
+
+int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
+  const int32_t id = table.GetLong(table.prefix + ":SYSID");
+  if (objects_.ManagerOf(table).Insert() != framework::LevelBenign) {
+    objects_.ManagerOf(table).CancelAutoIncrement(&objects_.GuardOf(table));
+    throw CliFailure("");
+  }
+  return id;
+}
+
+void PasswordFileSession::Open(const std::string& path, const std::string& password) {
+  const std::string inside = Inside(path);
+  if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
+  if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
+  // A wrong password would reach the framework as a damaged table, which
+  // it treats as fatal; the tool names it for what it is first.
+  {
+    store::InspectedFile inspected;
+    if (!store::OpenForInspection(platform_, inside, Inside(password), &inspected).ok()) {
+      throw CliFailure(path + ": wrong master password, or not a password file");
+    }
+  }
+  objects_.dictionary.SetMasterPassword(Inside(password));
+  objects_.dictionary.SetPasswordFile(inside);
+  OpenTables();
+}
+
+void PasswordFileSession::Create(const std::string& path, const std::string& password) {
+  const std::string inside = Inside(path);
+  if (platform_.Exists(inside)) throw CliFailure(path + " exists already");
+  objects_.dictionary.SetMasterPassword(Inside(password));
+  objects_.dictionary.SetPasswordFile(inside);
+  // The tables are created as the desktop program creates them: the
+  // categories first, then the entries and vendors with them.
+  Check(objects_.typ_guard.Open());
+  OpenTables();
+  Check(objects_.typ_guard.Close());
+}
+
+void PasswordFileSession::OpenTables() {
+  Check(objects_.pro_guard.Open());
+  open_ = true;
+}
+
+void PasswordFileSession::Close() {
+  if (!open_) return;
+  open_ = false;
+  objects_.pro_guard.Close();
+}
+
+void PasswordFileSession::Load(app::DictionaryTable& table, int32_t id) {
+  table.ClearBuffer();
+  table.SetLong(table.prefix + ":SYSID", id);
+  if (objects_.ManagerOf(table).Fetch(table.Key(table.prefix + ":K__")) != 0) {
+    throw CliFailure("no " +
+                     std::string(table.prefix == "PRO"   ? "entry"
+                                 : table.prefix == "VEN" ? "vendor"
+                                                         : "category") +
+                     " with id " + std::to_string(id));
+  }
+}
+
+void PasswordFileSession::FillEntry(EntryRecord* record, bool with_notes, bool with_links) {
+  app::DataDictionary& d = objects_.dictionary;
+  record->id = d.pro.GetLong("PRO:SYSID");
+  record->name = Outside(d.pro.GetText("PRO:NAME"));
+  record->user = Outside(d.pro.GetText("PRO:USERID"));
+  record->password = Outside(d.pro.GetText("PRO:PASSWORD"));
+  record->expires = d.pro.GetLong("PRO:EXPIREDATE");
+  if (with_notes) record->notes = Outside(MemoText(d.pro.Memo("PRO:NOTES")));
+  record->category_id = d.pro.GetLong("PRO:TYPSYSID");
+  record->vendor_id = d.pro.GetLong("PRO:VENSYSID");
+  record->category.clear();
+  record->vendor.clear();
+  if (!with_links) return;
+  // The names come through the aliases, as the main window's list reads
+  // them, so that the entries' buffer is left alone.
+  if (record->category_id != 0) {
+    d.typa.SetLong("TYPA:SYSID", record->category_id);
+    if (objects_.typa.Fetch(d.typa.Key("TYPA:K__")) == 0) {
+      record->category = Outside(d.typa.GetText("TYPA:NAME"));
+    }
+  }
+  if (record->vendor_id != 0) {
+    d.vena.SetLong("VENA:SYSID", record->vendor_id);
+    if (objects_.vena.Fetch(d.vena.Key("VENA:K__")) == 0) {
+      record->vendor = Outside(d.vena.GetText("VENA:NAME"));
+    }
+  }
+}
+
+std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter) {
+  app::DataDictionary& d = objects_.dictionary;
+  // The filter names program variables, never the texts themselves.
+  int32_t category = filter.category_id.value_or(0);
+  int32_t vendor = filter.vendor_id.value_or(0);
+  std::string contains = Inside(filter.name_contains);
+  std::string equals = Inside(filter.name_equals);
+  data::PushScope(true);
+  objects_.pro.BindRecordFields();
+  data::Bind("CLI:CATEGORY", data::ExpressionVariable::Long(&category));
+  data::Bind("CLI:VENDOR", data::ExpressionVariable::Long(&vendor));
+  data::Bind("CLI:CONTAINS", data::ExpressionVariable::String(
+                                 contains.data(), static_cast<uint32_t>(contains.size())));
+  data::Bind("CLI:EQUALS",
+             data::ExpressionVariable::String(equals.data(), static_cast<uint32_t>(equals.size())));
+  std::vector<std::string> parts;
+  if (filter.category_id) parts.push_back("PRO:TYPSYSID = CLI:CATEGORY");
+  if (filter.vendor_id) parts.push_back("PRO:VENSYSID = CLI:VENDOR");
+  if (!equals.empty()) parts.push_back("LOWER(PRO:NAME) = LOWER(CLI:EQUALS)");
+  if (!contains.empty()) parts.push_back("INSTRING(LOWER(CLI:CONTAINS), LOWER(PRO:NAME), 1, 1)");
+  std::string expression;
+  for (const std::string& part : parts) {
+    expression += (expression.empty() ? "" : " AND ") + ("(" + part + ")");
+  }
+
+  data::ViewDeclaration declaration;
+  declaration.primary.file = &d.pro.file;
+  std::vector<EntryRecord> rows;
+  int32_t failed = 0;
+  {
+    data::View view(declaration);
+    failed = view.Open();
+    if (failed == 0) {
+      view.SetFilter(expression);
+      view.SetOrder("LOWER(PRO:NAME),PRO:SYSID");
+      failed = view.Set();
+    }
+    while (failed == 0) {
+      if (view.Next() != 0) {
+        if (data::ErrorCode() != 33) failed = data::ErrorCode();
+        break;
+      }
+      rows.emplace_back();
+      FillEntry(&rows.back(), false, !filter.names_only);
+    }
+    view.Close();
+  }
+  data::PopScope();
+  if (failed != 0) {
+    throw CliFailure("reading the entries failed: " + Outside(data::ErrorMessage()) + " (" +
+                     std::to_string(failed) + ")");
+  }
+  return rows;
+}
+
+EntryRecord PasswordFileSession::Entry(int32_t id) {
+  Load(objects_.dictionary.pro, id);
+  EntryRecord record;
+  FillEntry(&record, true);
+  return record;
+}
+
+int32_t PasswordFileSession::CategoryByName(const std::string& name) {
+  app::DataDictionary& d = objects_.dictionary;
+  d.typ.ClearBuffer();
+  d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
+  d.typ.SetText("TYP:NAME", Inside(name));
+  if (objects_.typ.Fetch(d.typ.Key("TYP:K_NAME")) != 0) return 0;
+  return d.typ.GetLong("TYP:SYSID");
+}
+
+std::optional<int32_t> PasswordFileSession::FindCategory(const std::string& name) {
+  const int32_t id = CategoryByName(name);
+  if (id == 0) return std::nullopt;
+  return id;
+}
+
+int32_t PasswordFileSession::CategoryIdFor(const std::string& name) {
+  if (name.empty()) return 0;
+  if (const int32_t id = CategoryByName(name); id != 0) return id;
+  if (!create_missing_) throw CliFailure("no category named \"" + name + "\"");
+  return AddCategory(name);
+}
+
+int32_t PasswordFileSession::VendorIdFor(const std::string& name) {
+  if (name.empty()) return 0;
+  const std::vector<int32_t> ids = FindVendors(name);
+  if (ids.size() == 1) return ids[0];
+  if (ids.size() > 1) {
+    std::string list;
+    for (int32_t id : ids) list += (list.empty() ? "" : ", ") + std::to_string(id);
+    throw CliFailure("several vendors are named \"" + name + "\" (ids " + list + ")");
+  }
+  if (!create_missing_) throw CliFailure("no vendor named \"" + name + "\"");
+  VendorChange vendor;
+  vendor.name = name;
+  return AddVendor(vendor);
+}
+
+void PasswordFileSession::ApplyEntry(const EntryChange& change) {
+  app::DictionaryTable& pro = objects_.dictionary.pro;
+  if (change.name) pro.SetText("PRO:NAME", Inside(*change.name));
+  if (change.user) pro.SetText("PRO:USERID", Inside(*change.user));
+  if (change.password) pro.SetText("PRO:PASSWORD", Inside(*change.password));
+  if (change.expires) pro.SetLong("PRO:EXPIREDATE", *change.expires);
+  if (change.notes) SetMemoText(pro.Memo("PRO:NOTES"), Inside(*change.notes));
+}
+
+int32_t PasswordFileSession::AddEntry(const EntryChange& change) {
+  RequireName(change.name, true, "an entry");
+  // The category and vendor are looked up (or made, in an import) before
+  // the new record is primed: their look-ups use other buffers.
+  EntryChange resolved = change;
+  resolved.category.reset();
+  resolved.vendor.reset();
+  const int32_t category = change.category ? CategoryIdFor(*change.category) : 0;
+  const int32_t vendor = change.vendor ? VendorIdFor(*change.vendor) : 0;
+  app::DictionaryTable& pro = objects_.dictionary.pro;
+  Check(objects_.pro.PrimeNewRecord());
+  ApplyEntry(resolved);
+  pro.SetLong("PRO:TYPSYSID", category);
+  pro.SetLong("PRO:VENSYSID", vendor);
+  return InsertPrimed(pro);
+}
+
+void PasswordFileSession::EditEntry(int32_t id, const EntryChange& change) {
+  RequireName(change.name, false, "an entry");
+  EntryChange resolved = change;
+  resolved.category.reset();
+  resolved.vendor.reset();
+  std::optional<int32_t> category, vendor;
+  if (change.category) category = CategoryIdFor(*change.category);
+  if (change.vendor) vendor = VendorIdFor(*change.vendor);
+  app::DictionaryTable& pro = objects_.dictionary.pro;
+  Load(pro, id);
+  objects_.pro_guard.SaveLinkingValues();
+  ApplyEntry(resolved);
+  if (category) pro.SetLong("PRO:TYPSYSID", *category);
+  if (vendor) pro.SetLong("PRO:VENSYSID", *vendor);
+  Check(objects_.pro_guard.Update());
+}
+
+void PasswordFileSession::RemoveEntry(int32_t id, bool ask) {
+  Load(objects_.dictionary.pro, id);
+  Check(objects_.pro_guard.Delete(ask));
+}
+
+std::vector<CategoryRecord> PasswordFileSession::Categories() {
+  app::DataDictionary& d = objects_.dictionary;
+  std::vector<CategoryRecord> rows;
+  d.typ.ClearBuffer();
+  d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
+  data::KeyControlBlock& key = d.typ.Key("TYP:K_NAME");
+  if (data::SetKeyKey(key, key) != 0) return rows;
+  while (data::Next(d.typ.file) == 0) {
+    if (d.typ.GetLong("TYP:TYPETYPE") != app::kCategoryKind) break;
+    rows.push_back({d.typ.GetLong("TYP:SYSID"), Outside(d.typ.GetText("TYP:NAME"))});
+  }
+  return rows;
+}
+
+int32_t PasswordFileSession::AddCategory(const std::string& name) {
+  RequireName(name, true, "a category");
+  app::DataDictionary& d = objects_.dictionary;
+  const std::string inside = Inside(name);
+  Check(objects_.typ.PrimeNewRecord());
+  d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
+  d.typ.SetText("TYP:NAME", inside);
+  return InsertPrimed(d.typ);
+}
+
+void PasswordFileSession::RenameCategory(const std::string& name, const std::string& new_name) {
+  RequireName(new_name, true, "a category");
+  const std::string inside = Inside(new_name);
+  const int32_t id = CategoryByName(name);
+  if (id == 0) throw CliFailure("no category named \"" + name + "\"");
+  Load(objects_.dictionary.typ, id);
+  objects_.typ_guard.SaveLinkingValues();
+  objects_.dictionary.typ.SetText("TYP:NAME", inside);
+  Check(objects_.typ_guard.Update());
+}
+
+void PasswordFileSession::RemoveCategory(const std::string& name, bool ask) {
+  const int32_t id = CategoryByName(name);
+  if (id == 0) throw CliFailure("no category named \"" + name + "\"");
+  Load(objects_.dictionary.typ, id);
+  Check(objects_.typ_guard.Delete(ask));
+}
+
+std::vector<VendorRecord> PasswordFileSession::Vendors() {
+  app::DataDictionary& d = objects_.dictionary;
+  std::vector<int32_t> ids;
+  d.ven.ClearBuffer();
+  if (data::SetKey(d.ven.Key("VEN:K_NAME")) == 0) {
+    while (data::Next(d.ven.file) == 0) ids.push_back(d.ven.GetLong("VEN:SYSID"));
+  }
+  std::vector<VendorRecord> rows;
+  rows.reserve(ids.size());
+  for (int32_t id : ids) rows.push_back(Vendor(id));
+  return rows;
+}
+
+std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
+  app::DataDictionary& d = objects_.dictionary;
+  const std::string wanted = Lower(Inside(name));
+  std::vector<int32_t> ids;
+  d.ven.ClearBuffer();
+  d.ven.SetText("VEN:NAME", Inside(name));
+  data::KeyControlBlock& key = d.ven.Key("VEN:K_NAME");
+  if (data::SetKeyKey(key, key) != 0) return ids;
+  while (data::Next(d.ven.file) == 0 && Lower(d.ven.GetText("VEN:NAME")) == wanted) {
+    ids.push_back(d.ven.GetLong("VEN:SYSID"));
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+VendorRecord PasswordFileSession::Vendor(int32_t id) {
+  app::DictionaryTable& ven = objects_.dictionary.ven;
+  Load(ven, id);
+  VendorRecord r;
+  r.id = id;
+  r.name = Outside(ven.GetText("VEN:NAME"));
+  r.address = Outside(ven.GetText("VEN:ADDRESS"));
+  r.phone = Outside(ven.GetText("VEN:PHONE"));
+  r.fax = Outside(ven.GetText("VEN:FAX"));
+  r.email = Outside(ven.GetText("VEN:EMAIL"));
+  r.url = Outside(ven.GetText("VEN:URL"));
+  r.notes = Outside(MemoText(ven.Memo("VEN:NOTES")));
+  return r;
+}
+
+void PasswordFileSession::ApplyVendor(const VendorChange& change) {
+  app::DictionaryTable& ven = objects_.dictionary.ven;
+  if (change.name) ven.SetText("VEN:NAME", Inside(*change.name));
+  if (change.address) ven.SetText("VEN:ADDRESS", Inside(*change.address));
+  if (change.phone) ven.SetText("VEN:PHONE", Inside(*change.phone));
+  if (change.fax) ven.SetText("VEN:FAX", Inside(*change.fax));
+  if (change.email) ven.SetText("VEN:EMAIL", Inside(*change.email));
+  if (change.url) ven.SetText("VEN:URL", Inside(*change.url));
+  if (change.notes) SetMemoText(ven.Memo("VEN:NOTES"), Inside(*change.notes));
+}
+
+int32_t PasswordFileSession::AddVendor(const VendorChange& change) {
+  RequireName(change.name, true, "a vendor");
+  Check(objects_.ven.PrimeNewRecord());
+  ApplyVendor(change);
+  return InsertPrimed(objects_.dictionary.ven);
+}
+
+void PasswordFileSession::EditVendor(int32_t id, const VendorChange& change) {
+  RequireName(change.name, false, "a vendor");
+  Load(objects_.dictionary.ven, id);
+  objects_.ven_guard.SaveLinkingValues();
+  ApplyVendor(change);
+  Check(objects_.ven_guard.Update());
+}
+
+void PasswordFileSession::RemoveVendor(int32_t id, bool ask) {
+  Load(objects_.dictionary.ven, id);
+  Check(objects_.ven_guard.Delete(ask));
+}
+
+void PasswordFileSession::InTransaction(const std::function<void()>& work, bool commit) {
+  app::DataDictionary& d = objects_.dictionary;
+  if (data::Logout(1, {&d.pro.file, &d.typ.file, &d.ven.file}) != 0) {
+    throw CliFailure("the password file is busy: " + Outside(data::ErrorMessage()));
+  }
+  create_missing_ = true;
+  try {
+    work();
+  } catch (...) {
+    create_missing_ = false;
+    data::Rollback();
+    throw;
+  }
+  create_missing_ = false;
+  if (!commit) {
+    data::Rollback();
+    return;
+  }
+  if (data::Commit() != 0) {
+    const std::string message = Outside(data::ErrorMessage());
+    data::Rollback();
+    throw CliFailure("storing failed: " + message);
+  }
+}
+
+}  // namespace vaultara::cli

@@ -1,0 +1,70 @@
+#include "tools/cli/secret_input.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <istream>
+#include <optional>
+
+#include "platform/secret.h"
+#include "tools/cli/cli_failure.h"
+#include "tools/terminal/secret_prompt.h"
+
+namespace vaultara::cli {
+
+SecretInput::SecretInput(std::istream& in, bool password_stdin)
+    : in_(in), password_stdin_(password_stdin) {}
+
+bool SecretInput::Interactive() const { return isatty(STDIN_FILENO) != 0; }
+
+std::string SecretInput::NextLine(const std::string& what) {
+  std::string line;
+  if (!std::getline(in_, line)) throw CliFailure("standard input ended before " + what);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string SecretInput::Ask(const std::string& prompt) {
+  std::optional<std::string> answer = terminal::AskSecretOnTerminal(prompt);
+  if (!answer) throw CliFailure("there is no terminal to ask on");
+  return *answer;
+}
+
+std::string SecretInput::MasterPassword(const std::string& file) {
+  if (password_stdin_) return NextLine("the master password");
+  if (Interactive()) return Ask("Master password for " + file + ": ");
+  if (const char* from_environment = std::getenv("VAULTARA_PASSWORD")) return from_environment;
+  throw CliFailure(
+      "no master password: standard input is not a terminal; set VAULTARA_PASSWORD or give "
+      "--password-stdin");
+}
+
+std::string SecretInput::NewMasterPassword(const std::string& file, const char* variable) {
+  std::string password;
+  if (password_stdin_) {
+    password = NextLine("the new master password");
+  } else if (Interactive()) {
+    password = Ask("New master password for " + file + ": ");
+    std::string again = Ask("The same again: ");
+    const bool same = again == password;
+    platform::WipeString(again);
+    if (!same) {
+      platform::WipeString(password);
+      throw CliFailure("the two passwords differ");
+    }
+  } else if (const char* from_environment = std::getenv(variable)) {
+    password = from_environment;
+  } else {
+    throw CliFailure("no new master password: standard input is not a terminal; set " +
+                     std::string(variable) + " or give --password-stdin");
+  }
+  if (password.empty()) throw CliFailure("a master password cannot be empty");
+  return password;
+}
+
+std::string SecretInput::EntryPassword(const std::string& entry) {
+  if (Interactive()) return Ask("Password for " + entry + ": ");
+  return NextLine("the entry's password");
+}
+
+}  // namespace vaultara::cli
