@@ -51,20 +51,40 @@ std::string CopyTable(app::DictionaryTable& from, app::DictionaryTable& to, int3
   return failure;
 }
 
-// Copies every table the old file holds; a table it does not hold yet is
-// left out of the new one too.
+// Opens every table the old file holds, keeping writers out until the
+// tables are closed: from the first record copied until the new file has
+// taken the old one's place, no one may change what is being copied, nor
+// write to the old file once it has been copied (such a change would be
+// lost with it). *counts gets -1 for a table the file does not hold yet.
+std::string OpenOldTables(app::DataDictionary& old_file, std::vector<int32_t>* counts) {
+  const std::vector<app::DictionaryTable*> from = StoredTables(old_file);
+  counts->assign(from.size(), -1);
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (data::Open(from[i]->file, kReadDenyWrite) == 0) {
+      (*counts)[i] = 0;
+    } else if (data::ErrorCode() != data::err::kFileNotFound) {
+      return StatementFailure("opening " + from[i]->prefix);
+    }
+  }
+  return {};
+}
+
+void CloseOldTables(app::DataDictionary& old_file, const std::vector<int32_t>& counts) {
+  const std::vector<app::DictionaryTable*> from = StoredTables(old_file);
+  for (size_t i = 0; i < from.size() && i < counts.size(); ++i) {
+    if (counts[i] >= 0) data::Close(from[i]->file);
+  }
+}
+
+// Copies every table the old file holds (open, see OpenOldTables); a table
+// it does not hold yet is left out of the new one too.
 std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_file,
                        std::vector<int32_t>* counts) {
   const std::vector<app::DictionaryTable*> from = StoredTables(old_file);
   const std::vector<app::DictionaryTable*> to = StoredTables(new_file);
-  counts->assign(from.size(), -1);
   for (size_t i = 0; i < from.size(); ++i) {
-    if (data::Open(from[i]->file, kReadDenyWrite) != 0) {
-      if (data::ErrorCode() == data::err::kFileNotFound) continue;
-      return StatementFailure("opening " + from[i]->prefix);
-    }
+    if ((*counts)[i] < 0) continue;
     std::string failure = CopyTable(*from[i], *to[i], &(*counts)[i]);
-    data::Close(from[i]->file);
     if (!failure.empty()) return failure;
   }
   return {};
@@ -112,17 +132,19 @@ std::string ChangeMasterPassword(platform::Platform& platform, const std::string
     old_file.SetPasswordFile(path);
     new_file.SetMasterPassword(new_password);
     new_file.SetPasswordFile(new_path);
-    failure = CopyTables(old_file, new_file, &counts);
+    failure = OpenOldTables(old_file, &counts);
+    if (failure.empty()) failure = CopyTables(old_file, new_file, &counts);
     if (failure.empty()) failure = Verify(platform, new_file, new_path, new_password, counts);
+    if (failure.empty()) {
+      platform.Checkpoint("passwd: before rename");
+      if (platform.Replace(new_path, path) != platform::syserr::kOk) {
+        failure = "cannot put the new file in the old one's place";
+      }
+      platform.Checkpoint("passwd: after rename");
+    }
+    CloseOldTables(old_file, counts);
     old_file.DestroyStates();
     new_file.DestroyStates();
-  }
-  if (failure.empty()) {
-    platform.Checkpoint("passwd: before rename");
-    if (platform.Replace(new_path, path) != platform::syserr::kOk) {
-      failure = "cannot put the new file in the old one's place";
-    }
-    platform.Checkpoint("passwd: after rename");
   }
   if (!failure.empty() && platform.Exists(new_path)) platform.Delete(new_path);
   return failure;

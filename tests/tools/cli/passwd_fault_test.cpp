@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/data/error_reporter.h"
 #include "platform/fault_injection.h"
+#include "platform/forwarding.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
 #include "tests/platform/child_process.h"
@@ -147,6 +150,33 @@ TEST_F(PasswdFaultTest, EndedAroundTheRename) {
   EXPECT_EQ(PasswdEndingAt(
                 [](platform::FaultInjection& f) { f.CrashAtCheckpoint("passwd: after rename"); }),
             platform::FaultInjection::kCrashExitCode);
+  EXPECT_EQ(OpensWith(), "new pw");
+}
+
+// A writer that comes while passwd runs is kept out until the new file has
+// taken the old one's place: what it wrote to the old file would be lost
+// with it.
+TEST_F(PasswdFaultTest, WritersAreKeptOutUntilTheNewFileStandsInPlace) {
+  Restore();
+  class WriterAtRename : public platform::ForwardingPlatform {
+   public:
+    WriterAtRename(platform::Platform& base, std::string path)
+        : ForwardingPlatform(base), path_(std::move(path)) {}
+    void Checkpoint(const char* name) override {
+      if (std::string(name) == "passwd: before rename") {
+        std::unique_ptr<platform::File> file;
+        opened = base().Open(path_, platform::open_mode::kReadWriteDenyNone,
+                             platform::Disposition::kOpenExisting, &file);
+      }
+      ForwardingPlatform::Checkpoint(name);
+    }
+    platform::SysError opened = platform::syserr::kOk;
+
+   private:
+    std::string path_;
+  } writer(platform_, path_);
+  ASSERT_EQ(ChangeMasterPassword(writer, path_, "old pw", "new pw"), "");
+  EXPECT_EQ(writer.opened, platform::syserr::kSharingViolation);
   EXPECT_EQ(OpensWith(), "new pw");
 }
 
