@@ -5,8 +5,11 @@
 //   BM_FirstPageByName/n        every entry, in name order (the name key)
 //   BM_FirstPageOfCategory/n    one category's entries by name (a range on
 //                               the category-and-name key)
-//   BM_FirstPageBeginsWith/n    the entries whose name begins with two given
-//                               letters, by name (a range on the name key)
+//   BM_FirstPageBeginsWith/n    the entries whose name begins with a given
+//                               letter, by name (a range on the name key)
+//   BM_PageAtName/n             the page at a typed name, by name, as a locator
+//                               positions the list (Set with 1 seeks the key)
+//   BM_PageAtNameInCategory/n   the same inside one category's range
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -117,6 +120,34 @@ void BM_FirstPageBeginsWith(benchmark::State& state) {
   FirstPage(state, "SUB(B:NAME, 1, 1) = 'k'", "LOWER(B:NAME)");
 }
 
+// The page from the first entry at or after a name, the view built once.
+void PageAt(benchmark::State& state, const std::string& filter, const std::string& order,
+            int32_t n) {
+  Entries& entries = EntriesOf(static_cast<int>(state.range(0)));
+  data::TheScopeStack().BindRecord(entries.declaration, entries.record.data(), &entries.fcb);
+  data::View view(entries.view_declaration);
+  view.Open();
+  view.SetFilter(filter);
+  view.SetOrder(order);
+  int rows = 0;
+  const int32_t category = 7;
+  for (auto _ : state) {
+    std::memcpy(entries.record.data() + 4, &category, 4);
+    std::memset(entries.record.data() + 8, ' ', 60);
+    std::memcpy(entries.record.data() + 8, "ddd", 3);
+    view.Set(n);
+    for (rows = 0; rows < 20 && view.Next() == 0; ++rows) {
+    }
+  }
+  if (rows != 20) state.SkipWithError("fewer than 20 rows");
+  state.counters["rows"] = rows;
+}
+
+void BM_PageAtName(benchmark::State& state) { PageAt(state, "", "LOWER(B:NAME)", 1); }
+void BM_PageAtNameInCategory(benchmark::State& state) {
+  PageAt(state, "B:CAT = 7", "B:CAT, LOWER(B:NAME)", 2);
+}
+
 BENCHMARK(BM_FirstPageByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPageOfCategory)
     ->Arg(1000)
@@ -124,6 +155,13 @@ BENCHMARK(BM_FirstPageOfCategory)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstPageBeginsWith)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_PageAtName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageAtNameInCategory)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

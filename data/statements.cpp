@@ -394,7 +394,9 @@ std::string BlobGetProp(FileControlBlock& file, int32_t blob, int32_t property) 
   return TextAnswer(std::move(call));
 }
 
-int32_t SetView(FileControlBlock& file) { return Outcome(MakeCall(Op::kSetView, file)); }
+int32_t SetView(FileControlBlock& file, int32_t n) {
+  return Outcome(With<&OperationCall::count>(MakeCall(Op::kSetView, file), n));
+}
 int32_t ResetViewFile(FileControlBlock& file) {
   return Outcome(MakeCall(Op::kResetViewFile, file));
 }

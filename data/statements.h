@@ -131,7 +131,9 @@ int32_t BlobSetProp(FileControlBlock& file, int32_t blob, int32_t property,
 std::string BlobGetProp(FileControlBlock& file, int32_t blob, int32_t property);
 
 // Views and buffering.
-int32_t SetView(FileControlBlock& file);
+// SETview: a view at the first row whose first n order items are at or
+// after the values in the record buffers (n = 0: before the first row).
+int32_t SetView(FileControlBlock& file, int32_t n = 0);
 int32_t ResetViewFile(FileControlBlock& file);
 int32_t InView(FileControlBlock& file);
 int32_t EndView(FileControlBlock& file);

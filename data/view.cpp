@@ -11,6 +11,7 @@
 #include "data/expression_compiler.h"
 #include "data/expression_evaluator.h"
 #include "data/field_value.h"
+#include "data/state_bits.h"
 #include "data/statements.h"
 #include "data/view_join.h"
 #include "data/view_key_range.h"
@@ -54,6 +55,7 @@ struct View::Row {
   std::vector<std::string> images;
   std::vector<std::string> positions;
   std::vector<ItemValue> values;
+  bool deleted = false;  // its primary record was deleted through the view
 };
 
 // What a read needs, built from the declaration, the filter and the order.
@@ -90,6 +92,10 @@ struct View::Tree {
   // direction of reading; after a reset, the row to resume at.
   std::deque<Row> pending_rows;
   std::optional<std::vector<std::string>> resume;
+
+  // The primary key stands where Set with n put it; the next start of the
+  // stream reads from there.
+  bool sought = false;
 
   bool Sorting() const { return served < order.items.size(); }
 };
@@ -174,12 +180,10 @@ int32_t View::BuildIfNeeded() {
   // The key for the order: the candidates left after the last item that one
   // of them still follows.
   FileControlBlock& primary = *declaration_.primary.file;
-  std::vector<KeyControlBlock*> candidates;
-  for (const auto& key : primary.keys) {
-    if (!key->components.empty() && (key->flags & key_flag::kIndex) == 0) {
-      candidates.push_back(key.get());
-    }
-  }
+  std::vector<const FileControlBlock*> files;
+  for (const ViewTable* table : tree->tables) files.push_back(table->file);
+  const std::vector<KeyControlBlock*> usable = UsableKeys(tree->filter.get(), files);
+  std::vector<KeyControlBlock*> candidates = usable;
   const bool upper_sorts_as_lower = UpperSortsAsLower(CurrentCharacterTables());
   bool key_forward = true;
   size_t served = 0;
@@ -213,18 +217,11 @@ int32_t View::BuildIfNeeded() {
   // Of the keys that serve the order (any key when none does), the one the
   // filter bounds most closely.
   if (served == 0) {
-    candidates.clear();
-    for (const auto& key : primary.keys) {
-      if (!key->components.empty() && (key->flags & key_flag::kIndex) == 0) {
-        candidates.push_back(key.get());
-      }
-    }
+    candidates = usable;
     key_forward = true;
   }
   KeyControlBlock* chosen = served > 0 ? candidates.front() : nullptr;
   if (tree->filter != nullptr) {
-    std::vector<const FileControlBlock*> files;
-    for (const ViewTable* table : tree->tables) files.push_back(table->file);
     int32_t best = 0;
     for (KeyControlBlock* key : candidates) {
       KeyRange range = KeyRange::Derive(tree->filter->Root(), *key, files);
@@ -242,6 +239,34 @@ int32_t View::BuildIfNeeded() {
   }
   tree_ = std::move(tree);
   return 0;
+}
+
+// The keys of the primary table a view may read. A key that leaves out
+// records whose components are all zero or blank serves only when the table
+// holds none of them (the key has an entry for every record) or the filter's
+// range on it keeps them out, so that no row of the view is missed. What the
+// range keeps out is judged by the values its limits have now.
+std::vector<KeyControlBlock*> View::UsableKeys(const Expression* filter,
+                                               const std::vector<const FileControlBlock*>& files) {
+  FileControlBlock& primary = *declaration_.primary.file;
+  std::vector<KeyControlBlock*> usable;
+  for (const auto& key : primary.keys) {
+    if (key->components.empty() || (key->flags & key_flag::kIndex) != 0) continue;
+    if ((key->flags & key_flag::kOpt) != 0) {
+      bool kept_out = false;
+      if (filter != nullptr) {
+        kept_out = KeyRange::Derive(filter->Root(), *key, files).KeepsOutBlank();
+      }
+      if (!kept_out) {
+        const int32_t keyed = RecordsKey(*key);
+        const int32_t all = RecordsFile(primary);
+        ClearErrors();
+        if (keyed < 0 || keyed != all) continue;
+      }
+    }
+    usable.push_back(key.get());
+  }
+  return usable;
 }
 
 const KeyControlBlock* View::OrderKey() { return BuildIfNeeded() == 0 ? tree_->key : nullptr; }
@@ -339,6 +364,10 @@ int32_t View::StartStream(bool forward) {
   FileControlBlock& primary = *declaration_.primary.file;
   tree_->pending_rows.clear();
   tree_->resume.reset();
+  if (tree_->sought) {
+    tree_->sought = false;
+    return 0;
+  }
   if (tree_->range) return tree_->range->Start(forward == tree_->key_forward);
   return tree_->key != nullptr ? SetKey(*tree_->key) : SetFile(primary);
 }
@@ -552,12 +581,61 @@ int32_t View::LoadGroupAround(const std::vector<std::string>& position, size_t* 
   return 0;
 }
 
+// Positions the primary key at the first record whose served items among the
+// first n are at or after the values Set took, inside the filter's range.
+// False when the key cannot be put there (the stream then starts as usual):
+// a value the field cannot hold exactly, or values outside the range's equal
+// part or on a component the range limits.
+bool View::SeekKey(size_t n) {
+  Tree& t = *tree_;
+  const size_t m = std::min(n, t.served);
+  if (t.key == nullptr || m == 0) return false;
+  KeyControlBlock& key = *t.key;
+  FileControlBlock& primary = *declaration_.primary.file;
+  const RecordDeclaration& declaration = *primary.declaration;
+  std::string target(primary.record, primary.record_length);
+  std::string lowest(primary.record_length, '\0');
+  std::string highest(primary.record_length, '\0');
+  ClearRecord(declaration, lowest.data(), -1);
+  ClearRecord(declaration, highest.data(), 1);
+  for (size_t j = 0; j < key.components.size(); ++j) {
+    const int32_t component = key.components[j];
+    const FieldDescriptor& field = declaration.fields[static_cast<size_t>(std::abs(component) - 1)];
+    if (j < m) {
+      int relation = 0;
+      if (!WriteFieldValue(field, target.data(), t.pending_values[j].AsValue(), &relation)) {
+        return false;
+      }
+    } else {
+      const bool want_low = t.key_forward == (component > 0);
+      std::memcpy(target.data() + field.offset, (want_low ? lowest : highest).data() + field.offset,
+                  field.size);
+    }
+  }
+  if (t.range) {
+    if (t.range->Start(t.key_forward) != 0) return false;
+    if (t.range->Active()) {
+      if (t.range->HasLimits() || t.range->EqualCount() > m) return false;
+      for (size_t j = 0; j < t.range->EqualCount(); ++j) {
+        if (!t.range->EqualHolds(j, target.data())) return false;
+      }
+    }
+  }
+  const std::string saved(primary.record, primary.record_length);
+  std::memcpy(primary.record, target.data(), target.size());
+  const int32_t error = SetKeyKey(key, key);
+  std::memcpy(primary.record, saved.data(), saved.size());
+  t.sought = error == 0;
+  return t.sought;
+}
+
 // Finds the first row whose first pending_n items are at or after the values
 // taken by Set, and stands before it.
 int32_t View::SeekPending() {
   Tree& t = *tree_;
   const size_t n = static_cast<size_t>(t.pending_n);
   t.pending_n = 0;
+  SeekKey(n);
   std::vector<Row> group;
   const Row* edge = nullptr;
   for (;;) {
@@ -605,28 +683,37 @@ int32_t View::Move(bool forward) {
       t.before = true;
     }
   }
-  if (!t.before) t.index += forward ? 1 : -1;
-  t.before = false;
-  const auto size = static_cast<int64_t>(t.group.size());
-  if (t.index < 0 || t.index >= size) {
-    std::vector<Row> group;
-    const Row* edge = size == 0 ? nullptr : forward ? &t.group.back() : &t.group.front();
-    const int32_t error = LoadGroup(forward, edge, &group);
-    if (error != 0) {
-      t.index = forward ? size : -1;
-      if (size > 0) ShowRow(forward ? t.group.back() : t.group.front());
-      return Fail(error);
+  // Rows deleted through the view are passed over.
+  do {
+    if (!t.before) t.index += forward ? 1 : -1;
+    t.before = false;
+    const auto size = static_cast<int64_t>(t.group.size());
+    if (t.index < 0 || t.index >= size) {
+      std::vector<Row> group;
+      const Row* edge = size == 0 ? nullptr : forward ? &t.group.back() : &t.group.front();
+      const int32_t error = LoadGroup(forward, edge, &group);
+      if (error != 0) {
+        t.index = forward ? size : -1;
+        if (size > 0) ShowRow(forward ? t.group.back() : t.group.front());
+        return Fail(error);
+      }
+      t.group = std::move(group);
+      t.index = forward ? 0 : static_cast<int64_t>(t.group.size()) - 1;
     }
-    t.group = std::move(group);
-    t.index = forward ? 0 : static_cast<int64_t>(t.group.size()) - 1;
-  }
+  } while (t.group[static_cast<size_t>(t.index)].deleted);
   Row& row = t.group[static_cast<size_t>(t.index)];
   ShowRow(row);
   if (watch_) {
+    // The primary record is read again under the driver's watch: it becomes
+    // the table's current record, and a write of it fails with 89 when
+    // another station has changed it since.
     watch_ = false;
     FileControlBlock& primary = *declaration_.primary.file;
-    const int32_t error = t.key != nullptr ? RegetKey(*t.key, row.positions[0])
-                                           : RegetFile(primary, row.positions[0]);
+    int32_t error = data::Watch(primary);
+    if (error == 0) {
+      error = t.key != nullptr ? RegetKey(*t.key, row.positions[0])
+                               : RegetFile(primary, row.positions[0]);
+    }
     Invalidate();
     if (error != 0) return error;
     row.images[0].assign(primary.record, primary.record_length);
@@ -769,6 +856,15 @@ int32_t View::CurrentPrimaryRecord() {
   }
   FileControlBlock& primary = *declaration_.primary.file;
   const Row& row = tree_->group[static_cast<size_t>(tree_->index)];
+  if (row.deleted) return Fail(err::kRecordNotAvailable);
+  // A record read under watch stays current as it was read, so that a write
+  // finds out whether another station changed it.
+  const DriverState* state = primary.state();
+  if (state != nullptr && (state->bits & state::kWatched) != 0 &&
+      (tree_->key != nullptr ? PositionKey(*tree_->key) : PositionFile(primary)) ==
+          row.positions[0]) {
+    return 0;
+  }
   const std::string buffer(primary.record, primary.record_length);
   Invalidate();
   const int32_t error = tree_->key != nullptr ? RegetKey(*tree_->key, row.positions[0])
@@ -790,7 +886,15 @@ int32_t View::Put() {
 
 int32_t View::Delete() {
   if (const int32_t error = CurrentPrimaryRecord(); error != 0) return error;
-  return data::Delete(*declaration_.primary.file);
+  const int32_t error = data::Delete(*declaration_.primary.file);
+  if (error == 0) {
+    // Every row of the record goes, in the group in memory too.
+    const std::string deleted = tree_->group[static_cast<size_t>(tree_->index)].positions[0];
+    for (Row& row : tree_->group) {
+      if (row.positions[0] == deleted) row.deleted = true;
+    }
+  }
+  return error;
 }
 
 int32_t View::Hold() {

@@ -104,6 +104,8 @@ class View {
   struct Tree;
 
   int32_t BuildIfNeeded();
+  std::vector<KeyControlBlock*> UsableKeys(const Expression* filter,
+                                           const std::vector<const FileControlBlock*>& files);
   int32_t Move(bool forward);
   int32_t LoadGroup(bool forward, const Row* edge, std::vector<Row>* group);
   int32_t LoadGroupAround(const std::vector<std::string>& positions, size_t* index);
@@ -113,6 +115,7 @@ class View {
   void CaptureRow(Row* row);
   void ShowRow(const Row& row);
   void Invalidate();
+  bool SeekKey(size_t n);
   int32_t SeekPending();
   int32_t CurrentPrimaryRecord();
   int32_t Fail(int32_t code);

@@ -305,19 +305,60 @@ bool KeyRange::Evaluate() {
   return true;
 }
 
-int KeyRange::Compare(int32_t component, const std::string& bound) const {
-  const FileControlBlock& table = *key_->file;
-  const FieldDescriptor& field = ComponentField(*key_, static_cast<size_t>(component));
-  const char* at = table.record + field.offset;
+namespace {
+
+// How a field's value in image compares with bound, an image the range made
+// (a text of a key that ignores case already folded).
+int CompareImage(const FieldDescriptor& field, bool no_case, const char* image,
+                 const std::string& bound) {
   if (field.type == FieldType::kString) {
-    std::string_view row(at, field.size);
-    if ((key_->flags & key_flag::kNoCase) != 0) {
-      return CompareBlankPadded(ToLower(row), bound);
-    }
+    std::string_view row(image, field.size);
+    if (no_case) return CompareBlankPadded(ToLower(row), bound);
     return CompareBlankPadded(row, bound);
   }
-  return CompareValues(ReadElement(field.type, at, field.size, field.decimal_places),
+  return CompareValues(ReadElement(field.type, image, field.size, field.decimal_places),
                        ReadElement(field.type, bound.data(), field.size, field.decimal_places));
+}
+
+}  // namespace
+
+int KeyRange::Compare(int32_t component, const std::string& bound) const {
+  const FieldDescriptor& field = ComponentField(*key_, static_cast<size_t>(component));
+  return CompareImage(field, (key_->flags & key_flag::kNoCase) != 0,
+                      key_->file->record + field.offset, bound);
+}
+
+bool KeyRange::EqualHolds(size_t j, const char* image) const {
+  const FieldDescriptor& field = ComponentField(*key_, j);
+  return CompareImage(field, (key_->flags & key_flag::kNoCase) != 0, image + field.offset,
+                      equal_images_[j]) == 0;
+}
+
+bool KeyRange::KeepsOutBlank() {
+  if (key_ == nullptr || !Evaluate()) return false;
+  const FileControlBlock& table = *key_->file;
+  const bool no_case = (key_->flags & key_flag::kNoCase) != 0;
+  std::string blank(table.record_length, '\0');
+  ClearRecord(*table.declaration, blank.data(), 0);
+  for (size_t j = 0; j < equal_images_.size(); ++j) {
+    const FieldDescriptor& field = ComponentField(*key_, j);
+    if (CompareImage(field, no_case, blank.data() + field.offset, equal_images_[j]) != 0) {
+      return true;
+    }
+  }
+  const size_t j = equal_images_.size();
+  if (j >= key_->components.size()) return false;
+  const FieldDescriptor& field = ComponentField(*key_, j);
+  const char* at = blank.data() + field.offset;
+  if (!low_image_.empty()) {
+    const int c = CompareImage(field, no_case, at, low_image_);
+    if (c < 0 || (c == 0 && low_exclusive_)) return true;
+  }
+  if (!high_image_.empty()) {
+    const int c = CompareImage(field, no_case, at, high_image_);
+    if (c > 0 || (c == 0 && high_exclusive_)) return true;
+  }
+  return false;
 }
 
 int32_t KeyRange::Start(bool key_forward) {

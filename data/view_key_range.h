@@ -70,6 +70,17 @@ class KeyRange {
   int32_t Score() const;
   KeyControlBlock* Key() const { return key_; }
 
+  // Whether the range, with its limits' values now, leaves out every record
+  // whose key components are all zero or blank.
+  bool KeepsOutBlank();
+
+  // After Start: whether the range holds, and (for component j of its equal
+  // part) whether the field's value in image equals the range's.
+  bool Active() const { return active_; }
+  size_t EqualCount() const { return equal_images_.size(); }
+  bool HasLimits() const { return !low_image_.empty() || !high_image_.empty(); }
+  bool EqualHolds(size_t j, const char* image) const;
+
   // Positions the key's sequence at the start of the range in the direction
   // of reading (key_forward: the key's own order), leaving the record buffer
   // as it was. Returns the statement's outcome.

@@ -166,12 +166,53 @@ TEST_F(ViewOrderTest, WritingStatementsActOnTheCurrentRowsRecord) {
   ASSERT_EQ(view.Next(), 0);
   EXPECT_EQ(table_->Id(), 5);
   ASSERT_EQ(view.Delete(), 0);
+  // The deleted row is passed over both ways.
+  ASSERT_EQ(view.Next(), 0);
+  EXPECT_EQ(table_->Id(), 1);
+  ASSERT_EQ(view.Previous(), 0);
+  EXPECT_EQ(table_->Id(), 2);
   table_->Set(0, "", "", 0);
   EXPECT_EQ(view.Records(), 5);
   EXPECT_EQ(ReadAll(view), (std::vector<int32_t>{2, 1, 4, 6, 3}));
   ASSERT_EQ(view.Set(), 0);
   ASSERT_EQ(view.Next(), 0);
   EXPECT_EQ(std::string(table_->record.data() + 4, 7), "Apricot");
+}
+
+// A row read again under watch and written back after another handle changed
+// its record fails with 89 and leaves the other's change; unwatched, the
+// write goes through.
+TEST_F(ViewOrderTest, AWatchedRowChangedByAnotherIsNotOverwritten) {
+  ViewTestTable other(driver_, PathOf("views.zph"), "things");
+  ASSERT_EQ(Open(other.fcb, 0x42), 0);
+  View& view = OpenView("", "T:GRP, T:NAME");
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);  // Apple, id 2
+  const std::string position = view.Position();
+  for (bool watched : {true, false}) {
+    if (watched) {
+      ASSERT_EQ(view.Watch(), 0);
+    }
+    ASSERT_EQ(view.Reget(position), 0);
+    other.Set(2, "", "", 0);
+    ASSERT_EQ(GetFileKey(other.fcb, *other.fcb.keys[0]), 0);
+    other.Set(2, watched ? "Apricot" : "Avocado", "fruit", 5);
+    ASSERT_EQ(Put(other.fcb), 0);
+
+    table_->Set(2, "Banana", "fruit", 5);
+    EXPECT_EQ(view.Put(), watched ? 89 : 0);
+    table_->Set(2, "", "", 0);
+    ASSERT_EQ(GetFileKey(table_->fcb, *table_->fcb.keys[0]), 0);
+    EXPECT_EQ(std::string(table_->record.data() + 4, 7), watched ? "Apricot" : "Banana ");
+  }
+  // Watched and unchanged, the write goes through.
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);
+  ASSERT_EQ(view.Watch(), 0);
+  ASSERT_EQ(view.Reget(view.Position()), 0);
+  table_->Set(table_->Id(), "Cherry", "fruit", 5);
+  EXPECT_EQ(view.Put(), 0);
+  view_.reset();
 }
 
 }  // namespace

@@ -128,5 +128,23 @@ TEST_F(ViewPasswordFileTest, EntriesOfOneCategoryOrVendorByRange) {
   EXPECT_EQ(ReadRows("TYPA:NAME = 'Mail'", "LOWER(PRO:NAME)"), (Rows{"inbox|Postbox|Mail"}));
 }
 
+// The name key leaves out an entry whose name, vendor and category are all
+// blank: the view must not read it for the order by name, and lists the
+// entry first. A range that keeps blank values out still reads the keys that
+// leave them out.
+TEST_F(ViewPasswordFileTest, AnEntryWithABlankNameIsListedFirst) {
+  AddEntry(6, "", 0, 0);
+  EXPECT_EQ(ReadRows("", "LOWER(PRO:NAME)"),
+            (Rows{"||", "archive|Postbox|", "Checking|Acme Bank|Banking", "inbox|Postbox|Mail",
+                  "loose note||", "savings|Acme Bank|Banking"}));
+  EXPECT_NE(view_->OrderKey(), &dictionary_->pro.Key("PRO:K_NAME"));
+  EXPECT_EQ(ReadRows("PRO:TYPSYSID = 1", "PRO:TYPSYSID, LOWER(PRO:NAME)"),
+            (Rows{"Checking|Acme Bank|Banking", "savings|Acme Bank|Banking"}));
+  EXPECT_EQ(view_->OrderKey(), &dictionary_->pro.Key("PRO:K_TYPNAME"));
+  EXPECT_EQ(ReadRows("LOWER(PRO:NAME) >= 'i'", "LOWER(PRO:NAME)"),
+            (Rows{"inbox|Postbox|Mail", "loose note||", "savings|Acme Bank|Banking"}));
+  EXPECT_EQ(view_->OrderKey(), &dictionary_->pro.Key("PRO:K_NAME"));
+}
+
 }  // namespace
 }  // namespace vaultara::data

@@ -144,6 +144,45 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
       const size_t k = random() % ids.size();
       ExpectResetReads(view, positions[k], ids, k);
     }
+
+    // Set with n and the values of any record: the first row read is the
+    // first whose first n items are at or after them.
+    if (parsed.items.empty()) continue;
+    for (int probe = 0; probe < 3; ++probe) {
+      const std::vector<char>& target = records[random() % records.size()];
+      const size_t n = 1 + random() % parsed.items.size();
+      std::memcpy(table_->record.data(), target.data(), target.size());
+      std::vector<ExpressionValue> wanted;
+      std::vector<std::string> texts;
+      for (size_t i = 0; i < n; ++i) {
+        const ExpressionValue v = EvaluateNode(parsed.items[i].expression->Root());
+        texts.emplace_back(v.IsText() ? std::string(v.text) : std::string());
+        wanted.push_back(v);
+      }
+      for (size_t i = 0; i < n; ++i) {
+        if (wanted[i].IsText()) wanted[i].text = texts[i];
+      }
+      const std::vector<std::string>* first = nullptr;
+      for (size_t row = 0; row < expected.ids.size() && first == nullptr; ++row) {
+        std::memcpy(table_->record.data(),
+                    records[static_cast<size_t>(expected.ids[row]) - 1].data(), target.size());
+        int c = 0;
+        for (size_t i = 0; i < n && c == 0; ++i) {
+          c = CompareValues(EvaluateNode(parsed.items[i].expression->Root()), wanted[i]);
+          if (parsed.items[i].descending) c = -c;
+        }
+        if (c >= 0) first = &expected.tuples[row];
+      }
+      std::memcpy(table_->record.data(), target.data(), target.size());
+      SCOPED_TRACE("set with " + std::to_string(n));
+      ASSERT_EQ(view.Set(static_cast<int32_t>(n)), 0);
+      if (first == nullptr) {
+        EXPECT_EQ(view.Next(), 33);
+      } else {
+        ASSERT_EQ(view.Next(), 0);
+        EXPECT_EQ(Tuple(parsed), *first);
+      }
+    }
   }
 }
 
