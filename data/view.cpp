@@ -754,6 +754,7 @@ namespace {
 // The record buffers of a view's tables, saved and put back.
 std::vector<std::string> SaveBuffers(const std::vector<const ViewTable*>& tables) {
   std::vector<std::string> saved;
+  saved.reserve(tables.size());
   for (const ViewTable* table : tables) {
     saved.emplace_back(table->file->record, table->file->record_length);
   }

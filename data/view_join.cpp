@@ -52,7 +52,35 @@ int32_t ViewJoins::Build(const std::vector<const ViewTable*>& tables, ScopeStack
         return ErrorCode() != 0 ? ErrorCode() : err::kInvalidExpression;
     }
   }
+  tests_.clear();
+  for (size_t i = 1; i < tables_.size(); ++i) PlanRange(i);
   return 0;
+}
+
+void ViewJoins::SetTests(std::vector<std::vector<const ExpressionNode*>> tests) {
+  tests_ = std::move(tests);
+  for (size_t i = 1; i < tables_.size(); ++i) PlanRange(i);
+}
+
+void ViewJoins::PlanRange(size_t index) {
+  Level& level = tables_[index];
+  level.range.reset();
+  if (level.expression == nullptr) return;
+  std::vector<const ExpressionNode*> parts{&level.expression->Root()};
+  if (index < tests_.size()) parts.insert(parts.end(), tests_[index].begin(), tests_[index].end());
+  // The limits may name the levels above, which stand still while this one
+  // is read.
+  std::vector<const FileControlBlock*> below;
+  for (size_t i = index; i < tables_.size(); ++i) below.push_back(tables_[i].table->file);
+  int32_t best = 0;
+  for (const auto& key : level.table->file->keys) {
+    if (key->components.empty() || (key->flags & key_flag::kIndex) != 0) continue;
+    KeyRange range = KeyRange::Derive(parts, *key, below);
+    if (range.Score() > best) {
+      best = range.Score();
+      level.range = std::move(range);
+    }
+  }
 }
 
 bool ViewJoins::Accepts(size_t level) const {
@@ -92,7 +120,12 @@ int32_t ViewJoins::ReadChild(Level& level, bool first) {
   const ViewJoin& join = *level.join;
   if (first) {
     if (join.key == nullptr) {
-      if (const int32_t error = SetFile(child); error != 0) return error;
+      // A key that leaves out records whose components are all blank serves
+      // only while the range, with this parent's values, keeps them out.
+      level.ranged = level.range && ((level.range->Key()->flags & key_flag::kOpt) == 0 ||
+                                     level.range->KeepsOutBlank());
+      const int32_t error = level.ranged ? level.range->Start(true) : SetFile(child);
+      if (error != 0) return error;
     } else {
       // The key positioned on the parent's linking fields, the rest of its
       // components at the start of the key's order.
@@ -120,8 +153,10 @@ int32_t ViewJoins::ReadChild(Level& level, bool first) {
   }
   const int32_t error = Next(child);
   if (error != 0) return error;
-  // A key join reads no further than the parent's records.
+  // A key join reads no further than the parent's records, an expression
+  // join no further than its range.
   if (join.key != nullptr && !Linked(level)) return err::kRecordNotAvailable;
+  if (level.ranged && level.range->Beyond(true)) return err::kRecordNotAvailable;
   return 0;
 }
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/expression.h"
 #include "data/expression_scope.h"
 #include "data/view_declaration.h"
+#include "data/view_key_range.h"
 
 namespace vaultara::data {
 
@@ -19,8 +21,11 @@ namespace vaultara::data {
 //
 // A join by key positions the child's key on the parent's linking fields
 // and reads while the key's first components equal them (a key that ignores
-// case compares texts without regard to case). A join by expression reads
-// the child table through and keeps the records for which it is true. An
+// case compares texts without regard to case). A join by expression keeps
+// the child records for which it is true; it reads them through the child's
+// key that the expression and the level's filter tests bound most closely
+// (comparisons of a key component with the parents' fields or constants),
+// within that range, or else the whole child table. An
 // outer join whose parent has no child record gives one combination with the
 // child's buffer cleared; the tests of that level are still applied to it.
 class ViewJoins {
@@ -29,9 +34,7 @@ class ViewJoins {
   // Compiles the expression joins; returns the compiler's error on failure.
   int32_t Build(const std::vector<const ViewTable*>& tables, ScopeStack& scopes);
   // The filter parts tested at each level (index 0 is the primary's).
-  void SetTests(std::vector<std::vector<const ExpressionNode*>> tests) {
-    tests_ = std::move(tests);
-  }
+  void SetTests(std::vector<std::vector<const ExpressionNode*>> tests);
 
   size_t Levels() const { return tables_.size(); }
   // Whether every test of level accepts the buffers as they are.
@@ -53,7 +56,14 @@ class ViewJoins {
     const ViewJoin* join = nullptr;  // how it hangs below its parent
     size_t parent = 0;
     std::unique_ptr<Expression> expression;
+    // For a join by expression: the stretch of one of the child's keys that
+    // the expression and the level's tests leave open, with the parents'
+    // values of the moment; none when no key is bounded.
+    std::optional<KeyRange> range;
+    bool ranged = false;  // the child is being read within range
   };
+
+  void PlanRange(size_t level);
 
   int32_t ExpandLevel(size_t level, const std::function<void()>& complete);
   int32_t ReadChild(Level& level, bool first);

@@ -141,12 +141,19 @@ bool WriteFieldValue(const FieldDescriptor& field, char* record, const Expressio
 
 KeyRange KeyRange::Derive(const ExpressionNode& filter, KeyControlBlock& key,
                           const std::vector<const FileControlBlock*>& view_tables) {
+  std::vector<const ExpressionNode*> parts;
+  SplitAtAnd(filter, &parts);
+  return Derive(parts, key, view_tables);
+}
+
+KeyRange KeyRange::Derive(const std::vector<const ExpressionNode*>& and_parts, KeyControlBlock& key,
+                          const std::vector<const FileControlBlock*>& view_tables) {
   KeyRange range;
   range.key_ = &key;
   const FileControlBlock& table = *key.file;
   if (table.declaration == nullptr) return range;
   std::vector<const ExpressionNode*> parts;
-  SplitAtAnd(filter, &parts);
+  for (const ExpressionNode* part : and_parts) SplitAtAnd(*part, &parts);
   const bool no_case = (key.flags & key_flag::kNoCase) != 0;
   const bool upper_ok = UpperSortsAsLower(CurrentCharacterTables());
   for (const int32_t component : key.components) {

@@ -64,6 +64,9 @@ class KeyRange {
   // fields the limits must not name.
   static KeyRange Derive(const ExpressionNode& filter, KeyControlBlock& key,
                          const std::vector<const FileControlBlock*>& view_tables);
+  // The same from parts that all hold (joined by AND).
+  static KeyRange Derive(const std::vector<const ExpressionNode*>& parts, KeyControlBlock& key,
+                         const std::vector<const FileControlBlock*>& view_tables);
 
   // How much of the key the range fixes: two per equal component, one more
   // for a limit on the next. 0: no range.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/file_callback.h"
 #include "tests/data/views/view_table.h"
 
 namespace vaultara::data {
@@ -111,6 +112,45 @@ TEST_F(ViewJoinTest, PositionsNameTheRowAtEveryLevel) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace vaultara::data
+
+namespace vaultara::data {
+namespace {
+
+// Counts the reads of a table's sequence.
+class NextCounter : public FileCallbackInterface {
+ public:
+  bool OperationStarting(Op op, const OperationCall&, std::string*, std::string*) override {
+    if (op == Op::kNext) ++nexts;
+    return true;
+  }
+  bool OperationFinished(Op, const OperationCall&, std::string*, std::string*) override {
+    return true;
+  }
+  int nexts = 0;
+};
+
+// A join by expression reads the child through the key its comparisons
+// bound, with the parent's values: the same rows as a join by key, without
+// reading every note for every thing.
+TEST_F(ViewJoinTest, AJoinByExpressionReadsTheChildsKeyRange) {
+  NextCounter counter;
+  AttachCallback(notes_->fcb, counter);
+  for (bool by_key : {true, false}) {
+    Join(false, by_key);
+    View& view = OpenView("C:NAME <> 'green' OR T:ID = 3", "T:ID");
+    ASSERT_EQ(view.Set(), 0);
+    counter.nexts = 0;
+    std::vector<std::string> rows;
+    while (view.Next() == 0) rows.push_back(Current());
+    EXPECT_EQ(rows, (Rows{"1/10", "2/12", "3/0"})) << by_key;
+    // fruit: its note and the one after; veg: two and the end; none: one.
+    EXPECT_EQ(counter.nexts, 6) << by_key;
+  }
+  DetachCallback(notes_->fcb, counter);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
   const std::vector<std::string> items{"T:GRP",  "T:NAME", "UPPER(T:NAME)",        "LOWER(T:NAME)",
                                        "T:RANK", "T:ID",   "T:RANK * 2 - T:ID % 3"};
   for (int round = 0; round < 120; ++round) {
-    const std::string filter = filters[random() % filters.size()];
+    const std::string& filter = filters[random() % filters.size()];
     std::string order;
     const size_t count = random() % 4;
     for (size_t i = 0; i < count; ++i) {
@@ -110,7 +110,8 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersMatchBruteForce) {
     }
     const bool total = random() % 2 == 0;
     if (total) order += std::string(order.empty() ? "" : ",") + (random() % 2 ? "-T:ID" : "T:ID");
-    SCOPED_TRACE("filter \"" + filter + "\" order \"" + order + "\"");
+    SCOPED_TRACE(std::string("filter \"").append(filter).append("\" order \"").append(order) +
+                 "\"");
 
     const Expected expected = BruteForce(records, filter, order);
     View& view = OpenView(filter, order);
@@ -231,13 +232,14 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersOverAnOuterJoinMatchBruteForce) {
   std::vector<char> cleared(notes.record.size());
   ClearRecord(notes.declaration, cleared.data(), 0);
   for (int round = 0; round < 30; ++round) {
-    const std::string filter = filters[random() % filters.size()];
+    const std::string& filter = filters[random() % filters.size()];
     std::string order;
     for (size_t i = 0, count = random() % 3; i < count; ++i) {
       order += (random() % 2 ? "-" : "") + items[random() % items.size()] + ", ";
     }
     order += "T:ID, -C:ID";
-    SCOPED_TRACE("filter \"" + filter + "\" order \"" + order + "\"");
+    SCOPED_TRACE(std::string("filter \"").append(filter).append("\" order \"").append(order) +
+                 "\"");
 
     // Every thing with each note of its group, or with a cleared note.
     std::unique_ptr<Expression> compiled;
@@ -273,6 +275,7 @@ TEST_F(ViewPropertyTest, RandomFiltersAndOrdersOverAnOuterJoinMatchBruteForce) {
       return false;
     });
     std::vector<std::string> want;
+    want.reserve(expected.size());
     for (const auto& e : expected) want.push_back(e.second);
 
     View& view = OpenView(filter, order);

@@ -211,6 +211,28 @@ TEST_F(ViewManagerTest, CheckRowSkipsAndStops) {
   checking.Kill();
 }
 
+// A table opened lazily is opened for real when a view manager takes it.
+TEST_F(ViewManagerTest, InitialiseReadiesTheTablesOfTheView) {
+  f().pro_guard.Close();
+  f().ven.LazyOpen = true;
+  ASSERT_EQ(f().ven.Open(), LevelBenign);
+  ASSERT_FALSE(PhysicallyOpen(f().ven));
+  data::ViewDeclaration vendors;
+  vendors.primary.file = &d().ven.file;
+  data::View view(vendors);
+  ViewManager manager;
+  manager.Initialise(view, f().ven_guard);
+  EXPECT_TRUE(PhysicallyOpen(f().ven));
+  manager.DefineSortOrder(d().ven.Key("VEN:K_NAME"));
+  manager.PositionAtStart();
+  EXPECT_EQ(manager.ReadNext(), LevelBenign);
+  EXPECT_EQ(d().ven.GetText("VEN:NAME"), "Acme Bank");
+  manager.CloseView();
+  manager.Kill();
+  f().ven.Close();
+  ASSERT_EQ(f().pro_guard.Open(), 0);
+}
+
 TEST_F(ViewManagerTest, FailuresAreReportedThroughThePrimaryFileManager) {
   manager_.DefineSortOrder(Key("PRO:K_NAME"));
   manager_.PutNamedFilter("PRO:TYPSYSID = 2");
