@@ -140,10 +140,10 @@ class BrowseListTest : public PasswordFileTest {
 
   // Runs the browse with what the backend was given; the checks run in the
   // Then steps.
-  void Run(EntryBrowse& browse) {
-    backend_.CloseBox();
-    Global().request = RequestNone;
-    browse.Run();
+  void Run(EntryBrowse& browse, uint8_t request = RequestNone, bool close = true) {
+    if (close) backend_.CloseBox();
+    Global().request = request;
+    Global().response = browse.Run();
     EXPECT_EQ(backend_.steps_left(), 0u);
   }
   void Expect(EntryBrowse& browse, const Names& shown, const std::string& highlighted,
@@ -328,6 +328,36 @@ TEST_F(BrowseListTest, ThePopupMenuListsTheActionsAndStartsTheirForms) {
   ASSERT_EQ(backend_.popup_menus().size(), 2u);
   EXPECT_EQ(backend_.popup_menus()[0], "|&Insert|&Change|&Delete|&View");
   EXPECT_EQ(browse.requests, std::vector<uint8_t>{RequestChange});
+}
+
+TEST_F(BrowseListTest, SaveAndNextOpensTheFormAgainOnTheNextRecord) {
+  AddNamed({"alpha", "beta", "gamma"});
+  EntryBrowse browse(engine_, f(), reporter_, 15);
+  std::vector<std::string> opened_on;
+  browse.on_form = [&](uint8_t) {
+    opened_on.push_back(d().pro.GetText("PRO:NAME"));
+    // The first form is saved with the toolbar's next-record button.
+    Global().navigation = opened_on.size() == 1 ? 3009 : 0;
+  };
+  backend_.Key(kCtrlEnter).Type("apex").Click(EntryForm::kOk).Click(EntryForm::kCancel);
+  Expect(browse, {"apex", "beta", "gamma"}, "beta", "moved down to the next record");
+  Run(browse);
+  EXPECT_EQ(opened_on, (Names{"alpha", "beta"}));
+  EXPECT_EQ(browse.requests, (std::vector<uint8_t>{RequestChange, RequestChange}));
+}
+
+TEST_F(BrowseListTest, ADoubleClickWhileSelectingPressesSelect) {
+  AddNamed({"alpha", "beta", "gamma"});
+  EntryBrowse browse(engine_, f(), reporter_, 15);
+  backend_.Then([&](ui::Window& w) {
+    EXPECT_FALSE(w.Disabled(EntryBrowse::kSelect));
+    EXPECT_TRUE(browse.browse.Selecting);
+  });
+  backend_.DoubleClickRow(EntryBrowse::kList, 1);
+  Run(browse, RequestSelect, false);
+  EXPECT_EQ(Global().response, ResponseCompleted);
+  EXPECT_TRUE(browse.requests.empty()) << "no form while selecting";
+  EXPECT_EQ(d().pro.GetText("PRO:NAME"), "beta") << "the selected record in the buffer";
 }
 
 TEST_F(BrowseListTest, ButtonsMissingLeaveTheirKeysAlone) {

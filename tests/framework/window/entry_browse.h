@@ -113,6 +113,7 @@ class EntryBrowse : public ProcedureWindow {
     kView = 5,
     kLocatorPrompt = 6,
     kLocator = 7,
+    kSelect = 8,
   };
   enum class LocatorKind { kNone, kSingleKey, kTypedText, kFiltering, kContains };
 
@@ -150,6 +151,7 @@ class EntryBrowse : public ProcedureWindow {
     browse.ChangeControl = kChange;
     browse.DeleteControl = kDelete;
     browse.ViewControl = kView;
+    browse.SelectControl = kSelect;
     browse.AskProcedure = 1;
     if (set_up) set_up(*this);
     RegisterAlerts();
@@ -200,7 +202,8 @@ class EntryBrowse : public ProcedureWindow {
                   control(ui::ControlKind::kButton, "&Delete"),
                   control(ui::ControlKind::kButton, "&View"),
                   control(ui::ControlKind::kPrompt, "&Find:"),
-                  locator};
+                  locator,
+                  control(ui::ControlKind::kButton, "&Select")};
     return d;
   }
 
