@@ -121,31 +121,10 @@ std::string PopupMenu::AddMimicItem(std::string_view text, int16_t control,
 
 void PopupMenu::AddItemsFromText(std::string_view items_text, size_t after_position) {
   size_t at = std::min(after_position, PopupItems.size());
-  uint16_t depth = at > 0 ? PopupItems[at - 1].Depth : 1;
-  std::string text;
-  auto end_item = [&] {
-    if (!text.empty()) Store(at++, text, "", depth);
-    text.clear();
-  };
-  for (char c : items_text) {
-    switch (c) {
-      case '|':
-        end_item();
-        break;
-      case '{':
-        end_item();
-        ++depth;
-        break;
-      case '}':
-        end_item();
-        if (depth > 1) --depth;
-        break;
-      default:
-        text += c;
-        break;
-    }
+  const int depth = at > 0 ? PopupItems[at - 1].Depth : 1;
+  for (const ui::PopupPiece& piece : ui::SplitPopupMenu(items_text, depth)) {
+    Store(at++, piece.text, "", static_cast<uint16_t>(piece.depth));
   }
-  end_item();
 }
 
 void PopupMenu::InsertSubmenu(std::string_view text, std::string_view items_text,
