@@ -51,8 +51,8 @@ constexpr int kRows = 15;
 
 std::string ScratchPath(const std::string& name) {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/browse_list_bench." +
-                             std::to_string(getpid());
+  const std::string folder =
+      std::string(tmp != nullptr ? tmp : "/tmp") + "/browse_list_bench." + std::to_string(getpid());
   platform::RealPlatform().MakeDirectory(folder);
   return folder + "/" + name;
 }
@@ -177,8 +177,7 @@ class EntryList : public framework::ProcedureWindow {
     browse_.Initialise(1, *view_, *rows_, *this, guard_);
     browse_.DefineSortOrder(nullptr, *entries_.fcb.keys[1]);
     const data::FieldDescriptor& name = entries_.declaration.fields[1];
-    locator_.Initialise(2, framework::AnyValue::Refer(name, entries_.record.data()), true,
-                        browse_);
+    locator_.Initialise(2, framework::AnyValue::Refer(name, entries_.record.data()), true, browse_);
     browse_.AttachLocator(locator_);
     browse_.MapField(framework::AnyValue::Refer(name, entries_.record.data()),
                      framework::AnyValue::Refer(rows_layout_.fields[0], rows_->Buffer()));
@@ -237,7 +236,8 @@ void RunKeys(benchmark::State& state, const std::vector<KeyTimer::Key>& keys) {
   double total = 0;
   for (double t : times) total += t;
   state.counters["keys"] = static_cast<double>(times.size());
-  state.counters["us_per_key"] = times.empty() ? 0 : total / static_cast<double>(times.size()) * 1e6;
+  state.counters["us_per_key"] =
+      times.empty() ? 0 : total / static_cast<double>(times.size()) * 1e6;
 }
 
 void BM_ScrollDown(benchmark::State& state) {

@@ -54,7 +54,7 @@ PopupItem* PopupMenu::Find(std::string_view name) {
 }
 
 std::string PopupMenu::UniqueName(std::string_view text) const {
-  const std::string stem = NameStem(text);
+  std::string stem = NameStem(text);
   if (IndexOf(stem) == PopupItems.size()) return stem;
   for (int n = 1;; ++n) {
     std::string name = stem + std::to_string(n);

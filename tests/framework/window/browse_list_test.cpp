@@ -92,7 +92,8 @@ struct Page {
     }
   }
   Names Shown() const {
-    return Names(names.begin() + top, names.begin() + std::min<size_t>(names.size(), top + rows));
+    const size_t end = std::min(names.size(), static_cast<size_t>(top) + static_cast<size_t>(rows));
+    return Names(names.begin() + top, names.begin() + static_cast<std::ptrdiff_t>(end));
   }
   std::string Highlighted() const { return names[static_cast<size_t>(top + highlight)]; }
 
