@@ -554,7 +554,12 @@ void BrowseList::ReloadSelectedRecord() {
   if (choice > 0) CurrentChoice = choice;
   if (!ListQueue->Fetch(CurrentChoice)) return;
   View->Watch();
-  if (View->Reget(ListQueue->Position()) != 0) NeedRefresh = ReportReadFailure();
+  // A row gone since the page was read leaves the view on the row after it:
+  // only the row itself will do, or the form would work on another record.
+  const std::string position = ListQueue->Position();
+  if (View->Reget(position) != 0 || View->Position() != position) {
+    NeedRefresh = ReportReadFailure();
+  }
 }
 
 bool BrowseList::ReportReadFailure() {

@@ -91,8 +91,12 @@ int32_t BrowseList::HandleEvent() {
   }
 
   if (NeedRefresh) {
-    RebuildPage(2);
+    // Around the highlighted row: a re-read that failed left the view
+    // anywhere.
+    RebuildPage(1);
     NeedRefresh = false;
+    ShowValues();
+    PostNewSelection();
   } else if (code == ui::event::kCloseWindow && control == 0 && Selecting && Primary != nullptr &&
              Primary->Me != nullptr) {
     if (Window->Response == ResponseCompleted) {

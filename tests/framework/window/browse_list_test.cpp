@@ -361,6 +361,33 @@ TEST_F(BrowseListTest, ADoubleClickWhileSelectingPressesSelect) {
   EXPECT_EQ(d().pro.GetText("PRO:NAME"), "beta") << "the selected record in the buffer";
 }
 
+TEST_F(BrowseListTest, ARecordGoneSinceTheListWasReadIsReportedAndDropped) {
+  AddNamed({"alpha", "beta", "delta", "gamma"});
+  EntryBrowse browse(engine_, f(), reporter_, 15);
+  // Someone else deletes the record highlighted.
+  auto delete_behind = [&](const std::string& name) {
+    backend_.Then([&, name](ui::Window&) {
+      d().pro.SetText("PRO:NAME", name);
+      ASSERT_EQ(f().pro.Fetch(d().pro.Key("PRO:K_NAME")), 0);
+      ASSERT_EQ(data::Delete(d().pro.file), 0);
+    });
+  };
+  backend_.Key(key::kDown);
+  delete_behind("beta");
+  backend_.Key(kCtrlEnter).AnswerMessage(ui::button::kOk);
+  Expect(browse, {"alpha", "delta", "gamma"}, "alpha", "reloaded without it, on row 1");
+  // The Delete key on such a row must not reach the record after it.
+  backend_.Key(key::kDown);
+  delete_behind("delta");
+  backend_.Key(key::kDelete).AnswerMessage(ui::button::kOk);
+  Expect(browse, {"alpha", "gamma"}, "alpha", "reloaded again");
+  Run(browse);
+  EXPECT_TRUE(browse.requests.empty()) << "no form for a record that is gone";
+  ASSERT_EQ(backend_.messages().size(), 2u);
+  EXPECT_EQ(backend_.messages()[0].title, "Record Retrieval Error");
+  EXPECT_EQ(Stored(), (Names{"alpha", "gamma"}));
+}
+
 TEST_F(BrowseListTest, ButtonsMissingLeaveTheirKeysAlone) {
   AddNamed({"alpha", "beta"});
   EntryBrowse browse(engine_, f(), reporter_, 15);

@@ -123,6 +123,10 @@ class EntryBrowse : public ProcedureWindow {
     Errors = &errors;
   }
 
+  // A run cut short (a script that ran out) leaves the browse to go here,
+  // before the view it reads.
+  ~EntryBrowse() override { browse.Kill(); }
+
   // Runs after the browse is set up, before the window's first refresh.
   std::function<void(EntryBrowse&)> set_up;
   // Runs inside each update form before it starts.
