@@ -112,7 +112,10 @@ int32_t View::Fail(int32_t code) {
 
 int32_t View::Open() {
   FileControlBlock* primary = declaration_.primary.file;
-  if (primary == nullptr || primary->state() == nullptr) return Fail(err::kFileNotOpen);
+  if (primary == nullptr || primary->state() == nullptr ||
+      (primary->state()->bits & state::kOpen) == 0) {
+    return Fail(err::kFileNotOpen);
+  }
   if (open_) return Fail(err::kFileAlreadyOpen);
   open_ = true;
   tree_.reset();

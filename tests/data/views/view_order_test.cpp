@@ -136,6 +136,32 @@ TEST_F(ViewOrderTest, SetWithValuesStartsAtTheFirstRowAtOrAfterThem) {
   table_->Set(0, "", "zzz", 0);
   ASSERT_EQ(view.Set(1), 0);
   EXPECT_EQ(view.Next(), 33);
+
+  // Through a key whose second component descends, read either way: the
+  // key is sought on the values, the components after them at their start.
+  struct Case {
+    const char* order;
+    const char* group;
+    int32_t rank;
+    int32_t n;
+    int32_t id;
+  };
+  for (const Case& c :
+       {Case{"T:GRP, -T:RANK, T:ID", "veg", 0, 1, 4}, Case{"T:GRP, -T:RANK, T:ID", "veg", 2, 2, 6},
+        Case{"T:GRP, -T:RANK, T:ID", "fruit", 4, 2, 1},
+        Case{"-T:GRP, T:RANK, T:ID", "veg", 9, 1, 3},
+        Case{"-T:GRP, T:RANK, T:ID", "fruit", 4, 2, 2}, Case{"-T:GRP, T:RANK", "fruit", 6, 2, 0}}) {
+    View& keyed = OpenView("", c.order);
+    EXPECT_EQ(keyed.ServedItems(), 2) << c.order;
+    table_->Set(0, "", c.group, c.rank);
+    ASSERT_EQ(keyed.Set(c.n), 0);
+    if (c.id == 0) {
+      EXPECT_EQ(keyed.Next(), 33) << c.order;
+      continue;
+    }
+    ASSERT_EQ(keyed.Next(), 0) << c.order;
+    EXPECT_EQ(table_->Id(), c.id) << c.order << " " << c.group << " " << c.rank;
+  }
 }
 
 TEST_F(ViewOrderTest, ErrorsThroughTheErrorState) {

@@ -264,7 +264,24 @@ TEST_F(ViewManagerTest, FailuresAreReportedThroughThePrimaryFileManager) {
   EXPECT_EQ(manager_.ReadNext(), LevelFatal);
   ASSERT_EQ(backend_.messages().size(), 3u);
   EXPECT_EQ(backend_.messages().back().title, "Record Retrieval Error");
+
+  // A view that does not open stays closed, and opens at the next try.
+  manager_.CloseView();
+  ViewManager other;
+  other.Initialise(*view_, f().pro_guard);
+  other.DefineSortOrder(Key("PRO:K_NAME"));
+  backend_.AnswerMessage(ui::button::kOk);
+  other.PositionAtStart();
+  ASSERT_EQ(backend_.messages().size(), 4u);
+  EXPECT_EQ(backend_.messages().back().title, "View Open Error");
+  EXPECT_FALSE(other.Opened);
   ASSERT_EQ(data::Open(d().pro.file, 0x42), 0);
+  other.PositionAtStart();
+  EXPECT_TRUE(other.Opened);
+  EXPECT_EQ(other.ReadNext(), LevelBenign);
+  EXPECT_EQ(d().pro.GetText("PRO:NAME"), "archive");
+  other.CloseView();
+  other.Kill();
 }
 
 }  // namespace
