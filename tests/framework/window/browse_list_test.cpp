@@ -508,6 +508,23 @@ TEST_F(BrowseListTest, FilteringLocatorListsOnlyMatchingNames) {
   }
 }
 
+TEST_F(BrowseListTest, AFilterThatMatchesNothingEmptiesTheListUntilBackspace) {
+  AddNamed({"alpha", "beta"});
+  EntryBrowse browse(engine_, f(), reporter_, 15, Kind::kFiltering);
+  backend_.Type("q").Then([&](ui::Window& w) {
+    EXPECT_TRUE(browse.Shown().empty());
+    EXPECT_TRUE(w.Disabled(EntryBrowse::kLocator));
+    EXPECT_TRUE(w.Disabled(EntryBrowse::kChange));
+    EXPECT_TRUE(w.Disabled(EntryBrowse::kDelete));
+  });
+  // Delete and Ctrl+Enter on the empty list do nothing; Backspace widens.
+  backend_.Key(key::kDelete).Key(kCtrlEnter).Key(key::kBackspace);
+  Expect(browse, {"alpha", "beta"}, "alpha", "all again");
+  backend_.Then([&](ui::Window& w) { EXPECT_FALSE(w.Disabled(EntryBrowse::kLocator)); });
+  Run(browse);
+  EXPECT_TRUE(browse.requests.empty());
+}
+
 TEST_F(BrowseListTest, TheLocatorEntryAcceptedRepositions) {
   const Names names = AddNamed({"alpha", "beta", "gamma", "delta"});
   EntryBrowse browse(engine_, f(), reporter_, 15, Kind::kTypedText);
