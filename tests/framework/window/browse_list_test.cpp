@@ -418,6 +418,17 @@ TEST_F(BrowseListTest, SortOrdersSwitchedAtRunTimeKeepTheHighlightedRecord) {
   Run(browse);
 }
 
+TEST_F(BrowseListTest, AListStartingAtTheCurrentRecordHighlightsIt) {
+  AddNamed({"alpha", "beta", "gamma", "delta"});
+  EntryBrowse browse(engine_, f(), reporter_, 15);
+  browse.set_up = [&](EntryBrowse& b) {
+    b.browse.StartAtCurrent = true;
+    d().pro.SetText("PRO:NAME", "delta");
+  };
+  Expect(browse, {"alpha", "beta", "delta", "gamma"}, "delta", "at the current record");
+  Run(browse);
+}
+
 TEST_F(BrowseListTest, ABrowseNotShownReadsNothingUntilItIs) {
   AddNamed({"alpha", "beta"});
   EntryBrowse browse(engine_, f(), reporter_, 15);
