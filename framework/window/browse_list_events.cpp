@@ -289,7 +289,8 @@ void BrowseList::RegisterAlerts() {
   win.AddAlertKey(list, kDoubleClick);
   win.AddAlertKey(list, kRightButton);
   if (ui::ListControl* control = win.List(list)) {
-    HasThumb = control->vscroll;
+    // Alerts set again find the bar switched off by the first time.
+    HasThumb = HasThumb || control->vscroll;
     control->vscroll = false;
   }
   for (SortOrder& entry : Sort->Entries) {
