@@ -135,8 +135,9 @@ void BrowseList::JoinToolbar(ToolbarRouter& toolbar) {
 void BrowseList::Kill() {
   if (Ilc == nullptr) return;
   if (Window != nullptr) Window->RemoveComponent(*this);
+  // A selection that never completed gives the caller its record back.
   if (saved_buffer_ != 0 && Primary != nullptr && Primary->Me != nullptr) {
-    Primary->Me->RestoreRecordSnapshot(&saved_buffer_, nullptr, false);
+    Primary->Me->RestoreRecordSnapshot(&saved_buffer_);
   }
   CloseView();
   ViewManager::Kill();

@@ -388,6 +388,16 @@ TEST_F(BrowseListTest, ARecordGoneSinceTheListWasReadIsReportedAndDropped) {
   EXPECT_EQ(Stored(), (Names{"alpha", "gamma"}));
 }
 
+TEST_F(BrowseListTest, ASelectionClosedWithoutChoosingGivesTheRecordBack) {
+  AddNamed({"alpha", "beta", "gamma"});
+  d().pro.SetText("PRO:NAME", "mine");
+  EntryBrowse browse(engine_, f(), reporter_, 15);
+  backend_.Key(key::kDown);
+  Run(browse, RequestSelect);
+  EXPECT_EQ(Global().response, ResponseCancelled);
+  EXPECT_EQ(d().pro.GetText("PRO:NAME"), "mine");
+}
+
 TEST_F(BrowseListTest, ButtonsMissingLeaveTheirKeysAlone) {
   AddNamed({"alpha", "beta"});
   EntryBrowse browse(engine_, f(), reporter_, 15);
