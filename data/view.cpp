@@ -398,11 +398,46 @@ void View::CaptureRow(Row* row) {
   }
 }
 
+namespace {
+
+// The record buffers of a view's tables, saved and put back.
+std::vector<std::string> SaveBuffers(const std::vector<const ViewTable*>& tables) {
+  std::vector<std::string> saved;
+  saved.reserve(tables.size());
+  for (const ViewTable* table : tables) {
+    saved.emplace_back(table->file->record, table->file->record_length);
+  }
+  return saved;
+}
+
+void RestoreBuffers(const std::vector<const ViewTable*>& tables,
+                    const std::vector<std::string>& saved) {
+  for (size_t i = 0; i < tables.size(); ++i) {
+    std::memcpy(tables[i]->file->record, saved[i].data(), saved[i].size());
+  }
+}
+
+// Copies the fields table projects (its whole record when it names none)
+// from one record image to another.
+void CopyProjected(const ViewTable& table, const char* from, char* to) {
+  const FileControlBlock& file = *table.file;
+  if (table.fields.empty()) {
+    std::memcpy(to, from, file.record_length);
+    return;
+  }
+  const auto& fields = file.declaration->fields;
+  for (const int32_t number : table.fields) {
+    if (number < 1 || static_cast<size_t>(number) > fields.size()) continue;
+    const FieldDescriptor& field = fields[static_cast<size_t>(number) - 1];
+    std::memcpy(to + field.offset, from + field.offset, field.size);
+  }
+}
+
+}  // namespace
+
 void View::ShowRow(const Row& row) {
   for (size_t i = 0; i < row.images.size() && i < tree_->tables.size(); ++i) {
-    FileControlBlock& file = *tree_->tables[i]->file;
-    std::memcpy(file.record, row.images[i].data(),
-                std::min<size_t>(row.images[i].size(), file.record_length));
+    CopyProjected(*tree_->tables[i], row.images[i].data(), tree_->tables[i]->file->record);
   }
 }
 
@@ -669,10 +704,23 @@ int32_t View::Move(bool forward) {
     return error;
   }
   Tree& t = *tree_;
+  // Reading the tables' sequences fills their whole buffers; the fields the
+  // view does not project keep the program's values.
+  std::vector<std::string> kept;
+  for (const ViewTable* table : t.tables) {
+    if (!table->fields.empty()) {
+      kept = SaveBuffers(t.tables);
+      break;
+    }
+  }
+  const auto show = [&](const Row& shown) {
+    if (!kept.empty()) RestoreBuffers(t.tables, kept);
+    ShowRow(shown);
+  };
   if (t.at_start) {
     if (t.pending_n > 0) {
       if (const int32_t error = SeekPending(); error != 0) {
-        if (!t.group.empty()) ShowRow(t.group.back());
+        if (!t.group.empty()) show(t.group.back());
         return Fail(error);
       }
     } else {
@@ -697,7 +745,7 @@ int32_t View::Move(bool forward) {
       const int32_t error = LoadGroup(forward, edge, &group);
       if (error != 0) {
         t.index = forward ? size : -1;
-        if (size > 0) ShowRow(forward ? t.group.back() : t.group.front());
+        if (size > 0) show(forward ? t.group.back() : t.group.front());
         return Fail(error);
       }
       t.group = std::move(group);
@@ -705,7 +753,7 @@ int32_t View::Move(bool forward) {
     }
   } while (t.group[static_cast<size_t>(t.index)].deleted);
   Row& row = t.group[static_cast<size_t>(t.index)];
-  ShowRow(row);
+  show(row);
   if (watch_) {
     // The primary record is read again under the driver's watch: it becomes
     // the table's current record, and a write of it fails with 89 when
@@ -720,6 +768,7 @@ int32_t View::Move(bool forward) {
     Invalidate();
     if (error != 0) return error;
     row.images[0].assign(primary.record, primary.record_length);
+    show(row);
   }
   ClearErrors();
   return 0;
@@ -751,27 +800,6 @@ std::string View::Position() {
   }
   return EncodePosition(tree_->group[static_cast<size_t>(tree_->index)].positions);
 }
-
-namespace {
-
-// The record buffers of a view's tables, saved and put back.
-std::vector<std::string> SaveBuffers(const std::vector<const ViewTable*>& tables) {
-  std::vector<std::string> saved;
-  saved.reserve(tables.size());
-  for (const ViewTable* table : tables) {
-    saved.emplace_back(table->file->record, table->file->record_length);
-  }
-  return saved;
-}
-
-void RestoreBuffers(const std::vector<const ViewTable*>& tables,
-                    const std::vector<std::string>& saved) {
-  for (size_t i = 0; i < tables.size(); ++i) {
-    std::memcpy(tables[i]->file->record, saved[i].data(), saved[i].size());
-  }
-}
-
-}  // namespace
 
 int32_t View::Reset(const std::string& position) {
   if (const int32_t error = BuildIfNeeded(); error != 0) {
@@ -867,13 +895,22 @@ int32_t View::CurrentPrimaryRecord() {
   if (state != nullptr && (state->bits & state::kWatched) != 0 &&
       (tree_->key != nullptr ? PositionKey(*tree_->key) : PositionFile(primary)) ==
           row.positions[0]) {
+    std::string merged = row.images[0];
+    CopyProjected(declaration_.primary, primary.record, merged.data());
+    std::memcpy(primary.record, merged.data(), merged.size());
     return 0;
   }
   const std::string buffer(primary.record, primary.record_length);
   Invalidate();
   const int32_t error = tree_->key != nullptr ? RegetKey(*tree_->key, row.positions[0])
                                               : RegetFile(primary, row.positions[0]);
-  std::memcpy(primary.record, buffer.data(), buffer.size());
+  // The fields the view does not read keep their values on file: the
+  // buffer's are not this record's.
+  if (error == 0) {
+    CopyProjected(declaration_.primary, buffer.data(), primary.record);
+  } else {
+    std::memcpy(primary.record, buffer.data(), buffer.size());
+  }
   return error;
 }
 

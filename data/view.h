@@ -27,9 +27,12 @@ namespace vaultara::data {
 // the tables' keys; only one group of rows whose served items are equal is
 // held in memory, and none when the key serves every item.
 //
-// Reads copy each table's record into its record buffer. Past either end a
-// read posts 33 and leaves the buffers holding the last row read. Writing
-// statements act on the primary table's record of the current row.
+// Reads copy each table's record into its record buffer: the fields the
+// declaration projects for it, or all of them when it names none. Past
+// either end a read posts 33 and leaves the buffers holding the last row
+// read. Writing statements act on the primary table's record of the current
+// row; a put writes the projected fields from the buffer and keeps the
+// others as they are on file.
 //
 // A view belongs to one thread; the tables it reads must stay open while it
 // is open and must not be read by anyone else in between its reads.

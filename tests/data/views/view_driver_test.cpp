@@ -12,10 +12,7 @@ class ViewDriverTest : public ViewFixture {
  protected:
   void SetUp() override {
     ViewFixture::SetUp();
-    Add(1, "pear", "fruit", 3);
-    Add(2, "Apple", "fruit", 5);
-    Add(3, "leek", "veg", 1);
-    Add(4, "apple", "veg", 7);
+    AddProduce();
     driver_view_.Declare(view_file_, declaration_);
     ClearErrors();
   }
@@ -48,22 +45,22 @@ TEST_F(ViewDriverTest, StatementsReadTheView) {
   EXPECT_EQ(GetProperty(view_file_, view_property::kTables), "1");
 
   ASSERT_EQ(SetFile(view_file_), 0);
-  EXPECT_EQ(ReadOn(), (std::vector<int32_t>{4, 2, 1}));
-  EXPECT_EQ(RecordsFile(view_file_), 3);
+  EXPECT_EQ(ReadOn(), (std::vector<int32_t>{4, 6, 2, 5, 1}));
+  EXPECT_EQ(RecordsFile(view_file_), 5);
   ASSERT_EQ(SetFile(view_file_), 0);
-  EXPECT_EQ(ReadOn(false), (std::vector<int32_t>{1, 2, 4}));
+  EXPECT_EQ(ReadOn(false), (std::vector<int32_t>{1, 5, 2, 6, 4}));
 
   // Set with n from the buffers, positions and skips.
-  table_->Set(0, "b", "fruit", 0);
+  table_->Set(0, "g", "fruit", 0);
   ASSERT_EQ(SetView(view_file_, 2), 0);
   ASSERT_EQ(data::Next(view_file_), 0);
   EXPECT_EQ(table_->Id(), 1);
   const std::string position = PositionFile(view_file_);
   ASSERT_EQ(SetFile(view_file_), 0);
-  ASSERT_EQ(Skip(view_file_, 2), 0);
+  ASSERT_EQ(Skip(view_file_, 3), 0);
   EXPECT_EQ(table_->Id(), 2);
   ASSERT_EQ(ResetFile(view_file_, position), 0);
-  EXPECT_EQ(ReadOn(false), (std::vector<int32_t>{1, 2, 4}));
+  EXPECT_EQ(ReadOn(false), (std::vector<int32_t>{1, 5, 2, 6, 4}));
   ASSERT_EQ(RegetFile(view_file_, position), 0);
   EXPECT_EQ(table_->Id(), 1);
   EXPECT_EQ(ResetFile(view_file_, "not a position"), 81);
@@ -72,7 +69,7 @@ TEST_F(ViewDriverTest, StatementsReadTheView) {
   table_->Set(1, "plum", "fruit", 3);
   ASSERT_EQ(data::Put(view_file_), 0);
   ASSERT_EQ(data::Delete(view_file_), 0);
-  EXPECT_EQ(RecordsFile(table_->fcb), 3);
+  EXPECT_EQ(RecordsFile(table_->fcb), 5);
   EXPECT_EQ(Bytes(view_file_), 0);
   EXPECT_EQ(ErrorCode(), 80);
   EXPECT_EQ(ErrorFile(), &view_file_);

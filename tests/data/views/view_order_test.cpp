@@ -9,12 +9,7 @@ class ViewOrderTest : public ViewFixture {
  protected:
   void SetUp() override {
     ViewFixture::SetUp();
-    Add(1, "pear", "fruit", 3);
-    Add(2, "Apple", "fruit", 5);
-    Add(3, "leek", "veg", 1);
-    Add(4, "apple", "veg", 7);
-    Add(5, "fig", "fruit", 5);
-    Add(6, "bean", "veg", 2);
+    AddProduce();
   }
 };
 
@@ -203,6 +198,30 @@ TEST_F(ViewOrderTest, WritingStatementsActOnTheCurrentRowsRecord) {
   ASSERT_EQ(view.Set(), 0);
   ASSERT_EQ(view.Next(), 0);
   EXPECT_EQ(std::string(table_->record.data() + 4, 7), "Apricot");
+}
+
+// A view that projects some fields of its table reads those alone: the
+// others keep what the program put in the buffer, and a put through the view
+// keeps their values on file.
+TEST_F(ViewOrderTest, OnlyProjectedFieldsAreReadAndPutKeepsTheOthers) {
+  declaration_.primary.fields = {1, 2};  // T:ID, T:NAME
+  View& view = OpenView("T:RANK >= 3", "T:GRP, -T:NAME");
+  table_->Set(0, "", "zz", 99);
+  ASSERT_EQ(view.Set(), 0);
+  ASSERT_EQ(view.Next(), 0);
+  ASSERT_EQ(view.Next(), 0);  // fig, id 5, with pear and Apple read meanwhile
+  EXPECT_EQ(table_->Id(), 5);
+  EXPECT_EQ(std::string(table_->record.data() + 4, 3), "fig");
+  EXPECT_EQ(std::string(table_->record.data() + 16, 2), "zz") << "the group is not projected";
+  std::memcpy(table_->record.data() + 4, "kiwi", 4);
+  ASSERT_EQ(view.Put(), 0);
+  table_->Set(5, "", "", 0);
+  ASSERT_EQ(GetFileKey(table_->fcb, *table_->fcb.keys[0]), 0);
+  EXPECT_EQ(std::string(table_->record.data() + 4, 4), "kiwi");
+  EXPECT_EQ(std::string(table_->record.data() + 16, 5), "fruit");
+  int32_t rank = 0;
+  std::memcpy(&rank, table_->record.data() + 22, 4);
+  EXPECT_EQ(rank, 5);
 }
 
 // A row read again under watch and written back after another handle changed

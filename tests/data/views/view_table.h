@@ -92,6 +92,17 @@ class ViewFixture : public platform::ScratchFolder {
     ASSERT_EQ(data::Add(table_->fcb), 0);
   }
 
+  // Six things in two groups, their names in mixed case: 1 pear, 2 Apple and
+  // 5 fig are fruit, 3 leek, 4 apple and 6 bean veg.
+  void AddProduce() {
+    Add(1, "pear", "fruit", 3);
+    Add(2, "Apple", "fruit", 5);
+    Add(3, "leek", "veg", 1);
+    Add(4, "apple", "veg", 7);
+    Add(5, "fig", "fruit", 5);
+    Add(6, "bean", "veg", 2);
+  }
+
   View& OpenView(const std::string& filter, const std::string& order) {
     view_ = std::make_unique<View>(declaration_);
     EXPECT_EQ(view_->Open(), 0);
