@@ -34,12 +34,12 @@ PopupEntry EntryOf(std::string text, int depth) {
 
 }  // namespace
 
-std::vector<PopupEntry> ParsePopupMenu(std::string_view text) {
-  std::vector<PopupEntry> entries;
+std::vector<PopupPiece> SplitPopupMenu(std::string_view text, int depth) {
+  std::vector<PopupPiece> pieces;
+  const int top = depth;
   std::string item;
-  int depth = 1;
   auto end_item = [&] {
-    if (!item.empty()) entries.push_back(EntryOf(item, depth));
+    if (!item.empty()) pieces.push_back({depth, item});
     item.clear();
   };
   for (char c : text) {
@@ -53,7 +53,7 @@ std::vector<PopupEntry> ParsePopupMenu(std::string_view text) {
         break;
       case '}':
         end_item();
-        if (depth > 1) --depth;
+        if (depth > top) --depth;
         break;
       default:
         item += c;
@@ -61,6 +61,13 @@ std::vector<PopupEntry> ParsePopupMenu(std::string_view text) {
     }
   }
   end_item();
+  return pieces;
+}
+
+std::vector<PopupEntry> ParsePopupMenu(std::string_view text) {
+  std::vector<PopupEntry> entries;
+  for (PopupPiece& piece : SplitPopupMenu(text))
+    entries.push_back(EntryOf(piece.text, piece.depth));
   int number = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     PopupEntry& e = entries[i];

@@ -22,4 +22,15 @@ struct PopupEntry {
 
 std::vector<PopupEntry> ParsePopupMenu(std::string_view text);
 
+// One item's text as written, markers included, and its depth.
+struct PopupPiece {
+  int depth = 1;
+  std::string text;
+};
+
+// Splits a menu text into its items' texts: "|" ends an item, "{" ends one
+// and makes the next deeper, "}" ends one and returns a level up (never
+// above the first); empty texts make no item. The first item is at depth.
+std::vector<PopupPiece> SplitPopupMenu(std::string_view text, int depth = 1);
+
 }  // namespace vaultara::ui

@@ -1,0 +1,176 @@
+#include "framework/window/locators.h"
+
+#include "framework/window/browse_list.h"
+#include "platform/text_rules.h"
+#include "ui/control.h"
+#include "ui/event_codes.h"
+#include "ui/key_codes.h"
+#include "ui/use_variable.h"
+#include "ui/window.h"
+
+namespace vaultara::framework {
+
+namespace {
+
+// The longest field expression a filter names.
+constexpr size_t kExpressionLength = 100;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = platform::ToUpper(c);
+  return text;
+}
+
+// The text as a quoted literal of an expression.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+// Puts text into a field; an empty text blanks it.
+void AssignText(AnyValue& field, std::string text) {
+  if (text.empty()) {
+    field.Clear();
+  } else {
+    field.Assign(
+        AnyValue::Refer(data::FieldType::kString, text.data(), static_cast<uint32_t>(text.size())));
+  }
+}
+
+// What the entry shows on screen.
+std::string ScreenText(const ui::Window& window, int32_t control) {
+  const ui::Control* entry = window.Find(control);
+  return entry != nullptr ? entry->screen : std::string();
+}
+
+std::string TrimmedRight(std::string text) {
+  const size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+}  // namespace
+
+// --- SingleKeyLocator ---
+
+void SingleKeyLocator::Initialise(int32_t control, const AnyValue& free_element, bool no_case,
+                                  BrowseList& browse) {
+  Browse = &browse;
+  Control = control;
+  FreeElement = free_element;
+  NoCase = no_case;
+}
+
+void SingleKeyLocator::Kill() { FreeElement = AnyValue(); }
+
+bool SingleKeyLocator::OnKey() {
+  char c = Browse->Win().KeyChar();
+  if (c == 0) return false;
+  bool result = false;
+  if (Browse->Rows().Count() > 0) {
+    result = true;
+    Browse->StepOneRow(ui::event::kScrollDown);
+    Browse->LoadRowIntoRecord();
+  }
+  const std::string value = FreeElement.AsText();
+  char first = value.empty() ? ' ' : value.front();
+  if (NoCase) {
+    first = platform::ToUpper(first);
+    c = platform::ToUpper(c);
+  }
+  if (first == c) return result;
+  AssignText(FreeElement, std::string(1, c));
+  return true;
+}
+
+// --- TypedTextLocator ---
+
+void TypedTextLocator::Initialise(int32_t control, const AnyValue& free_element, bool no_case,
+                                  BrowseList& browse) {
+  SingleKeyLocator::Initialise(control, free_element, no_case, browse);
+  Shadow.clear();
+  if (Control != 0) {
+    browse.Win().SetUse(Control, ui::UseVariable::OfText(&Shadow, kShadowLength));
+  }
+}
+
+void TypedTextLocator::ClearSearch() {
+  Shadow.clear();
+  if (Control != 0) Browse->Win().Display(Control, Control);
+  FreeElement.Clear();
+  ApplySearchText();
+}
+
+void TypedTextLocator::RegisterAlerts(int32_t list_control) {
+  Browse->Win().AddAlertKey(list_control, ui::key::kBackspace);
+  Browse->Win().AddAlertKey(list_control, ui::key::kSpace);
+}
+
+void TypedTextLocator::SetShadowText(std::string_view text) {
+  Shadow = std::string(text.substr(0, kShadowLength));
+}
+
+bool TypedTextLocator::OnKey() {
+  ui::Window& win = Browse->Win();
+  const int key = win.KeyCode();
+  if (key == ui::key::kBackspace) {
+    if (!Shadow.empty()) Shadow.pop_back();
+  } else if (key == ui::key::kSpace || win.KeyChar() != 0) {
+    if (Shadow.size() < kShadowLength) Shadow += key == ui::key::kSpace ? ' ' : win.KeyChar();
+  } else {
+    return false;
+  }
+  ApplySearchText();
+  return true;
+}
+
+void TypedTextLocator::ApplySearchText() {
+  AssignText(FreeElement, NoCase ? Upper(Shadow) : Shadow);
+  ShowSearch();
+}
+
+void TypedTextLocator::ShowSearch() {
+  if (Control != 0) Browse->Win().Display(Control, Control);
+}
+
+bool TypedTextLocator::OnEntryAccepted() {
+  if (Control == 0) return false;
+  SetShadowText(ScreenText(Browse->Win(), Control));
+  AssignText(FreeElement, Shadow);
+  return Shadow.find_first_not_of(' ') != std::string::npos;
+}
+
+// --- FilteringLocator ---
+
+bool FilteringLocator::OnEntryAccepted() {
+  if (Control == 0) return false;
+  SetShadowText(TrimmedRight(ScreenText(Browse->Win(), Control)));
+  if (Shadow.empty()) return false;
+  ShowSearch();
+  return true;
+}
+
+std::string FilteringLocator::FilterText() {
+  if (Shadow.empty()) return {};
+  const std::string expression = Browse->FreeComponentName().substr(0, kExpressionLength);
+  const std::string text = expression.starts_with("UPPER(") ? Upper(Shadow) : Shadow;
+  if (FloatRight) return "INSTRING(" + Quoted(text) + "," + expression + ",1,1) <> 0";
+  return "SUB(" + expression + ",1," + std::to_string(Shadow.size()) + ") = " + Quoted(text);
+}
+
+void FilteringLocator::ShowSearch() {
+  const std::string filter = FilterText();
+  // The view rebuilds its rows for a new filter only.
+  if (filter != applied_) {
+    Browse->PutNamedFilter(filter, "3 Locator");
+    Browse->RebuildViewFilter();
+    applied_ = filter;
+  }
+  AssignText(FreeElement, Shadow);
+  if (Control != 0) Browse->Win().Display(Control, Control);
+}
+
+}  // namespace vaultara::framework
