@@ -5,7 +5,7 @@ set -euo pipefail
 
 # Arguments name further packages (scripts/fuzz.sh asks for clang and its
 # runtime libraries this way).
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libargon2-dev libssl-dev
           nlohmann-json3-dev qt6-base-dev fonts-dejavu-core "$@")
 
 missing=()

@@ -33,7 +33,10 @@ class StoreFile : private PageSource {
   // Opens (or, with a creating disposition, creates) the file at path. An
   // empty password means the file is not enciphered. A file of length 0 is a
   // new empty store; a header that is short or lacks the signature (which is
-  // also what a wrong password gives) is Status::NotStoreFile().
+  // also what a wrong password gives) is Status::NotStoreFile(). A protected
+  // file (one that begins with a protection envelope) is opened through its
+  // layer with the same password; a problem with its envelope or password is
+  // Status::NotStoreFile(problem) (platform::ProtectionProblem).
   static Status Open(platform::Platform& platform, const std::string& path, platform::OpenMode mode,
                      platform::Disposition disposition, std::string_view password,
                      std::unique_ptr<StoreFile>* file, LockProtocol& locks = NoLocks());
