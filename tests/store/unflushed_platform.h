@@ -6,6 +6,7 @@
 
 #include "platform/forwarding.h"
 #include "platform/platform.h"
+#include "tests/platform/protecting_platform.h"
 
 namespace vaultara::store {
 
@@ -18,7 +19,7 @@ class UnflushedPlatform : public platform::ForwardingPlatform {
  public:
   using SysError = platform::SysError;
 
-  UnflushedPlatform() : ForwardingPlatform(platform::RealPlatform()) {}
+  UnflushedPlatform() : ForwardingPlatform(platform::TestFilesPlatform()) {}
 
   SysError Open(const std::string& path, platform::OpenMode mode, platform::Disposition disposition,
                 std::unique_ptr<platform::File>* file) override {
