@@ -58,4 +58,18 @@ inline Platform& TestFilesPlatform() {
   return *protecting;
 }
 
+// The tests' files over base, for a test that stacks its own platform (a
+// fault-injecting one) beneath the store: base itself, or protected files
+// over base when VAULTARA_TEST_FILES=protected, so that the faults, crashes
+// and power cuts strike beneath the protection layer, as a disk's would.
+class TestFilesOver {
+ public:
+  explicit TestFilesOver(Platform& base) : base_(base), protecting_(base) {}
+  Platform& platform() { return TestFilesProtected() ? protecting_ : base_; }
+
+ private:
+  Platform& base_;
+  ProtectingPlatform protecting_;
+};
+
 }  // namespace vaultara::platform
