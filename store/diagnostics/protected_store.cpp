@@ -48,19 +48,14 @@ std::string StatusText(const Status& status) {
   return "failed";
 }
 
-// Opens path for inspection and runs the integrity check; a sentence for
-// what stops it.
-std::optional<std::string> CheckedStore(platform::Platform& platform, const std::string& path,
-                                        std::string_view owner) {
+// Opens path for inspection and runs the integrity check into *problems; a
+// sentence for what stops it.
+std::optional<std::string> CheckStore(platform::Platform& platform, const std::string& path,
+                                      std::string_view owner, std::vector<std::string>* problems) {
   InspectedFile file;
   Status status = OpenForInspection(platform, path, owner, &file);
-  std::vector<std::string> problems;
-  if (status.ok()) status = CheckIntegrity(*file, &problems);
+  if (status.ok()) status = CheckIntegrity(*file, problems);
   if (!status.ok()) return StatusText(status);
-  if (!problems.empty()) {
-    return "the integrity check finds " + std::to_string(problems.size()) +
-           " problem(s), the first: " + problems.front();
-  }
   return std::nullopt;
 }
 
@@ -141,7 +136,8 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path,
       error != platform::syserr::kOk) {
     return fail(SystemText(error));
   }
-  if (const auto bad = CheckedStore(platform, path, owner)) return fail(*bad);
+  std::vector<std::string> problems;
+  if (const auto bad = CheckStore(platform, path, owner, &problems)) return fail(*bad);
 
   const std::string copy_path = path + ".protecting";
   if (platform.Exists(copy_path)) platform.Delete(copy_path);  // left by a failed conversion
@@ -162,8 +158,12 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path,
     if (error != platform::syserr::kOk) return fail_and_remove(SystemText(error));
     if (const auto bad = CopyInto(*source, *target)) return fail_and_remove(*bad);
   }
-  if (const auto bad = CheckedStore(platform, copy_path, owner)) {
-    return fail_and_remove("the protected copy fails its check: " + *bad);
+  std::vector<std::string> copy_problems;
+  if (const auto bad = CheckStore(platform, copy_path, owner, &copy_problems)) {
+    return fail_and_remove("the protected copy cannot be opened: " + *bad);
+  }
+  if (copy_problems != problems) {
+    return fail_and_remove("the protected copy does not check as the file does");
   }
   source.reset();
 

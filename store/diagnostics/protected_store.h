@@ -34,11 +34,12 @@ struct ProtectOptions {
 
 // Converts the enciphered store file at path into a protected file with the
 // same owner password and the same contents, byte for byte inside:
-// 1. the file is checked (the password opens it, the integrity check finds
-//    nothing) and read while no one may write it (deny write: a file that
-//    another program has open for writing is not converted);
+// 1. the file is checked (the password opens it; the integrity check runs)
+//    and read while no one may write it (deny write: a file that another
+//    program has open for writing is not converted);
 // 2. the protected copy is written beside it (path + ".protecting"), flushed,
-//    read back and compared, opened with the password and checked again;
+//    read back and compared, opened with the password and checked again: it
+//    must check exactly as the file did;
 // 3. it is renamed over the original, which is kept at the backup path when
 //    one is asked for. Until the rename nothing at path has changed; a
 //    failure removes the copy. The renames happen with path out of use.
