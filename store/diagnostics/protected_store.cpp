@@ -115,6 +115,15 @@ bool CreateProtectedStore(platform::Platform& platform, const std::string& path,
   return true;
 }
 
+platform::ProtectionResult UnlockProtectedFile(platform::Platform& platform,
+                                               const std::string& path, std::string_view owner) {
+  platform::ProtectionEnvelope envelope;
+  platform::ProtectionResult result;
+  if (!IsProtected(platform, path, &envelope, &result) || !result.ok()) return result;
+  std::shared_ptr<const platform::ProtectionKeys> keys;
+  return platform::UnlockProtection(Trimmed(owner), envelope, &keys);
+}
+
 bool ProtectStoreFile(platform::Platform& platform, const std::string& path,
                       std::string_view owner, const ProtectOptions& options,
                       std::string* problem) {

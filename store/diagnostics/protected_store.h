@@ -6,6 +6,7 @@
 
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
+#include "platform/protection_envelope.h"
 
 namespace vaultara::store {
 
@@ -23,6 +24,14 @@ namespace vaultara::store {
 bool CreateProtectedStore(platform::Platform& platform, const std::string& path,
                           std::string_view owner, std::string* problem,
                           std::optional<platform::Argon2Parameters> parameters = std::nullopt);
+
+// Checks the envelope of the protected file at path and the password
+// against its key check value, so that a program can tell a person what is
+// wrong (a wrong password, a damaged or cut envelope, an unknown version,
+// absurd parameters) before opening it. The keys derived are kept, so the
+// open that follows costs nothing more. Ok for a file that is not protected.
+platform::ProtectionResult UnlockProtectedFile(platform::Platform& platform,
+                                               const std::string& path, std::string_view owner);
 
 struct ProtectOptions {
   // Where to keep the file as it was; nullopt: it is removed once the
