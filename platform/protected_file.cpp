@@ -7,7 +7,9 @@ namespace vaultara::platform {
 
 ProtectedFile::ProtectedFile(std::unique_ptr<File> base, const ProtectionEnvelope& envelope,
                              std::shared_ptr<const ProtectionKeys> keys)
-    : base_(std::move(base)), envelope_(envelope), keys_(std::move(keys)),
+    : base_(std::move(base)),
+      envelope_(envelope),
+      keys_(std::move(keys)),
       cipher_(keys_->data_key()) {}
 
 SysError ProtectedFile::ReadUnits(uint64_t first, uint8_t* out, size_t n, size_t* got) {
@@ -150,8 +152,7 @@ SysError ProtectEmptyFile(std::string_view password, const Argon2Parameters& par
   return syserr::kOk;
 }
 
-SysError CreateProtectedFile(Platform& platform, const std::string& path,
-                             std::string_view password,
+SysError CreateProtectedFile(Platform& platform, const std::string& path, std::string_view password,
                              std::optional<Argon2Parameters> parameters) {
   if (password.empty()) return syserr::kInvalidParameter;
   const Argon2Parameters chosen = parameters ? *parameters : CalibrateArgon2();

@@ -82,8 +82,7 @@ ProtectionResult OpenProtection(std::string_view password, std::unique_ptr<File>
 // keys derived for it are kept (UnlockProtection), so the first open costs
 // nothing more. Fails with kFileExists when path exists; a failed creation
 // leaves no file behind.
-SysError CreateProtectedFile(Platform& platform, const std::string& path,
-                             std::string_view password,
+SysError CreateProtectedFile(Platform& platform, const std::string& path, std::string_view password,
                              std::optional<Argon2Parameters> parameters = std::nullopt);
 
 // Writes a new envelope for password into the empty file and returns it

@@ -13,14 +13,14 @@ namespace vaultara::platform {
 // before anything large is allocated or derived, except kWrongPassword.
 enum class ProtectionProblem : uint8_t {
   kNone,
-  kTruncated,          // the file ends inside its envelope
-  kUnknownVersion,     // an envelope of a version this program does not read
-  kDamaged,            // the envelope's digest does not match its bytes
-  kUnsupported,        // a derivation, cipher or data unit this program lacks
-  kAbsurdParameters,   // derivation costs beyond what an opener accepts
-  kNoPassword,         // a protected file opened without a password
-  kWrongPassword,      // the key check value does not match the password
-  kDerivationFailed,   // no memory for the derivation
+  kTruncated,         // the file ends inside its envelope
+  kUnknownVersion,    // an envelope of a version this program does not read
+  kDamaged,           // the envelope's digest does not match its bytes
+  kUnsupported,       // a derivation, cipher or data unit this program lacks
+  kAbsurdParameters,  // derivation costs beyond what an opener accepts
+  kNoPassword,        // a protected file opened without a password
+  kWrongPassword,     // the key check value does not match the password
+  kDerivationFailed,  // no memory for the derivation
 };
 
 // A problem and the sentence that explains it to a person.

@@ -28,13 +28,12 @@ std::array<uint8_t, 32> Hmac(std::span<const uint8_t> key, const uint8_t* data, 
 // process, so the digest tells nothing outside it).
 class KeyCache {
  public:
-  using Tag = std::tuple<std::array<uint8_t, 16>, uint32_t, uint32_t, uint32_t,
-                         std::array<uint8_t, 32>>;
+  using Tag =
+      std::tuple<std::array<uint8_t, 16>, uint32_t, uint32_t, uint32_t, std::array<uint8_t, 32>>;
 
   Tag TagOf(std::string_view password, const ProtectionEnvelope& envelope) {
-    const auto digest =
-        Hmac({secret_.data(), secret_.size()},
-             reinterpret_cast<const uint8_t*>(password.data()), password.size());
+    const auto digest = Hmac({secret_.data(), secret_.size()},
+                             reinterpret_cast<const uint8_t*>(password.data()), password.size());
     return {envelope.salt, envelope.argon2.iterations, envelope.argon2.memory_kib,
             envelope.argon2.lanes, digest};
   }
@@ -91,7 +90,8 @@ std::array<uint8_t, 32> ProtectionKeys::CheckValue(const ProtectionEnvelope& env
 ProtectionResult UnlockProtection(std::string_view password, const ProtectionEnvelope& envelope,
                                   std::shared_ptr<const ProtectionKeys>* keys) {
   if (password.empty()) {
-    return {ProtectionProblem::kNoPassword, "the file is protected: it opens only with its password"};
+    return {ProtectionProblem::kNoPassword,
+            "the file is protected: it opens only with its password"};
   }
   if (const auto problem = Argon2ParameterProblem(envelope.argon2)) {
     return {ProtectionProblem::kAbsurdParameters, "the file's key derivation " + *problem};

@@ -24,10 +24,8 @@ class XtsCipher {
   // Enciphers (deciphers) n bytes from in into out (which may be in) as
   // consecutive data units of unit_size bytes numbered from first_unit; n must
   // be a multiple of unit_size.
-  void Encipher(uint64_t first_unit, size_t unit_size, const uint8_t* in, uint8_t* out,
-                size_t n);
-  void Decipher(uint64_t first_unit, size_t unit_size, const uint8_t* in, uint8_t* out,
-                size_t n);
+  void Encipher(uint64_t first_unit, size_t unit_size, const uint8_t* in, uint8_t* out, size_t n);
+  void Decipher(uint64_t first_unit, size_t unit_size, const uint8_t* in, uint8_t* out, size_t n);
 
  private:
   struct Contexts;

@@ -13,10 +13,10 @@
 #include "shell/json.h"
 #include "shell/record_json.h"
 #include "shell/table_layout.h"
-#include "store/driver/fault_latch.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
 #include "store/diagnostics/protected_store.h"
+#include "store/driver/fault_latch.h"
 #include "store/tables/table_name.h"
 
 namespace vaultara::app {

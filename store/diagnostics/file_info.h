@@ -87,8 +87,8 @@ struct FileInfo {
   uint64_t file_size = 0;  // on disk, a protected file's envelope included
   bool enciphered = false;
   std::optional<platform::ProtectionEnvelope> protection;  // of a protected file
-  StoreHeader header;           // as it stands at offset 0
-  std::vector<Region> regions;  // the non-empty ones, in class order
+  StoreHeader header;                                      // as it stands at offset 0
+  std::vector<Region> regions;                             // the non-empty ones, in class order
   uint32_t end_of_page_area = 0;
   std::vector<Table> tables;
 };

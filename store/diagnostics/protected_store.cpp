@@ -106,8 +106,7 @@ bool CreateProtectedStore(platform::Platform& platform, const std::string& path,
     *problem = "a protected file needs a password";
     return false;
   }
-  const platform::SysError error =
-      platform::CreateProtectedFile(platform, path, owner, parameters);
+  const platform::SysError error = platform::CreateProtectedFile(platform, path, owner, parameters);
   if (error != platform::syserr::kOk) {
     *problem = path + ": " + SystemText(error);
     return false;
@@ -124,9 +123,8 @@ platform::ProtectionResult UnlockProtectedFile(platform::Platform& platform,
   return platform::UnlockProtection(Trimmed(owner), envelope, &keys);
 }
 
-bool ProtectStoreFile(platform::Platform& platform, const std::string& path,
-                      std::string_view owner, const ProtectOptions& options,
-                      std::string* problem) {
+bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std::string_view owner,
+                      const ProtectOptions& options, std::string* problem) {
   owner = Trimmed(owner);
   auto fail = [&](const std::string& why) {
     *problem = path + ": " + why;

@@ -54,8 +54,7 @@ struct ProtectOptions {
 //    failure removes the copy. The renames happen with path out of use.
 // A file that is already protected, not enciphered, or not a store file is
 // refused.
-bool ProtectStoreFile(platform::Platform& platform, const std::string& path,
-                      std::string_view owner, const ProtectOptions& options,
-                      std::string* problem);
+bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std::string_view owner,
+                      const ProtectOptions& options, std::string* problem);
 
 }  // namespace vaultara::store

@@ -59,6 +59,11 @@ Status StoreFile::Open(platform::Platform& platform, const std::string& path,
   return Status::Ok();
 }
 
+const platform::ProtectionEnvelope* StoreFile::protection() {
+  const auto* layer = dynamic_cast<const platform::ProtectedFile*>(&file_.file());
+  return layer != nullptr ? &layer->envelope() : nullptr;
+}
+
 // ---- Operations --------------------------------------------------------
 
 template <typename Body>

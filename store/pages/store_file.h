@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/protection_envelope.h"
 #include "store/pages/ciphered_file.h"
 #include "store/pages/entry_tree.h"
 #include "store/pages/journal.h"
@@ -122,6 +123,8 @@ class StoreFile : private PageSource {
   // The header as this file currently sees it.
   const StoreHeader& header() const { return header_; }
   const std::string& path() const { return path_; }
+  // The envelope of a protected file; nullptr for a legacy file.
+  const platform::ProtectionEnvelope* protection();
   // Counts changes to the tree and cache drops (for cursors).
   uint64_t version() const { return tree_.version(); }
   EntryTree& tree() { return tree_; }

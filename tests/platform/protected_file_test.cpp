@@ -25,8 +25,7 @@ class ProtectedFileTest : public ::testing::Test {
 
   std::unique_ptr<File> OpenWith(const std::string& password, ProtectionResult* result) {
     std::unique_ptr<File> file;
-    EXPECT_EQ(memory_.Open(kPath, open_mode::kReadWriteDenyNone, Disposition::kOpenExisting,
-                           &file),
+    EXPECT_EQ(memory_.Open(kPath, open_mode::kReadWriteDenyNone, Disposition::kOpenExisting, &file),
               syserr::kOk);
     *result = OpenProtection(password, &file);
     return file;
@@ -189,12 +188,12 @@ TEST_F(ProtectedFileTest, EveryEnvelopeProblemHasItsOwnClearError) {
 }
 
 TEST_F(ProtectedFileTest, AFileWithoutEnvelopeIsLeftAsItIs) {
-  for (const std::string& content : {std::string(), std::string(512, '\0'),
-                                    std::string("Vaultara-Protec")}) {
+  for (const std::string& content :
+       {std::string(), std::string(512, '\0'), std::string("Vaultara-Protec")}) {
     memory_.SetFile("/plain.zph", content);
     std::unique_ptr<File> file;
-    ASSERT_EQ(memory_.Open("/plain.zph", open_mode::kReadWriteDenyNone,
-                           Disposition::kOpenExisting, &file),
+    ASSERT_EQ(memory_.Open("/plain.zph", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting,
+                           &file),
               syserr::kOk);
     File* before = file.get();
     EXPECT_TRUE(OpenProtection(kPassword, &file).ok());

@@ -59,9 +59,9 @@ TEST(Argon2idVectors, ReferenceImplementationTests) {
   const std::string salt = "somesalt";
   for (const Case& c : cases) {
     std::vector<uint8_t> tag(32);
-    ASSERT_TRUE(DeriveArgon2id(
-        "password", {reinterpret_cast<const uint8_t*>(salt.data()), salt.size()},
-        {2, c.memory_kib, 1}, tag));
+    ASSERT_TRUE(DeriveArgon2id("password",
+                               {reinterpret_cast<const uint8_t*>(salt.data()), salt.size()},
+                               {2, c.memory_kib, 1}, tag));
     EXPECT_EQ(HexOf(tag), c.tag) << c.memory_kib;
   }
 }
@@ -109,9 +109,9 @@ TEST(XtsVectors, Ieee1619Aes128) {
 TEST(XtsVectors, Ieee1619Aes256) {
   // IEEE 1619-2007, vector 10: AES-256 keys from e and pi, data unit 0xff of
   // 512 bytes counting 00 to ff twice.
-  std::vector<uint8_t> key = Hex(
-      "2718281828459045235360287471352662497757247093699959574966967627"
-      "3141592653589793238462643383279502884197169399375105820974944592");
+  std::vector<uint8_t> key =
+      Hex("2718281828459045235360287471352662497757247093699959574966967627"
+          "3141592653589793238462643383279502884197169399375105820974944592");
   std::vector<uint8_t> plain(512);
   for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i);
   const std::string expected =

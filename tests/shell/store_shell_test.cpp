@@ -9,6 +9,7 @@
 
 #include "app/data_dictionary.h"
 #include "data/statements.h"
+#include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -235,9 +236,14 @@ TEST_F(StoreShellTest, CreateProtectMakesAProtectedFileThatInfoDescribes) {
             std::string::npos)
       << info;
   EXPECT_EQ(Run({"check", PathOf("p.zph")}, "", "pw").out, "ok\n");
+  // A table copied into a new file keeps its protection.
+  EXPECT_EQ(Run({"copy", table, Table("c.zph", "copied")}, "", "pw").status, 0);
+  EXPECT_TRUE(store::IsProtected(platform_, PathOf("c.zph")));
+  EXPECT_EQ(Run({"dump", Table("c.zph", "copied")}, "", "pw").out, "{\"S:X\": 5}\n");
 
   // A wrong password is named by the key check, a damaged envelope as such.
-  EXPECT_EQ(Run({"dump", table}, "", "PW").err, "zephyron: " + PathOf("p.zph") + ": wrong password\n");
+  EXPECT_EQ(Run({"dump", table}, "", "PW").err,
+            "zephyron: " + PathOf("p.zph") + ": wrong password\n");
   {
     std::unique_ptr<platform::File> file =
         ScratchFolder::OpenOrFail("p.zph", platform::open_mode::kReadWriteDenyNone);

@@ -170,8 +170,7 @@ TEST_F(ProtectedStoreTest, ConversionRefusesAndLeavesTheFileAsItWas) {
                 0);
     }
     std::string problem;
-    EXPECT_FALSE(ProtectStoreFile(real_, PathOf(c.name), c.password, options, &problem))
-        << c.what;
+    EXPECT_FALSE(ProtectStoreFile(real_, PathOf(c.name), c.password, options, &problem)) << c.what;
     EXPECT_NE(problem.find(c.says), std::string::npos) << c.what << ": " << problem;
     EXPECT_FALSE(real_.Exists(PathOf(std::string(c.name) + ".protecting"))) << c.what;
     writer.reset();

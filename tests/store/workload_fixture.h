@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "store/driver/zephyron_driver.h"
 #include "store/diagnostics/integrity_check.h"
+#include "store/driver/zephyron_driver.h"
 #include "store/locks/locked_store_file.h"
 #include "store/pages/store_file.h"
 #include "tests/store/statement_workload.h"

@@ -1,0 +1,125 @@
+// What protection costs an opener and an attacker, on this machine.
+//
+//   BM_CalibratedDerivation   the Argon2id derivation with the parameters a
+//                             new file gets here (calibrated once): its time,
+//                             memory and passes, and the guesses a second an
+//                             attacker with this machine gets (one core)
+//   BM_LegacyGuess            the same for the store's own cipher: make the
+//                             key from a guessed password and decipher the
+//                             header's first block to look for the signature
+//   BM_OpenProtected/cold     opening a protected store file in a process
+//                             that has not opened it yet (the derivation)
+//   BM_OpenProtected/warm     opening it again in the same process
+//   BM_DataCipher             AES-256-XTS over 64-byte units, and the
+//                             store's own cipher, in MB/s
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/key_derivation.h"
+#include "platform/platform.h"
+#include "platform/protected_file.h"
+#include "platform/protection_keys.h"
+#include "platform/xts_cipher.h"
+#include "store/diagnostics/protected_store.h"
+#include "store/pages/cipher.h"
+#include "store/pages/format.h"
+#include "store/pages/store_file.h"
+
+namespace {
+
+using namespace vaultara;
+
+const platform::Argon2Parameters& Calibrated() {
+  static const platform::Argon2Parameters parameters = platform::CalibrateArgon2();
+  return parameters;
+}
+
+void BM_CalibratedDerivation(benchmark::State& state) {
+  const platform::Argon2Parameters& parameters = Calibrated();
+  uint8_t salt[16] = {1, 2, 3};
+  std::vector<uint8_t> key(32);
+  uint64_t guesses = 0;
+  for (auto _ : state) {
+    const std::string guess = "guess" + std::to_string(guesses++);
+    if (!platform::DeriveArgon2id(guess, salt, parameters, key)) {
+      state.SkipWithError("derivation failed");
+    }
+  }
+  state.counters["memory_MiB"] = parameters.memory_kib / 1024.0;
+  state.counters["passes"] = parameters.iterations;
+  state.counters["guesses/s"] =
+      benchmark::Counter(static_cast<double>(guesses), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CalibratedDerivation)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+void BM_LegacyGuess(benchmark::State& state) {
+  // A header enciphered with the right password; each guess deciphers its
+  // first block and looks for the signature.
+  uint8_t header[store::format::kCipherBlockSize] = {};
+  std::memcpy(header + store::format::kHeaderSignature, store::format::kSignature, 4);
+  store::Encipher(store::CipherKey::FromPassword("the right one"), header, sizeof header);
+  uint64_t guesses = 0;
+  uint64_t hits = 0;
+  char guess[16];
+  for (auto _ : state) {
+    std::snprintf(guess, sizeof guess, "g%08llx", static_cast<unsigned long long>(guesses++));
+    uint8_t block[sizeof header];
+    std::memcpy(block, header, sizeof header);
+    store::Decipher(store::CipherKey::FromPassword(guess), block, sizeof block);
+    hits += std::memcmp(block + store::format::kHeaderSignature, store::format::kSignature, 4) == 0;
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["guesses/s"] =
+      benchmark::Counter(static_cast<double>(guesses), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LegacyGuess);
+
+void BM_OpenProtected(benchmark::State& state) {
+  const bool cold = state.range(0) == 0;
+  platform::Platform& real = platform::RealPlatform();
+  const std::string path = std::filesystem::temp_directory_path() / "protected_file_bench.zph";
+  real.Delete(path);
+  std::string problem;
+  if (!store::CreateProtectedStore(real, path, "correct horse", &problem, Calibrated())) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (cold) platform::ForgetProtectionKeys();
+    std::unique_ptr<store::StoreFile> file;
+    if (!store::StoreFile::Open(real, path, platform::open_mode::kReadWriteDenyNone,
+                                platform::Disposition::kOpenExisting, "correct horse", &file)
+             .ok()) {
+      state.SkipWithError("the protected file did not open");
+    }
+  }
+  real.Delete(path);
+}
+BENCHMARK(BM_OpenProtected)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DataCipher(benchmark::State& state) {
+  const bool xts = state.range(0) == 0;
+  std::vector<uint8_t> page(4096, 0x5A);
+  std::vector<uint8_t> key(64);
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i * 7 + 1);
+  platform::XtsCipher cipher(key);
+  const store::CipherKey legacy = store::CipherKey::FromPassword("correct horse");
+  for (auto _ : state) {
+    if (xts) {
+      cipher.Encipher(1, 64, page.data(), page.data(), page.size());
+    } else {
+      store::Encipher(legacy, page.data(), page.size());
+    }
+    benchmark::DoNotOptimize(page.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_DataCipher)->ArgName("legacy")->Arg(0)->Arg(1);
+
+}  // namespace
