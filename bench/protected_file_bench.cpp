@@ -3,7 +3,8 @@
 //   BM_CalibratedDerivation   the Argon2id derivation with the parameters a
 //                             new file gets here (calibrated once): its time,
 //                             memory and passes, and the guesses a second an
-//                             attacker with this machine gets (one core)
+//                             attacker with this machine gets (one core; rates
+//                             are of CPU time, so a busy machine reads true)
 //   BM_LegacyGuess            the same for the store's own cipher: make the
 //                             key from a guessed password and decipher the
 //                             header's first block to look for the signature
@@ -56,7 +57,7 @@ void BM_CalibratedDerivation(benchmark::State& state) {
   state.counters["guesses/s"] =
       benchmark::Counter(static_cast<double>(guesses), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CalibratedDerivation)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_CalibratedDerivation)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_LegacyGuess(benchmark::State& state) {
   // A header enciphered with the right password; each guess deciphers its

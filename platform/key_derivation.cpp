@@ -5,9 +5,9 @@
 #include <openssl/kdf.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -95,13 +95,21 @@ Argon2Parameters CalibrateArgon2(uint32_t target_milliseconds, uint32_t minimum_
   Argon2Parameters parameters{1, minimum_memory_kib, 1};
   uint8_t salt[16] = {};
   LockedMemory out(32);
+  // The time this thread computes, not the time that passes: a machine
+  // busy with other work would otherwise get a cheaper key than it can
+  // afford, and an attacker's machine is not busy.
+  auto thread_seconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
   auto seconds_per_pass = [&] {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     if (!DeriveArgon2id("calibration", salt, parameters, {out.data(), out.size()})) {
       throw std::runtime_error("Argon2id cannot run with " +
                                std::to_string(parameters.memory_kib / 1024) + " MiB");
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return thread_seconds() - start;
   };
   const double target = target_milliseconds / 1000.0;
   double per_pass = seconds_per_pass();

@@ -45,7 +45,7 @@ bool ExpandKey(std::span<const uint8_t> key, std::string_view info, std::span<ui
 
 // Parameters for a new file, measured on this machine: at least 64 MiB of
 // memory (more while a pass stays cheap, up to 512 MiB) and as many passes
-// as take about target_milliseconds.
+// as take about target_milliseconds of one core's computing.
 Argon2Parameters CalibrateArgon2(uint32_t target_milliseconds = 500,
                                  uint32_t minimum_memory_kib = 64 * 1024);
 

@@ -79,7 +79,7 @@ SysError ProtectedFile::WriteAt(uint64_t offset, const void* buffer, size_t n, s
 }
 
 SysError ProtectedFile::FillWithZeros(uint64_t from, uint64_t to) {
-  const std::vector<uint8_t> zeros(std::min<uint64_t>(to - from, 64 * 1024), 0);
+  const std::vector<uint8_t> zeros(std::min<uint64_t>(to - from, uint64_t{64} * 1024), 0);
   while (from < to) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(to - from, zeros.size()));
     size_t done = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace vaultara::platform {
 
@@ -64,7 +65,8 @@ std::array<uint8_t, ProtectionEnvelope::kSize> ProtectionEnvelope::Encode() cons
   Put32(b + kMemoryAt, argon2.memory_kib);
   std::copy(salt.begin(), salt.end(), b + kSaltAt);
   Put16(b + kDataUnitAt, kDataUnit);
-  std::memcpy(b + kCipherAt, kCipherName, std::strlen(kCipherName));
+  const std::string_view cipher = kCipherName;  // NUL-padded by the zeros around it
+  std::copy(cipher.begin(), cipher.end(), b + kCipherAt);
   std::copy(check_value.begin(), check_value.end(), b + kCheckValueAt);
   SHA256(b, kDigestedBytes, b + kDigestAt);
   return out;

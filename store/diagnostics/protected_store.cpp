@@ -65,7 +65,7 @@ std::optional<std::string> CopyInto(platform::File& source, platform::File& targ
   if (const platform::SysError error = source.Size(&size); error != platform::syserr::kOk) {
     return "the file cannot be read: " + SystemText(error);
   }
-  constexpr size_t kChunk = 64 * 1024;
+  constexpr size_t kChunk = size_t{64} * 1024;
   std::vector<uint8_t> chunk(kChunk);
   std::vector<uint8_t> back(kChunk);
   for (int pass = 0; pass < 2; ++pass) {
