@@ -13,15 +13,24 @@
 //   BM_OpenProtected/warm     opening it again in the same process
 //   BM_DataCipher             AES-256-XTS over 64-byte units, and the
 //                             store's own cipher, in MB/s
+//   BM_StoreWork              the store's own work on a plain and on a
+//                             protected file of 20000 entries, in CPU time
+//                             (so that a busy machine reads true): opening
+//                             and reading every entry with a cold cache (every
+//                             page read and deciphered), and 100 inserts each
+//                             committed (the file's flushes skipped)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/forwarding.h"
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
 #include "platform/protected_file.h"
@@ -122,5 +131,93 @@ void BM_DataCipher(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_DataCipher)->ArgName("legacy")->Arg(0)->Arg(1);
+
+// The real platform without flushes: the benchmark measures the CPU work of
+// the store and its ciphers, not the disk.
+class NoFlushPlatform : public platform::ForwardingPlatform {
+ public:
+  NoFlushPlatform() : ForwardingPlatform(platform::RealPlatform()) {}
+  platform::SysError Open(const std::string& path, platform::OpenMode mode,
+                          platform::Disposition disposition,
+                          std::unique_ptr<platform::File>* file) override {
+    const platform::SysError error = ForwardingPlatform::Open(path, mode, disposition, file);
+    if (error == platform::syserr::kOk) *file = std::make_unique<NoFlush>(std::move(*file));
+    return error;
+  }
+
+ private:
+  class NoFlush : public platform::ForwardingFile {
+   public:
+    using ForwardingFile::ForwardingFile;
+    platform::SysError Flush() override { return platform::syserr::kOk; }
+  };
+};
+
+void BM_StoreWork(benchmark::State& state) {
+  const bool is_protected = state.range(0) == 1;
+  const bool reads = state.range(1) == 0;
+  NoFlushPlatform disk;
+  const std::string path = std::filesystem::temp_directory_path() /
+                           ("protected_file_bench_work" + std::to_string(is_protected) + ".zph");
+  const char* kPassword = "correct horse";
+  disk.Delete(path);
+  std::string problem;
+  if (is_protected && !store::CreateProtectedStore(disk, path, kPassword, &problem,
+                                                   platform::Argon2Parameters{1, 8, 1})) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  auto open = [&] {
+    std::unique_ptr<store::StoreFile> file;
+    if (!store::StoreFile::Open(disk, path, platform::open_mode::kReadWriteDenyAll,
+                                platform::Disposition::kOpenOrCreate, kPassword, &file)
+             .ok()) {
+      throw std::runtime_error("the store file did not open");
+    }
+    return file;
+  };
+  auto key = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "entry%08d", i);
+    return std::string(text);
+  };
+  const std::string data(150, 'x');
+  {
+    auto file = open();
+    file->BeginWrite();
+    for (int i = 0; i < 20000; ++i) file->Insert(store::StoreEntry(key(i * 2), data));
+    file->Commit();
+  }
+  int next = 0;
+  int64_t items = 0;
+  for (auto _ : state) {
+    auto file = open();
+    if (reads) {
+      std::optional<store::StoreEntry> entry;
+      file->First(&entry);
+      while (entry) {
+        ++items;
+        const std::string at(entry->key());
+        file->Successor(at, &entry);
+      }
+    } else {
+      for (int k = 0; k < 100; ++k, ++items) {
+        file->BeginWrite();
+        const int n = next++;
+        file->Insert(store::StoreEntry(key(2 * (n % 20000) + 1) + std::to_string(n), data));
+        file->Commit();
+      }
+    }
+  }
+  state.SetItemsProcessed(items);
+  disk.Delete(path);
+}
+BENCHMARK(BM_StoreWork)
+    ->ArgNames({"protected", "commits"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
