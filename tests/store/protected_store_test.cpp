@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
+#include "store/diagnostics/integrity_check.h"
 #include "store/pages/store_file.h"
 #include "tests/store/store_fixture.h"
 
@@ -177,6 +179,35 @@ TEST_F(ProtectedStoreTest, ConversionRefusesAndLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(RealBytes("legacy.zph"), legacy);
   EXPECT_FALSE(IsProtected(real_, PathOf("legacy.zph")));
+}
+
+TEST_F(ProtectedStoreTest, DamageBeneathTheLayerIsReportedNotFollowed) {
+  // A damaged sector of a protected file deciphers to 64-byte units of
+  // noise: the store must report it (or find nothing wrong where the noise
+  // fell on unused bytes), never crash or loop.
+  ASSERT_TRUE(Create("vault.zph", "pw"));
+  Fill("vault.zph", "pw", 400);
+  const std::string good = RealBytes("vault.zph");
+  const size_t data = good.size() - platform::ProtectionEnvelope::kSize;
+  int reported = 0;
+  for (size_t k = 0; k < 24; ++k) {
+    std::string damaged = good;
+    const size_t at = platform::ProtectionEnvelope::kSize + (k * 7919 * 64) % data;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
+    {
+      std::unique_ptr<platform::File> file;
+      ASSERT_EQ(real_.Open(PathOf("vault.zph"), platform::open_mode::kReadWriteDenyNone,
+                           platform::Disposition::kCreateAlways, &file),
+                0);
+      Write(file.get(), 0, damaged);
+    }
+    InspectedFile file;
+    Status status = OpenForInspection(real_, PathOf("vault.zph"), "pw", &file);
+    std::vector<std::string> problems;
+    if (status.ok()) status = CheckIntegrity(*file, &problems);
+    reported += !status.ok() || !problems.empty();
+  }
+  EXPECT_GT(reported, 12);
 }
 
 }  // namespace
