@@ -226,7 +226,8 @@ TEST_F(StoreShellTest, CreateProtectMakesAProtectedFileThatInfoDescribes) {
   const std::string json = Write("p.json",
                                  "{\"fields\": [{\"name\": \"S:X\", \"type\": \"LONG\"}], "
                                  "\"owner\": true}");
-  ASSERT_EQ(Run({"create", "--protect", table, json}, "", "pw").status, 0);
+  const Outcome created = Run({"create", "--protect", table, json}, "", "pw");
+  ASSERT_EQ(created.status, 0) << created.err;
   EXPECT_EQ(Run({"import", table}, "{\"S:X\": 5}\n", "pw").status, 0);
   EXPECT_EQ(Run({"dump", table}, "", "pw").out, "{\"S:X\": 5}\n");
   const std::string info = Run({"info", PathOf("p.zph")}, "", "pw").out;
