@@ -5,8 +5,11 @@ set -euo pipefail
 
 # Arguments name further packages (scripts/fuzz.sh asks for clang and its
 # runtime libraries this way).
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libargon2-dev libssl-dev
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
           nlohmann-json3-dev qt6-base-dev fonts-dejavu-core "$@")
+
+# Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
+packages+=(libargon2-dev libssl-dev)
 
 missing=()
 for p in "${packages[@]}"; do
