@@ -28,6 +28,11 @@
 // Rates are records per second, the best of two alternating rounds of each
 // engine (one round of a million records). The machine's disk decides
 // the durable figures: each store commit flushes four times.
+//
+// With VAULTARA_BENCH_FILES=protected every store file is a protected file
+// (AES-256-XTS beneath the store), so that a second run shows what the data
+// cipher costs. Its key derivation is the cheapest Argon2id, made once per
+// file: protected_file_bench measures the calibrated derivation apart.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -54,6 +59,8 @@
 #include "data/statements.h"
 #include "data/transaction_statements.h"
 #include "platform/file.h"
+#include "platform/platform.h"
+#include "store/diagnostics/protected_store.h"
 #include "store/driver/zephyron_driver.h"
 
 namespace {
@@ -64,6 +71,11 @@ constexpr int kDurableOperations = 200;
 constexpr int kRandomReads = 20000;
 constexpr double kMinimumRoundSeconds = 0.25;
 const char kOwner[] = "correct horse battery staple";
+
+bool ProtectedFiles() {
+  const char* kind = std::getenv("VAULTARA_BENCH_FILES");
+  return kind != nullptr && std::strcmp(kind, "protected") == 0;
+}
 
 // ---------------------------------------------------------------------------
 // The records.
@@ -212,6 +224,12 @@ class StoreTable {
 
   void Create() {
     RemoveFile(path_);
+    std::string problem;
+    if (ProtectedFiles() &&
+        !store::CreateProtectedStore(platform::RealPlatform(), path_, kOwner, &problem,
+                                     platform::Argon2Parameters{1, 8, 1})) {
+      Fail(problem);
+    }
     Check(data::Create(fcb_), "CREATE");
   }
   void Open(uint32_t mode = platform::access_mode::kReadWriteDenyNone) {

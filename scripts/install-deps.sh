@@ -8,6 +8,9 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
           nlohmann-json3-dev libcli11-dev qt6-base-dev fonts-dejavu-core "$@")
 
+# Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
+packages+=(libargon2-dev libssl-dev)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

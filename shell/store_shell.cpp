@@ -13,9 +13,10 @@
 #include "shell/json.h"
 #include "shell/record_json.h"
 #include "shell/table_layout.h"
-#include "store/driver/fault_latch.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
+#include "store/diagnostics/protected_store.h"
+#include "store/driver/fault_latch.h"
 #include "store/tables/table_name.h"
 
 namespace vaultara::app {
@@ -64,7 +65,10 @@ const char* StoreShell::Usage() {
          "  tables FILE                     the table names of the file\n"
          "  info FILE                       header, regions, journal and size\n"
          "  schema FILE\\!TABLE              the table's declaration as JSON\n"
-         "  create FILE\\!TABLE DECL.json    create the table from a JSON declaration\n"
+         "  create [--protect] FILE\\!TABLE DECL.json\n"
+         "                                  create the table from a JSON declaration;\n"
+         "                                  --protect makes a new file a protected file\n"
+         "                                  (Argon2id key, AES-256-XTS beneath the store)\n"
          "  dump FILE\\!TABLE [--key NAME]   every record as one JSON line\n"
          "  import FILE\\!TABLE              add the JSON lines of standard input\n"
          "  check FILE                      check the file's integrity\n"
@@ -91,7 +95,10 @@ int StoreShell::Run(const std::string& command, const std::vector<std::string>& 
   if (command == "tables" && wants(1)) return Tables(operands[0]);
   if (command == "info" && wants(1)) return Info(operands[0]);
   if (command == "schema" && wants(1)) return Schema(operands[0]);
-  if (command == "create" && wants(2)) return Create(operands[0], operands[1]);
+  if (command == "create" && wants(2)) return Create(operands[0], operands[1], false);
+  if (command == "create" && wants(3) && operands[0] == "--protect") {
+    return Create(operands[1], operands[2], true);
+  }
   if (command == "dump" && wants(1)) return Dump(operands[0], std::nullopt);
   if (command == "dump" && wants(3) && operands[1] == "--key")
     return Dump(operands[0], operands[2]);
@@ -143,7 +150,15 @@ std::optional<std::string> StoreShell::OwnerFor(const std::string& path) {
     err_ << "zephyron: " << Outside(path) << " is enciphered: " << kGiveOwner << "\n";
     return std::nullopt;
   }
-  return OwnerInside(*owner);
+  std::optional<std::string> inside = OwnerInside(*owner);
+  if (inside && !Unlocked(path, *inside)) inside.reset();
+  return inside;
+}
+
+bool StoreShell::Unlocked(const std::string& path, const std::string& owner) {
+  const platform::ProtectionResult result = store::UnlockProtectedFile(platform_, path, owner);
+  if (!result.ok()) err_ << "zephyron: " << Outside(path) << ": " << result.message << "\n";
+  return result.ok();
 }
 
 int StoreShell::Failure(const std::string& what, const std::string& path,
@@ -285,7 +300,8 @@ int StoreShell::Layout(const std::string& table, TableTarget* target) {
   return kOk;
 }
 
-int StoreShell::Create(const std::string& table, const std::string& declaration_path) {
+int StoreShell::Create(const std::string& table, const std::string& declaration_path,
+                       bool protect) {
   const std::optional<std::string> name = Inside(table);
   const std::optional<std::string> json_path = Inside(declaration_path);
   if (!name || !json_path) return kFailed;
@@ -310,6 +326,17 @@ int StoreShell::Create(const std::string& table, const std::string& declaration_
                      platform::Disposition::kOpenExisting, &existing) != platform::syserr::kOk ||
       existing->Size(&size) != platform::syserr::kOk || size == 0;
   existing.reset();
+  if (protect && !owner_wanted) {
+    err_ << "zephyron: " << declaration_path
+         << ": a protected file needs its owner password: the declaration must say \"owner\": "
+            "true\n";
+    return kFailed;
+  }
+  if (protect && !empty_file && !store::IsProtected(platform_, split.path)) {
+    err_ << "zephyron: " << table
+         << ": the file exists and is not protected; convert it with vaultara-cli protect\n";
+    return kFailed;
+  }
   std::string owner;
   if (!empty_file) {
     const bool enciphered = store::LooksEnciphered(platform_, split.path);
@@ -331,6 +358,15 @@ int StoreShell::Create(const std::string& table, const std::string& declaration_
     const std::optional<std::string> inside = OwnerInside(*given);
     if (!inside) return kFailed;
     owner = *inside;
+    if (protect) {
+      std::string problem;
+      platform_.Delete(split.path);  // an empty file, if any
+      if (!store::CreateProtectedStore(platform_, split.path, owner, &problem,
+                                       protection_parameters_)) {
+        err_ << "zephyron: " << Outside(problem) << "\n";
+        return kFailed;
+      }
+    }
   }
   std::unique_ptr<TableLayout> layout =
       TableLayout::Make(declaration, driver_, *name, owner, &error);

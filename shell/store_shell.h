@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/file_driver.h"
+#include "platform/key_derivation.h"
 #include "platform/platform.h"
 #include "shell/table_layout.h"
 #include "store/pages/status.h"
@@ -27,8 +28,11 @@ namespace vaultara::app {
 //   tables FILE                     the table names, one a line
 //   info FILE                       header, regions, journal, size, tables
 //   schema FILE\!TABLE              the stored declaration as JSON
-//   create FILE\!TABLE DECL.json    creates the table from a JSON declaration
-//                                   (of at most kMaxLineBytes)
+//   create [--protect] FILE\!TABLE DECL.json
+//                                   creates the table from a JSON declaration
+//                                   (of at most kMaxLineBytes); --protect makes
+//                                   a new file a protected file
+//   info FILE also tells a protected file from a legacy one
 //   dump FILE\!TABLE [--key NAME]   every record as a JSON line
 //   import FILE\!TABLE              adds the JSON lines of standard input
 //                                   (a line of more than kMaxLineBytes is
@@ -66,6 +70,11 @@ class StoreShell {
   // The owner password for every file the command touches (UTF-8).
   void set_owner(std::optional<std::string> owner) { owner_ = std::move(owner); }
   void set_prompt(PasswordPrompt prompt) { prompt_ = std::move(prompt); }
+  // The key derivation's cost for files create --protect makes; measured on
+  // this machine unless set (tests set cheap ones).
+  void set_protection_parameters(std::optional<platform::Argon2Parameters> parameters) {
+    protection_parameters_ = parameters;
+  }
 
   // Runs one command with its operands and returns the exit status.
   int Run(const std::string& command, const std::vector<std::string>& operands);
@@ -77,7 +86,7 @@ class StoreShell {
   int Tables(const std::string& file);
   int Info(const std::string& file);
   int Schema(const std::string& table);
-  int Create(const std::string& table, const std::string& declaration_path);
+  int Create(const std::string& table, const std::string& declaration_path, bool protect);
   int Dump(const std::string& table, const std::optional<std::string>& key);
   int Import(const std::string& table);
   int Check(const std::string& file);
@@ -115,6 +124,9 @@ class StoreShell {
   // The owner password to use for the store file at path (Windows-1252);
   // nullopt (reported) when the file is enciphered and no password is known.
   std::optional<std::string> OwnerFor(const std::string& path);
+  // Whether owner opens the file at path, when it is a protected file;
+  // reports what is wrong (its envelope or the password) when not.
+  bool Unlocked(const std::string& path, const std::string& owner);
   // The store file a command names and its owner password; false (already
   // reported) when either cannot be had.
   bool FileAndOwner(const std::string& file, std::string* path, std::string* owner);
@@ -134,6 +146,7 @@ class StoreShell {
   std::ostream& err_;
   std::optional<std::string> owner_;
   PasswordPrompt prompt_;
+  std::optional<platform::Argon2Parameters> protection_parameters_;
 };
 
 }  // namespace vaultara::app

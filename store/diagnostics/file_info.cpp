@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "data/error_texts.h"
+#include "platform/protected_file.h"
 #include "store/pages/byte_order.h"
 #include "store/pages/cipher.h"
 #include "store/pages/ciphered_file.h"
@@ -28,6 +29,7 @@ bool ReadHeaderBytes(platform::Platform& platform, const std::string& path,
   }
   if (size != nullptr && os_file->Size(size) != platform::syserr::kOk) return false;
   while (!password.empty() && password.back() == ' ') password.remove_suffix(1);
+  if (!platform::OpenProtection(password, &os_file).ok()) return false;
   std::optional<CipherKey> key;
   if (!password.empty()) key.emplace(CipherKey::FromPassword(password));
   CipheredFile file(std::move(os_file), std::move(key));
@@ -51,7 +53,21 @@ Status OpenForInspection(platform::Platform& platform, const std::string& path,
   return Status::Ok();
 }
 
+bool IsProtected(platform::Platform& platform, const std::string& path,
+                 platform::ProtectionEnvelope* envelope, platform::ProtectionResult* problem) {
+  std::unique_ptr<platform::File> os_file;
+  if (platform.Open(path, kReadOnly, platform::Disposition::kOpenExisting, &os_file) !=
+      platform::syserr::kOk) {
+    return false;
+  }
+  platform::ProtectionResult result;
+  const bool found = platform::ReadProtectionEnvelope(*os_file, envelope, &result);
+  if (problem != nullptr) *problem = result;
+  return found;
+}
+
 bool LooksEnciphered(platform::Platform& platform, const std::string& path) {
+  if (IsProtected(platform, path)) return true;
   uint8_t bytes[format::kHeaderSize];
   if (!ReadHeaderBytes(platform, path, {}, bytes, nullptr)) return false;
   return !StoreHeader::Decode(bytes).HasSignature();
@@ -114,6 +130,8 @@ Status ReadFileInfo(platform::Platform& platform, const std::string& path,
     info->header = StoreHeader::Decode(bytes);
   }
   info->enciphered = LooksEnciphered(platform, path);
+  platform::ProtectionEnvelope envelope;
+  if (IsProtected(platform, path, &envelope)) info->protection = envelope;
   file->EndOperation();
   for (int c = format::kMinClass; c <= format::kMaxClass; ++c) {
     const uint32_t start = info->header.region_start[c];
@@ -140,6 +158,17 @@ std::string FormatFileInfo(const FileInfo& info) {
   std::ostringstream out;
   out << "file size: " << info.file_size << "\n";
   out << "enciphered: " << (info.enciphered ? "yes" : "no") << "\n";
+  if (info.protection) {
+    const platform::Argon2Parameters& a = info.protection->argon2;
+    out << "protection: protected file (version " << info.protection->version << ")\n";
+    out << "key derivation: Argon2id, " << a.memory_kib / 1024 << " MiB, " << a.iterations
+        << (a.iterations == 1 ? " pass, " : " passes, ") << a.lanes
+        << (a.lanes == 1 ? " lane" : " lanes") << "\n";
+    out << "data cipher: " << platform::ProtectionEnvelope::kCipherName << ", "
+        << platform::ProtectionEnvelope::kDataUnit << "-byte units\n";
+  } else {
+    out << "protection: none (legacy file: the store's own cipher only)\n";
+  }
   out << "signature: " << std::string(h.signature.begin(), h.signature.end()) << "\n";
   out << "last identifier: " << LoadBigU32(h.identifier.data()) << "\n";
   out << "change counter: " << h.change_counter << "\n";

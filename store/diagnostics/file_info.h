@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/protection_envelope.h"
 #include "store/locks/file_locks.h"
 #include "store/pages/error_code_of.h"
 #include "store/pages/status.h"
@@ -44,9 +46,15 @@ class InspectedFile {
 Status OpenForInspection(platform::Platform& platform, const std::string& path,
                          std::string_view password, InspectedFile* file);
 
-// Whether the file at path has a header that is not readable without a
-// password: it is at least a header long and the signature is missing from
-// its plain bytes. False for a missing or empty file.
+// Whether the file at path begins with a protection envelope; *envelope
+// receives it and *problem what is wrong with it (both optional).
+bool IsProtected(platform::Platform& platform, const std::string& path,
+                 platform::ProtectionEnvelope* envelope = nullptr,
+                 platform::ProtectionResult* problem = nullptr);
+
+// Whether the file at path is not readable without a password: a protected
+// file, or one at least a header long whose plain bytes lack the signature.
+// False for a missing or empty file.
 bool LooksEnciphered(platform::Platform& platform, const std::string& path);
 
 // One table of a file: its name (upper case, as stored) and number.
@@ -76,10 +84,11 @@ struct FileInfo {
     StoredTable table;
     uint32_t records = 0;  // the data counter
   };
-  uint64_t file_size = 0;
+  uint64_t file_size = 0;  // on disk, a protected file's envelope included
   bool enciphered = false;
-  StoreHeader header;           // as it stands at offset 0
-  std::vector<Region> regions;  // the non-empty ones, in class order
+  std::optional<platform::ProtectionEnvelope> protection;  // of a protected file
+  StoreHeader header;                                      // as it stands at offset 0
+  std::vector<Region> regions;                             // the non-empty ones, in class order
   uint32_t end_of_page_area = 0;
   std::vector<Table> tables;
 };

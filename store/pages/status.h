@@ -21,7 +21,9 @@ class Status {
   // An operating-system error (platform numbering).
   static Status SystemError(platform::SysError error) { return Status(Kind::kSystemError, error); }
   // The header is short or does not carry the signature (also: wrong password).
-  static Status NotStoreFile() { return Status(Kind::kNotStoreFile, 0); }
+  // A protected file that cannot be opened is one too, its number being the
+  // platform::ProtectionProblem.
+  static Status NotStoreFile(int reason = 0) { return Status(Kind::kNotStoreFile, reason); }
 
   bool ok() const { return kind_ == Kind::kOk; }
   Kind kind() const { return kind_; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/protected_file.h"
 #include "store/pages/byte_order.h"
 #include "store/pages/format.h"
 #include "store/pages/page_allocator.h"
@@ -42,6 +43,11 @@ Status StoreFile::Open(platform::Platform& platform, const std::string& path,
   std::unique_ptr<platform::File> os_file;
   const platform::SysError error = platform.Open(path, mode, disposition, &os_file);
   if (error != platform::syserr::kOk) return Status::SystemError(error);
+  // A protected file is presented through its layer from here on; a wrong
+  // password or a damaged envelope is no store file, as a wrong password of
+  // the store's own cipher is, with the reason in the status number.
+  const platform::ProtectionResult protection = platform::OpenProtection(password, &os_file);
+  if (!protection.ok()) return Status::NotStoreFile(static_cast<int>(protection.problem));
   std::optional<CipherKey> key;
   if (!password.empty()) key.emplace(CipherKey::FromPassword(password));
   std::unique_ptr<StoreFile> file(
@@ -51,6 +57,11 @@ Status StoreFile::Open(platform::Platform& platform, const std::string& path,
   if (!status.ok()) return status;
   *out = std::move(file);
   return Status::Ok();
+}
+
+const platform::ProtectionEnvelope* StoreFile::protection() {
+  const auto* layer = dynamic_cast<const platform::ProtectedFile*>(&file_.file());
+  return layer != nullptr ? &layer->envelope() : nullptr;
 }
 
 // ---- Operations --------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/protection_envelope.h"
 #include "store/pages/ciphered_file.h"
 #include "store/pages/entry_tree.h"
 #include "store/pages/journal.h"
@@ -33,7 +34,10 @@ class StoreFile : private PageSource {
   // Opens (or, with a creating disposition, creates) the file at path. An
   // empty password means the file is not enciphered. A file of length 0 is a
   // new empty store; a header that is short or lacks the signature (which is
-  // also what a wrong password gives) is Status::NotStoreFile().
+  // also what a wrong password gives) is Status::NotStoreFile(). A protected
+  // file (one that begins with a protection envelope) is opened through its
+  // layer with the same password; a problem with its envelope or password is
+  // Status::NotStoreFile(problem) (platform::ProtectionProblem).
   static Status Open(platform::Platform& platform, const std::string& path, platform::OpenMode mode,
                      platform::Disposition disposition, std::string_view password,
                      std::unique_ptr<StoreFile>* file, LockProtocol& locks = NoLocks());
@@ -119,6 +123,8 @@ class StoreFile : private PageSource {
   // The header as this file currently sees it.
   const StoreHeader& header() const { return header_; }
   const std::string& path() const { return path_; }
+  // The envelope of a protected file; nullptr for a legacy file.
+  const platform::ProtectionEnvelope* protection();
   // Counts changes to the tree and cache drops (for cursors).
   uint64_t version() const { return tree_.version(); }
   EntryTree& tree() { return tree_; }

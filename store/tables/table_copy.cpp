@@ -2,6 +2,7 @@
 // addresses a table inside a file, else table by table with every record
 // renumbered into the target file.
 #include "data/error_texts.h"
+#include "platform/protected_file.h"
 #include "store/pages/entry_cursor.h"
 #include "store/pages/store_file.h"
 #include "store/tables/table_handle.h"
@@ -90,6 +91,20 @@ int32_t TableHandle::PrepareCopy(const std::string& target, bool rename, CopyTar
     const int32_t error = Open(rename || into_own_file ? platform::access_mode::kReadWriteDenyNone
                                                        : platform::access_mode::kReadDenyNone);
     if (error != err::kNone) return error;
+  }
+  // A table copied out of a protected file into a new file stays protected:
+  // the new file gets an envelope of its own (its own salt, the source's
+  // derivation cost) before the store makes it.
+  std::string_view owner = owner_.str();
+  while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
+  if (const platform::ProtectionEnvelope* envelope = file().protection();
+      envelope != nullptr && !owner.empty() && !platform_.Exists(copy->to.path)) {
+    const platform::SysError made =
+        platform::CreateProtectedFile(platform_, copy->to.path, owner, envelope->argon2);
+    if (made != platform::syserr::kOk) {
+      if (copy->opened_here) Close();
+      return ErrorOf(Status::SystemError(made));
+    }
   }
   const int32_t error =
       AcquireFile(copy->to, {platform::Access::kReadWrite, platform::Share::kDenyNone},

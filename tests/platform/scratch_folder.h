@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/platform/protecting_platform.h"
 
 namespace vaultara::platform {
 
@@ -54,7 +55,8 @@ class ScratchFolder : public ::testing::Test {
     ASSERT_EQ(written, data.size());
   }
 
-  Platform& platform_ = RealPlatform();
+  // The real platform, or protected files over it (TestFilesPlatform).
+  Platform& platform_ = TestFilesPlatform();
   std::string folder_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/data_dictionary.h"
 #include "data/statements.h"
+#include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -29,6 +30,7 @@ class StoreShellTest : public platform::ScratchFolder {
     std::ostringstream out, err;
     StoreShell shell(platform_, store::TheZephyronDriver(), in, out, err);
     shell.set_owner(owner);
+    shell.set_protection_parameters(platform::kCheapArgon2);
     if (prompt_) shell.set_prompt(prompt_);
     const std::vector<std::string> operands(args.begin() + 1, args.end());
     const int status = shell.Run(args[0], operands);
@@ -217,6 +219,54 @@ TEST_F(StoreShellTest, ErrorsNameTheStoreErrorAndAWrongPassword) {
   EXPECT_EQ(Run({"remove", Table("t.zph", "moved")}, "", "pw").status, 0);
   EXPECT_FALSE(platform_.Exists(PathOf("t.zph")));
   EXPECT_EQ(Run({"check", PathOf("s.zph")}, "", "pw").out, "ok\n");
+}
+
+TEST_F(StoreShellTest, CreateProtectMakesAProtectedFileThatInfoDescribes) {
+  const std::string table = Table("p.zph", "secret");
+  const std::string json = Write("p.json",
+                                 "{\"fields\": [{\"name\": \"S:X\", \"type\": \"LONG\"}], "
+                                 "\"owner\": true}");
+  const Outcome created = Run({"create", "--protect", table, json}, "", "pw");
+  ASSERT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(Run({"import", table}, "{\"S:X\": 5}\n", "pw").status, 0);
+  EXPECT_EQ(Run({"dump", table}, "", "pw").out, "{\"S:X\": 5}\n");
+  const std::string info = Run({"info", PathOf("p.zph")}, "", "pw").out;
+  EXPECT_NE(info.find("protection: protected file (version 1)\n"
+                      "key derivation: Argon2id, 0 MiB, 1 pass, 1 lane\n"
+                      "data cipher: aes-256-xts, 64-byte units\n"),
+            std::string::npos)
+      << info;
+  EXPECT_EQ(Run({"check", PathOf("p.zph")}, "", "pw").out, "ok\n");
+  // A table copied into a new file keeps its protection.
+  EXPECT_EQ(Run({"copy", table, Table("c.zph", "copied")}, "", "pw").status, 0);
+  EXPECT_TRUE(store::IsProtected(platform_, PathOf("c.zph")));
+  EXPECT_EQ(Run({"dump", Table("c.zph", "copied")}, "", "pw").out, "{\"S:X\": 5}\n");
+
+  // A wrong password is named by the key check, a damaged envelope as such.
+  EXPECT_EQ(Run({"dump", table}, "", "PW").err,
+            "zephyron: " + PathOf("p.zph") + ": wrong password\n");
+  {
+    std::unique_ptr<platform::File> file =
+        ScratchFolder::OpenOrFail("p.zph", platform::open_mode::kReadWriteDenyNone);
+    ScratchFolder::Write(file.get(), 40, "x");
+  }
+  EXPECT_EQ(Run({"info", PathOf("p.zph")}, "", "pw").err,
+            "zephyron: " + PathOf("p.zph") + ": the file's protection envelope is damaged\n");
+
+  // Legacy files stay as they are: create --protect does not convert them.
+  ASSERT_EQ(Run({"create", Table("l.zph", "a"), json}, "", "pw").status, 0);
+  EXPECT_NE(Run({"info", PathOf("l.zph")}, "", "pw").out.find("protection: none (legacy"),
+            std::string::npos);
+  EXPECT_NE(Run({"create", "--protect", Table("l.zph", "b"), json}, "", "pw")
+                .err.find("exists and is not protected"),
+            std::string::npos);
+  const std::string plain = Write("plain.json",
+                                  "{\"fields\": [{\"name\": \"S:X\", \"type\": \"LONG\"}], "
+                                  "\"owner\": false}");
+  EXPECT_NE(Run({"create", "--protect", Table("n.zph", "a"), plain}, "", "pw")
+                .err.find("needs its owner password"),
+            std::string::npos);
+  EXPECT_FALSE(platform_.Exists(PathOf("n.zph")));
 }
 
 TEST_F(StoreShellTest, ImportRefusesWhatItCannotHoldAndStoresNothingOfThatLine) {

@@ -87,9 +87,10 @@ class StatementCrashSweepTest : public WorkloadFixture {
   // each step, and how many flushes come before each write.
   void Record() {
     RestoreFiles();
-    CallLog log(unflushed_);
+    CallLog log(beneath_);
     platform::FaultInjection counting(log);
-    ZephyronDriver driver(counting);
+    platform::TestFilesOver files(counting);
+    ZephyronDriver driver(files.platform());
     WorkloadTables tables(driver, folder_);
     ASSERT_EQ(tables.Open(), 0);
     for (const WorkloadStep& step : workload_.steps()) {
@@ -141,9 +142,10 @@ class StatementCrashSweepTest : public WorkloadFixture {
     Restore(before_[from]);
     *completed_ = static_cast<int>(from);
     return platform::ExitStatusOf([&] {
-      platform::FaultInjection faults(unflushed_);
+      platform::FaultInjection faults(beneath_);
       faults.SimulatePowerLoss(power_loss, seed);
-      ZephyronDriver driver(faults);
+      platform::TestFilesOver files(faults);
+      ZephyronDriver driver(files.platform());
       WorkloadTables tables(driver, folder_);
       if (tables.Open() != 0) return 9;
       if (write) {

@@ -42,13 +42,14 @@ class StatementIoErrorSweepTest : public WorkloadFixture {
   // statements that failed.
   int RunWithFault(Fault fault, uint64_t n) {
     RestoreFiles();
-    platform::FaultInjection faults(unflushed_);
+    platform::FaultInjection faults(beneath_);
+    platform::TestFilesOver files(faults);
     if (fault == Fault::kWrite) faults.FailWrite(n);
     if (fault == Fault::kFlush) faults.FailFlush(n);
     if (fault == Fault::kDiskFull) faults.ShortWritesFrom(n);
     int failures = 0;
     {
-      ZephyronDriver driver(faults);
+      ZephyronDriver driver(files.platform());
       WorkloadTables tables(driver, folder_);
       EXPECT_EQ(tables.Open(), 0);
       for (size_t s = 0; s < workload_.steps().size(); ++s) {
@@ -82,9 +83,10 @@ class StatementIoErrorSweepTest : public WorkloadFixture {
 
 TEST_F(StatementIoErrorSweepTest, AFailedStatementLeavesTheFilesAsTheyWere) {
   RestoreFiles();
-  platform::FaultInjection counting(unflushed_);
+  platform::FaultInjection counting(beneath_);
+  platform::TestFilesOver files(counting);
   {
-    ZephyronDriver driver(counting);
+    ZephyronDriver driver(files.platform());
     WorkloadTables tables(driver, folder_);
     ASSERT_EQ(tables.Open(), 0);
     for (const WorkloadStep& step : workload_.steps()) ASSERT_EQ(tables.Apply(step), 0);

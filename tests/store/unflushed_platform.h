@@ -6,6 +6,7 @@
 
 #include "platform/forwarding.h"
 #include "platform/platform.h"
+#include "tests/platform/protecting_platform.h"
 
 namespace vaultara::store {
 
@@ -18,7 +19,9 @@ class UnflushedPlatform : public platform::ForwardingPlatform {
  public:
   using SysError = platform::SysError;
 
-  UnflushedPlatform() : ForwardingPlatform(platform::RealPlatform()) {}
+  // Over the tests' files (TestFilesPlatform), or over base.
+  explicit UnflushedPlatform(platform::Platform& base = platform::TestFilesPlatform())
+      : ForwardingPlatform(base) {}
 
   SysError Open(const std::string& path, platform::OpenMode mode, platform::Disposition disposition,
                 std::unique_ptr<platform::File>* file) override {

@@ -106,6 +106,9 @@ class WorkloadFixture : public StoreFixture {
   // The platform the workload's writers use (flushes skipped: see
   // UnflushedPlatform).
   UnflushedPlatform unflushed_;
+  // The disk beneath a test's faults: protected files, when the tests run
+  // over them, lie above the faults (platform::TestFilesOver).
+  UnflushedPlatform beneath_{platform::RealPlatform()};
   Workload workload_{kSteps};
   std::string vault_;
   std::string journal_;

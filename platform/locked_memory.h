@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vaultara::platform {
+
+// Memory for keys: whole pages of their own, locked into RAM (mlock) so they
+// never reach a swap file, and left out of core dumps (MADV_DONTDUMP). The
+// bytes are wiped before the pages are given back. When the system refuses
+// to lock more memory (RLIMIT_MEMLOCK) the pages are still kept out of core
+// dumps and wiped; locked() tells which. Move-only.
+class LockedMemory {
+ public:
+  // size bytes, zero-filled; throws std::bad_alloc when no pages are to be had.
+  explicit LockedMemory(size_t size);
+  ~LockedMemory();
+  LockedMemory(LockedMemory&& other) noexcept;
+  LockedMemory& operator=(LockedMemory&& other) noexcept;
+  LockedMemory(const LockedMemory&) = delete;
+  LockedMemory& operator=(const LockedMemory&) = delete;
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool locked() const { return locked_; }
+
+ private:
+  void Release();
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;
+  bool locked_ = false;
+};
+
+}  // namespace vaultara::platform

@@ -1,0 +1,191 @@
+#include "store/diagnostics/protected_store.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/protected_file.h"
+#include "store/diagnostics/file_info.h"
+#include "store/diagnostics/integrity_check.h"
+
+namespace vaultara::store {
+
+namespace {
+
+std::string_view Trimmed(std::string_view owner) {
+  while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
+  return owner;
+}
+
+std::string SystemText(platform::SysError error) {
+  switch (error) {
+    case platform::syserr::kFileNotFound:
+    case platform::syserr::kPathNotFound:
+      return "not found";
+    case platform::syserr::kFileExists:
+      return "exists already";
+    case platform::syserr::kSharingViolation:
+    case platform::syserr::kAccessDenied:
+      return "in use by another program, or not allowed";
+    case platform::syserr::kDiskFull:
+      return "the disk is full";
+    default:
+      return "system error " + std::to_string(error);
+  }
+}
+
+std::string StatusText(const Status& status) {
+  switch (status.kind()) {
+    case Status::Kind::kOk:
+      return "ok";
+    case Status::Kind::kNotStoreFile:
+      return "wrong owner password, or not a store file";
+    case Status::Kind::kSystemError:
+      return SystemText(status.number());
+    case Status::Kind::kFault:
+      return "damaged (internal status " + std::to_string(status.number()) + ")";
+  }
+  return "failed";
+}
+
+// Opens path for inspection and runs the integrity check into *problems; a
+// sentence for what stops it.
+std::optional<std::string> CheckStore(platform::Platform& platform, const std::string& path,
+                                      std::string_view owner, std::vector<std::string>* problems) {
+  InspectedFile file;
+  Status status = OpenForInspection(platform, path, owner, &file);
+  if (status.ok()) status = CheckIntegrity(*file, problems);
+  if (!status.ok()) return StatusText(status);
+  return std::nullopt;
+}
+
+// Copies the source's bytes into the protected file and reads them back.
+std::optional<std::string> CopyInto(platform::File& source, platform::File& target) {
+  uint64_t size = 0;
+  if (const platform::SysError error = source.Size(&size); error != platform::syserr::kOk) {
+    return "the file cannot be read: " + SystemText(error);
+  }
+  constexpr size_t kChunk = size_t{64} * 1024;
+  std::vector<uint8_t> chunk(kChunk);
+  std::vector<uint8_t> back(kChunk);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint64_t at = 0; at < size; at += kChunk) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, size - at));
+      size_t got = 0;
+      if (source.ReadAt(at, chunk.data(), n, &got) != platform::syserr::kOk || got != n) {
+        return "the file cannot be read";
+      }
+      if (pass == 0) {
+        size_t written = 0;
+        const platform::SysError error = target.WriteAt(at, chunk.data(), n, &written);
+        if (error != platform::syserr::kOk || written != n) {
+          return "the protected copy cannot be written: " + SystemText(error);
+        }
+      } else if (target.ReadAt(at, back.data(), n, &got) != platform::syserr::kOk || got != n ||
+                 !std::equal(chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n),
+                             back.begin())) {
+        return "the protected copy does not read back as written";
+      }
+    }
+    if (pass == 0) {
+      if (const platform::SysError error = target.Flush(); error != platform::syserr::kOk) {
+        return "the protected copy cannot be flushed: " + SystemText(error);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool CreateProtectedStore(platform::Platform& platform, const std::string& path,
+                          std::string_view owner, std::string* problem,
+                          std::optional<platform::Argon2Parameters> parameters) {
+  owner = Trimmed(owner);
+  if (owner.empty()) {
+    *problem = "a protected file needs a password";
+    return false;
+  }
+  const platform::SysError error = platform::CreateProtectedFile(platform, path, owner, parameters);
+  if (error != platform::syserr::kOk) {
+    *problem = path + ": " + SystemText(error);
+    return false;
+  }
+  return true;
+}
+
+platform::ProtectionResult UnlockProtectedFile(platform::Platform& platform,
+                                               const std::string& path, std::string_view owner) {
+  platform::ProtectionEnvelope envelope;
+  platform::ProtectionResult result;
+  if (!IsProtected(platform, path, &envelope, &result) || !result.ok()) return result;
+  std::shared_ptr<const platform::ProtectionKeys> keys;
+  return platform::UnlockProtection(Trimmed(owner), envelope, &keys);
+}
+
+bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std::string_view owner,
+                      const ProtectOptions& options, std::string* problem) {
+  owner = Trimmed(owner);
+  auto fail = [&](const std::string& why) {
+    *problem = path + ": " + why;
+    return false;
+  };
+  if (owner.empty()) return fail("a protected file needs a password");
+  if (IsProtected(platform, path)) return fail("the file is protected already");
+  if (!LooksEnciphered(platform, path)) {
+    return fail("the file has no owner password; only an enciphered store file is protected");
+  }
+  // Nobody may write the file from here until it has been replaced.
+  std::unique_ptr<platform::File> source;
+  const platform::OpenMode deny_write{platform::Access::kRead, platform::Share::kDenyWrite};
+  if (const platform::SysError error =
+          platform.Open(path, deny_write, platform::Disposition::kOpenExisting, &source);
+      error != platform::syserr::kOk) {
+    return fail(SystemText(error));
+  }
+  std::vector<std::string> problems;
+  if (const auto bad = CheckStore(platform, path, owner, &problems)) return fail(*bad);
+
+  const std::string copy_path = path + ".protecting";
+  if (platform.Exists(copy_path)) platform.Delete(copy_path);  // left by a failed conversion
+  if (!CreateProtectedStore(platform, copy_path, owner, problem, options.parameters)) {
+    return false;
+  }
+  auto fail_and_remove = [&](const std::string& why) {
+    platform.Delete(copy_path);
+    return fail(why);
+  };
+  {
+    std::unique_ptr<platform::File> target;
+    platform::SysError error = platform.Open(copy_path, platform::open_mode::kReadWriteDenyAll,
+                                             platform::Disposition::kOpenExisting, &target);
+    if (error == platform::syserr::kOk && !platform::OpenProtection(owner, &target).ok()) {
+      error = platform::syserr::kInvalidData;
+    }
+    if (error != platform::syserr::kOk) return fail_and_remove(SystemText(error));
+    if (const auto bad = CopyInto(*source, *target)) return fail_and_remove(*bad);
+  }
+  std::vector<std::string> copy_problems;
+  if (const auto bad = CheckStore(platform, copy_path, owner, &copy_problems)) {
+    return fail_and_remove("the protected copy cannot be opened: " + *bad);
+  }
+  if (copy_problems != problems) {
+    return fail_and_remove("the protected copy does not check as the file does");
+  }
+  source.reset();
+
+  const std::string aside = options.backup_path ? *options.backup_path : path + ".unprotected";
+  if (const platform::SysError error = platform.Rename(path, aside);
+      error != platform::syserr::kOk) {
+    return fail_and_remove("cannot be moved to " + aside + ": " + SystemText(error));
+  }
+  if (const platform::SysError error = platform.Rename(copy_path, path);
+      error != platform::syserr::kOk) {
+    platform.Rename(aside, path);
+    return fail_and_remove("the protected copy cannot take its place: " + SystemText(error));
+  }
+  if (!options.backup_path) platform.Delete(aside);
+  return true;
+}
+
+}  // namespace vaultara::store
