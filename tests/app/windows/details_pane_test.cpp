@@ -22,8 +22,9 @@ constexpr int kPane = 1;
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
+  for (size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1) {
     lines.push_back(text.substr(start, at - start));
+    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
   }
   lines.push_back(text.substr(start));
   return lines;
@@ -109,8 +110,8 @@ TEST_F(DetailsPaneTest, ValuesLineUpInOneColumnAndContinuationLinesAreIndented) 
   const std::vector<std::string> lines = Lines(pane_.Text());
   ASSERT_EQ(lines.size(), 10u) << pane_.Text();
   const std::string indent(pane_.TabCount(), '\t');
-  EXPECT_EQ(lines[1], indent + "Springfield");
-  EXPECT_EQ(lines[2], indent + "Utopia");
+  EXPECT_EQ(lines[2], indent + "Springfield");
+  EXPECT_EQ(lines[3], indent + "Utopia");
   EXPECT_EQ(lines[9], indent + "second");
   for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
     EXPECT_EQ(ValueColumn(lines[i]), column) << i << ": " << lines[i];
@@ -128,8 +129,7 @@ TEST_F(DetailsPaneTest, ALabelEndingExactlyOnATabStopStillReachesTheColumn) {
   const int stop = window_->TextWidth("11111111");
   std::vector<std::string> labels;
   for (std::string label = "1"; window_->TextWidth(label + ":") <= 3 * stop + 2; label += "1") {
-    labels.push_back(label + ":");
-    labels.push_back(label + "i:");
+    for (const char* tail : {":", "l:", "ll:"}) labels.push_back(label + tail);
   }
   for (const std::string& label : labels) pane_.AddFieldLine(label, "", Field("VEN:NAME"));
   pane_.FinishLayout();

@@ -192,18 +192,18 @@ TEST_F(LoginWindowTest, AFolderThatCannotBeCreatedIsReportedAndTheRestNotTried) 
 TEST_F(LoginWindowTest, TenRecentFilesAreOfferedAndAllAreWrittenBack) {
   for (int i = 1; i <= 11; ++i) login_->SetRecent(i, PathOf("f" + std::to_string(i) + ".vapwd"));
   // The list offers File1 to File10; the third row is chosen and opened.
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> rows;
   std::string shown;
   backend_.DropDown(L::kFileName).Then([&](ui::Window& w) {
-    rows = HeadlessBackend::Cells(w, L::kFileName);
-    (void)w;
+    const ui::ListControl& list = *w.List(L::kFileName);
+    for (int32_t row = 1; row <= list.RowCount(); ++row) rows.push_back(list.FieldText(row, 1));
   });
   backend_.Key(key::kDown).Key(key::kDown).Key(key::kEnter);
   Look(&shown).Key(key::kTab).Key(key::kTab).Type("pw").Click(L::kOk);
   EXPECT_TRUE(login_->Run());
   ASSERT_EQ(rows.size(), 10u);
-  EXPECT_EQ(rows[0][0], PathOf("f1.vapwd"));
-  EXPECT_EQ(rows[9][0], PathOf("f10.vapwd"));
+  EXPECT_EQ(rows[0], PathOf("f1.vapwd"));
+  EXPECT_EQ(rows[9], PathOf("f10.vapwd"));
   EXPECT_EQ(shown, PathOf("f3.vapwd"));
   const std::vector<std::string> moved = {"f3", "f1", "f2", "f4",  "f5", "f6",
                                           "f7", "f8", "f9", "f10", "f11"};
@@ -276,7 +276,7 @@ TEST_F(LoginWindowTest, AClearedFileNameIsRequiredAndGainsNoExtension) {
   EXPECT_EQ(focus, L::kFileName);
   EXPECT_TRUE(backend_.messages().empty());
   EXPECT_FALSE(fs::exists(PathOf(".vapwd")));
-  EXPECT_TRUE(fs::is_empty(PathOf("config")) || !fs::exists(PathOf("config")));
+  EXPECT_FALSE(fs::exists(PathOf("config")));
 }
 
 }  // namespace
