@@ -182,13 +182,11 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
 int HeadlessBackend::TextWidth(const std::string& /*family*/, int /*points*/,
                                const std::string& text) const {
   int width = 0;
+  const std::string_view narrow = "il!|.,:;'";
+  const std::string_view slim = " fjrtI";
+  const std::string_view wide = "mwMW";
   for (const char c : text) {
-    const std::string_view narrow = "il!|.,:;'";
-    const std::string_view slim = " fjrtI";
-    const std::string_view wide = "mwMW";
-    if (c >= '0' && c <= '9') {
-      width += 6;
-    } else if (narrow.find(c) != std::string_view::npos) {
+    if (narrow.find(c) != std::string_view::npos) {
       width += 2;
     } else if (slim.find(c) != std::string_view::npos) {
       width += 3;
@@ -199,7 +197,7 @@ int HeadlessBackend::TextWidth(const std::string& /*family*/, int /*points*/,
     } else if (c >= 'a' && c <= 'z') {
       width += 5;
     } else {
-      width += 6;
+      width += 6;  // digits and the rest
     }
   }
   return width;
