@@ -9,6 +9,7 @@
 #include "app/windows/login_window.h"
 #include "data/error_state.h"
 #include "platform/profile_strings.h"
+#include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/framework/data/password_file.h"
 #include "tests/platform/scratch_folder.h"
@@ -46,16 +47,17 @@ class LoginSetup {
     platform::WriteProfileString(platform::RealPlatform(), settings, "MRU",
                                  "File" + std::to_string(position), file_name);
   }
-  // Whether the categories table of the file opens with that password.
-  bool Opens(const std::string& file_name, const std::string& password) {
-    file->dictionary.SetPasswordFile(file_name);
-    file->dictionary.SetMasterPassword(password);
-    file->typ.Create = false;
-    const bool opened = file->typ.OpenQuietly() == framework::LevelBenign;
-    if (opened) file->typ.Close();
-    file->typ.Create = true;
-    data::ClearErrors();
-    return opened;
+  // The tables the file holds, looked at from outside the program, or
+  // "unreadable" when the password does not open it.
+  std::string StoredTables(const std::string& file_name, const std::string& password) {
+    store::InspectedFile inspected;
+    if (!store::OpenForInspection(platform::RealPlatform(), file_name, password, &inspected).ok())
+      return "unreadable";
+    std::vector<store::StoredTable> tables;
+    if (!store::ListTables(*inspected, &tables).ok()) return "unreadable";
+    std::string names;
+    for (const store::StoredTable& table : tables) names += (names.empty() ? "" : " ") + table.name;
+    return names;
   }
   std::string Global(const std::array<char, 255>& text) const {
     std::string s(text.begin(), text.end());

@@ -99,8 +99,8 @@ TEST_F(LoginWindowTest, FirstStartOffersTheDefaultFileAndCreatesItWithThePasswor
   EXPECT_EQ(login_->Global(login_->file->dictionary.globals.password_file_name), expected);
   EXPECT_EQ(login_->Recent(1), expected);
   EXPECT_EQ(login_->Recent(2), "");
-  EXPECT_TRUE(login_->Opens(expected, "first secret"));
-  EXPECT_FALSE(login_->Opens(expected, "First secret"));
+  EXPECT_EQ(login_->StoredTables(expected, "first secret"), "TYPES");
+  EXPECT_EQ(login_->StoredTables(expected, "First secret"), "unreadable");
 }
 
 TEST_F(LoginWindowTest, EveryFailedOpenSaysInvalidPasswordAndTheWindowStays) {
