@@ -109,13 +109,11 @@ void LoginWindow::OnWindowOpened() {
   if (recent_queue_.Count() == 0) {
     std::string folder;
     platform_.CurrentDirectory(&folder);
-    const std::string name = folder + "/default.vapwd";
-    std::fill(recent_buffer_.begin(), recent_buffer_.end(), ' ');
-    std::copy_n(name.begin(), std::min(name.size(), kFileNameSize), recent_buffer_.begin());
+    SetRecentEntry(folder + "/default.vapwd");
     recent_queue_.Append();
   }
   recent_queue_.FetchAt(1);
-  file_name_ = Trimmed(std::string(recent_buffer_.begin(), recent_buffer_.end()));
+  file_name_ = RecentEntry();
   Wipe(password_);
   FirstField = kPassword;
   Win->Display();
@@ -200,32 +198,36 @@ void LoginWindow::TryOpen() {
 void LoginWindow::LoadRecentFiles() {
   recent_queue_.RemoveAll();
   for (const std::string& file : recent_.Load()) {
-    std::fill(recent_buffer_.begin(), recent_buffer_.end(), ' ');
-    std::copy_n(file.begin(), std::min(file.size(), kFileNameSize), recent_buffer_.begin());
+    SetRecentEntry(file);
     recent_queue_.Append();
   }
 }
 
 void LoginWindow::SaveRecentFiles() {
-  auto entry = [this] {
-    return Trimmed(std::string(recent_buffer_.begin(), recent_buffer_.end()));
-  };
   for (int32_t i = 1; i <= recent_queue_.Count(); ++i) {
     recent_queue_.FetchAt(i);
-    if (entry() == file_name_) {
+    if (RecentEntry() == file_name_) {
       recent_queue_.Remove();
       break;
     }
   }
-  std::fill(recent_buffer_.begin(), recent_buffer_.end(), ' ');
-  std::copy_n(file_name_.begin(), file_name_.size(), recent_buffer_.begin());
+  SetRecentEntry(file_name_);
   recent_queue_.InsertAt(1);
   std::vector<std::string> files;
   for (int32_t i = 1; i <= recent_queue_.Count(); ++i) {
     recent_queue_.FetchAt(i);
-    files.push_back(entry());
+    files.push_back(RecentEntry());
   }
   recent_.Save(files);
+}
+
+std::string LoginWindow::RecentEntry() const {
+  return Trimmed(std::string(recent_buffer_.begin(), recent_buffer_.end()));
+}
+
+void LoginWindow::SetRecentEntry(const std::string& file_name) {
+  std::fill(recent_buffer_.begin(), recent_buffer_.end(), ' ');
+  std::copy_n(file_name.begin(), std::min(file_name.size(), kFileNameSize), recent_buffer_.begin());
 }
 
 bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordFileOpener& opener,

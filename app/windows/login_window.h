@@ -60,6 +60,9 @@ class LoginWindow : public framework::ProcedureWindow {
   void TryOpen();
   void LoadRecentFiles();
   void SaveRecentFiles();
+  // The recent-files queue's buffer, as a name and from one.
+  std::string RecentEntry() const;
+  void SetRecentEntry(const std::string& file_name);
 
   PasswordFileOpener& opener_;
   platform::Platform& platform_;
