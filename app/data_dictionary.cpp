@@ -260,8 +260,12 @@ void DataDictionary::SetMasterPassword(std::string_view password) {
 }
 
 void DataDictionary::SetPasswordFile(std::string_view path) {
+  Bound(globals.password_file_name).Write(std::string(path));
+  SetTableNames(path);
+}
+
+void DataDictionary::SetTableNames(std::string_view path) {
   const std::string full(path);
-  Bound(globals.password_file_name).Write(full);
   Bound(globals.products_table_name).Write(full + "\\!" + std::string(kProductsTable));
   Bound(globals.types_table_name).Write(full + "\\!" + std::string(kTypesTable));
   Bound(globals.vendors_table_name).Write(full + "\\!" + std::string(kVendorsTable));

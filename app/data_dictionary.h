@@ -125,6 +125,8 @@ class DataDictionary {
   // Sets the password file name and the three table names from the file's
   // full path: path & "\!Products", "\!Types" and "\!Vendors".
   void SetPasswordFile(std::string_view path);
+  // Sets the three table names alone, leaving the password file name.
+  void SetTableNames(std::string_view path);
 
   // The six declarations in the order the program sets them up: DUM, PRO,
   // VEN, TYP, VENA, TYPA.

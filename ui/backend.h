@@ -52,6 +52,14 @@ class Backend {
   virtual void ShowHelp(const std::string& topic) { (void)topic; }
   // Pixels in one horizontal dialog unit of the windows' font.
   virtual int PixelsPerUnit() const { return 1; }
+  // The width in pixels of a Windows-1252 text written in the font a window
+  // is declared with (family and points). Unless a backend measures it, every
+  // character is as wide as the font's average: four dialog units.
+  virtual int TextWidth(const std::string& family, int points, const std::string& text) const {
+    (void)family;
+    (void)points;
+    return static_cast<int>(text.size()) * 4 * PixelsPerUnit();
+  }
 };
 
 }  // namespace vaultara::ui

@@ -519,4 +519,8 @@ void Window::Beep() { engine_.Beep(); }
 
 void Window::SetBusy(bool busy) { engine_.SetBusy(busy); }
 
+int Window::TextWidth(const std::string& text) const {
+  return engine_.backend().TextWidth(frame_.font, frame_.font_size, text);
+}
+
 }  // namespace vaultara::ui

@@ -150,6 +150,8 @@ class Window {
   bool ChooseFile(const FileDialogRequest& request, std::string* chosen);
   void Beep();
   void SetBusy(bool busy);
+  // The width in pixels of a text in the window's font.
+  int TextWidth(const std::string& text) const;
 
   // Input, as a backend turns the user's actions into it. Input on a hidden
   // or disabled control is ignored, as the user cannot reach it.

@@ -179,4 +179,28 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
   return answer;
 }
 
+int HeadlessBackend::TextWidth(const std::string& /*family*/, int /*points*/,
+                               const std::string& text) const {
+  int width = 0;
+  const std::string_view narrow = "il!|.,:;'";
+  const std::string_view slim = " fjrtI";
+  const std::string_view wide = "mwMW";
+  for (const char c : text) {
+    if (narrow.find(c) != std::string_view::npos) {
+      width += 2;
+    } else if (slim.find(c) != std::string_view::npos) {
+      width += 3;
+    } else if (wide.find(c) != std::string_view::npos) {
+      width += 9;
+    } else if (c >= 'A' && c <= 'Z') {
+      width += 7;
+    } else if (c >= 'a' && c <= 'z') {
+      width += 5;
+    } else {
+      width += 6;  // digits and the rest
+    }
+  }
+  return width;
+}
+
 }  // namespace vaultara::ui

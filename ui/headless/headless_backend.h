@@ -89,6 +89,11 @@ class HeadlessBackend : public Backend {
   void Beep() override { ++beeps_; }
   void SetBusy(bool busy) override { busy_ = busy; }
   void ShowHelp(const std::string& topic) override { help_shown_.push_back(topic); }
+  // A proportional font of fixed metrics, the same in every run: digits 6
+  // pixels wide, "i", "l", "!", "|", ".", ",", ":", ";" and "'" 2, the blank,
+  // "f", "j", "r", "t" and "I" 3, "m", "w", "M" and "W" 9, other capitals 7,
+  // other lower-case letters 5, anything else 6. Family and size are ignored.
+  int TextWidth(const std::string& family, int points, const std::string& text) const override;
 
  private:
   std::deque<Step> steps_;

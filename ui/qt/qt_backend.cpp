@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -261,6 +262,10 @@ void QtBackend::SetBusy(bool busy) {
 }
 
 int QtBackend::PixelsPerUnit() const { return pixels_per_unit_; }
+
+int QtBackend::TextWidth(const std::string& family, int points, const std::string& text) const {
+  return QFontMetrics(WindowFont(family, points)).horizontalAdvance(ToQt(text));
+}
 
 bool DesktopAvailable(std::string* why) {
   auto set = [](const char* name) {

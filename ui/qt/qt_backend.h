@@ -45,6 +45,7 @@ class QtBackend : public Backend {
   void Beep() override;
   void SetBusy(bool busy) override;
   int PixelsPerUnit() const override;
+  int TextWidth(const std::string& family, int points, const std::string& text) const override;
 
   // The top-level widget of an open window, and the widget that shows one
   // of its controls (a list's painted area, a combo's entry, a tab's bar);

@@ -1,0 +1,28 @@
+#include "app/dictionary_file_opener.h"
+
+#include "data/error_state.h"
+#include "data/error_texts.h"
+#include "framework/data/message_levels.h"
+
+namespace vaultara::app {
+
+void DictionaryFileOpener::NameTables(const std::string& file_name) {
+  dictionary_.SetTableNames(file_name);
+}
+
+OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
+  dictionary_.SetMasterPassword(password);
+  if (types_.OpenQuietly() == framework::LevelBenign) {
+    types_.Close();
+    return OpenOutcome::kOpened;
+  }
+  // Enciphered with another password, the file reads as no store file at all.
+  return data::ErrorCode() == data::err::kInvalidDataFile ? OpenOutcome::kInvalidPassword
+                                                          : OpenOutcome::kFailed;
+}
+
+void DictionaryFileOpener::Opened(const std::string& file_name) {
+  dictionary_.SetPasswordFile(file_name);
+}
+
+}  // namespace vaultara::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace vaultara::app {
+
+// How an attempt to open a password file ended.
+enum class OpenOutcome : uint8_t {
+  kOpened,           // the file was opened (or created) with the password
+  kInvalidPassword,  // the file exists but the password does not open it
+  kFailed,           // anything else: an invalid name, an unreadable file, ...
+};
+
+// What the login needs of the program's tables to prove a password file and
+// its master password. The login calls NameTables whenever the file name is
+// settled, Open on OK, and Opened once Open succeeded.
+class PasswordFileOpener {
+ public:
+  virtual ~PasswordFileOpener() = default;
+
+  // Names the store tables of the password file file_name (the file's path
+  // followed by "\!Products", "\!Types" and "\!Vendors").
+  virtual void NameTables(const std::string& file_name) = 0;
+  // Makes password the master password and opens the categories table of the
+  // file last named, quietly, creating the file and the table when they do
+  // not exist yet; on success the table is closed again before returning.
+  virtual OpenOutcome Open(const std::string& password) = 0;
+  // Records file_name as the name of the open password file.
+  virtual void Opened(const std::string& file_name) = 0;
+};
+
+}  // namespace vaultara::app

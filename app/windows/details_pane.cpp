@@ -1,0 +1,144 @@
+#include "app/windows/details_pane.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "data/picture_compiler.h"
+#include "framework/data/trimmed_text.h"
+
+namespace vaultara::app {
+namespace {
+
+constexpr size_t kLabelSize = 40;
+constexpr const char* kDefaultPicture = "@s255";
+// One tab stop is as wide as eight digits.
+constexpr const char* kTabStopText = "11111111";
+
+std::string WithoutTrailingBlanks(const std::string& text) {
+  return framework::TrimmedTo(text, text.size());
+}
+
+// The label as the pane keeps it: at most 40 characters, ending in ":"
+// unless it is blank.
+std::string PaneLabel(const std::string& label) {
+  std::string kept = WithoutTrailingBlanks(label);
+  if (kept.empty()) return kept;
+  if (kept.back() != ':') kept = kept.substr(0, kLabelSize - 1) + ":";
+  return kept.substr(0, kLabelSize);
+}
+
+// The text with `tabs` tab characters after each of its line breaks
+// ("\r\n", "\n" or "\r").
+std::string Indented(const std::string& text, uint8_t tabs) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    const bool breaks =
+        text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    if (breaks) out.append(tabs, '\t');
+  }
+  return out;
+}
+
+}  // namespace
+
+void DetailsPane::Create(ui::Window& window, int32_t control, size_t capacity) {
+  window_ = &window;
+  control_ = control;
+  capacity_ = capacity;
+  text_.clear();
+  items_ = std::make_unique<std::vector<Item>>();
+  window.SetUse(control, ui::UseVariable::OfText(&text_, capacity));
+}
+
+void DetailsPane::Add(Item item) {
+  item.label = PaneLabel(item.label);
+  if (items_) items_->push_back(std::move(item));
+}
+
+void DetailsPane::AddFieldLine(const std::string& label, const std::string& picture,
+                               ui::UseVariable variable) {
+  Item item;
+  item.kind = Kind::kField;
+  item.label = label;
+  item.variable = variable;
+  const std::string kept = WithoutTrailingBlanks(picture);
+  item.picture = data::CompilePicture(kept.empty() ? kDefaultPicture : kept);
+  Add(std::move(item));
+}
+
+void DetailsPane::AddMultiLine(const std::string& label, ui::UseVariable variable, bool indent) {
+  Item item;
+  item.kind = Kind::kMultiLine;
+  item.label = label;
+  item.variable = variable;
+  item.indent = indent;
+  Add(std::move(item));
+}
+
+void DetailsPane::AddSeparator(const std::string& /*text*/) {
+  Item item;
+  item.kind = Kind::kSeparator;
+  Add(std::move(item));
+}
+
+void DetailsPane::FinishLayout() {
+  if (window_ == nullptr || !items_) return;
+  int widest = 0;
+  for (Item& item : *items_) {
+    item.width = item.label.empty() ? 0 : window_->TextWidth(item.label);
+    widest = std::max(widest, item.width);
+  }
+  const int stop = std::max(1, window_->TextWidth(kTabStopText));
+  const int column = (widest / stop + 1) * stop;
+  tab_count_ = static_cast<uint8_t>(std::min(column / stop, 255));
+  // A tab moves to the next stop after the label's end: from a label that
+  // ends inside stop k (counted from 0), k + 1 stops have been passed when
+  // the first tab is done, and so on up to the value column.
+  for (Item& item : *items_) {
+    item.tabs = item.kind == Kind::kSeparator
+                    ? 0
+                    : static_cast<uint8_t>(std::min(column / stop - item.width / stop, 255));
+  }
+}
+
+std::string DetailsPane::ValueOf(const Item& item) const {
+  switch (item.kind) {
+    case Kind::kField: {
+      std::string shown = WithoutTrailingBlanks(item.variable.Show(&item.picture));
+      // Numbers and dates come right-aligned from their pictures.
+      if (!item.variable.HoldsText()) shown.erase(0, shown.find_first_not_of(' '));
+      return shown;
+    }
+    case Kind::kMultiLine: {
+      const std::string value = WithoutTrailingBlanks(item.variable.Text());
+      return item.indent ? Indented(value, tab_count_) : value;
+    }
+    case Kind::kSeparator:
+      return {};
+  }
+  return {};
+}
+
+void DetailsPane::Rebuild() {
+  if (!items_) return;
+  std::string text;
+  for (const Item& item : *items_) {
+    if (text.find_first_not_of(' ') != std::string::npos) text += "\r\n";
+    if (item.kind == Kind::kSeparator) continue;
+    text += item.label;
+    text.append(item.tabs, '\t');
+    text += ValueOf(item);
+  }
+  if (text.size() > capacity_) text.resize(capacity_);
+  text_ = std::move(text);
+  if (window_ != nullptr) window_->Display(control_, control_);
+}
+
+void DetailsPane::Dispose() {
+  items_.reset();
+  text_.clear();
+  window_ = nullptr;
+}
+
+}  // namespace vaultara::app

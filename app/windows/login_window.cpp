@@ -1,0 +1,240 @@
+#include "app/windows/login_window.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/windows/folder_check.h"
+#include "framework/data/message_levels.h"
+#include "framework/data/trimmed_text.h"
+#include "ui/control_declaration.h"
+#include "ui/event_codes.h"
+#include "ui/use_variable.h"
+#include "ui/window_services.h"
+
+namespace vaultara::app {
+namespace {
+
+constexpr size_t kFileNameSize = 255;
+constexpr size_t kPasswordSize = 79;
+
+std::string Trimmed(const std::string& text) { return framework::TrimmedTo(text, text.size()); }
+
+ui::ControlDeclaration Declared(ui::ControlKind kind, std::string text, int x, int y, int width,
+                                int height) {
+  ui::ControlDeclaration c;
+  c.kind = static_cast<int>(kind);
+  c.text = std::move(text);
+  c.x = x;
+  c.y = y;
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
+// Overwrites a text before it is let go, so that no copy of a password stays
+// behind in freed memory.
+void Wipe(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
+
+}  // namespace
+
+LoginWindow::LoginWindow(ui::WindowEngine& engine, framework::ErrorReporter& errors,
+                         PasswordFileOpener& opener, platform::Platform& platform,
+                         RecentFiles recent)
+    : ProcedureWindow(engine),
+      opener_(opener),
+      platform_(platform),
+      recent_(std::move(recent)),
+      recent_layout_(data::RecordDeclarationBuilder().String("MRU:FILE", kFileNameSize).Build()),
+      recent_buffer_(kFileNameSize, ' '),
+      recent_queue_(&recent_layout_, recent_buffer_.data()) {
+  Errors = &errors;
+}
+
+LoginWindow::~LoginWindow() { Wipe(password_); }
+
+ui::WindowDeclaration LoginWindow::Declaration() {
+  using K = ui::ControlKind;
+  ui::WindowDeclaration d;
+  d.title = "Vaultara - Open Password File";
+  d.width = 343;
+  d.height = 46;
+  ui::ControlDeclaration file = Declared(K::kCombo, "", 44, 4, 278, 12);
+  file.use = ui::UseVariable::OfText(&file_name_, kFileNameSize);
+  file.picture = "@s255";
+  file.format = "1020L(2)|M@s255@";
+  file.from = &recent_queue_;
+  file.entry_settings = ui::entry_setting::kRequired;
+  ui::ControlDeclaration look_up = Declared(K::kButton, "...", 325, 4, 14, 12);
+  look_up.tip = "Look up File";
+  ui::ControlDeclaration password = Declared(K::kEntry, "", 44, 18, 140, 12);
+  password.use = ui::UseVariable::OfText(&password_, kPasswordSize);
+  password.picture = "@s79";
+  password.entry_settings = ui::entry_setting::kPassword;
+  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 245, 18, 45, 14);
+  ok.default_button = true;
+  ui::ControlDeclaration cancel = Declared(K::kButton, "&Cancel", 294, 18, 45, 14);
+  cancel.action = ui::StandardAction::kClose;
+  d.controls = {
+      Declared(K::kPrompt, "File Name:", 4, 6, 38, 10),
+      file,
+      look_up,
+      Declared(K::kPrompt, "Password:", 4, 20, 38, 10),
+      password,
+      Declared(K::kString,
+               "*NOTE: To create a new password file, just type a filename and password", 4, 34,
+               335, 10),
+      ok,
+      cancel,
+  };
+  return d;
+}
+
+int32_t LoginWindow::Initialise() {
+  Errors->EnterProcedure("LoginWindow");
+  entered_ = true;
+  if (int32_t result = ProcedureWindow::Initialise(); result != framework::LevelBenign)
+    return result;
+  FirstField = kFilePrompt;
+  if (!OpenWindow(Declaration())) return framework::LevelNotify;
+  Opened = true;
+  return framework::LevelBenign;
+}
+
+void LoginWindow::OnWindowOpened() {
+  ProcedureWindow::OnWindowOpened();
+  LoadRecentFiles();
+  if (recent_queue_.Count() == 0) {
+    std::string folder;
+    platform_.CurrentDirectory(&folder);
+    SetRecentEntry(folder + "/default.vapwd");
+    recent_queue_.Append();
+  }
+  recent_queue_.FetchAt(1);
+  file_name_ = RecentEntry();
+  Wipe(password_);
+  FirstField = kPassword;
+  Win->Display();
+}
+
+int32_t LoginWindow::OnAccepted() {
+  if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
+    return result;
+  switch (Win->EventControl()) {
+    case kFileName:
+      BuildTableNames();
+      Win->Display(kFileName, kFileName);
+      break;
+    case kLookUp:
+      LookUpFile();
+      break;
+    case kOk:
+      TryOpen();
+      break;
+    default:
+      break;
+  }
+  return framework::LevelBenign;
+}
+
+int32_t LoginWindow::Kill() {
+  if (int32_t result = ProcedureWindow::Kill(); result != framework::LevelBenign) return result;
+  if (entered_) Errors->LeaveProcedure();
+  entered_ = false;
+  return framework::LevelBenign;
+}
+
+void LoginWindow::BuildTableNames() {
+  const std::string extension = CheckFolder(*Win, platform_, file_name_);
+  file_name_ = Trimmed(file_name_);
+  // A blank name stays blank, so that OK still finds the required name missing.
+  if (extension.empty() && !file_name_.empty()) file_name_ += ".vapwd";
+  if (file_name_.size() > kFileNameSize) file_name_.resize(kFileNameSize);
+  opener_.NameTables(file_name_);
+}
+
+void LoginWindow::LookUpFile() {
+  Win->Update();
+  ui::FileDialogRequest request;
+  request.title = "Select Password File";
+  request.filter = "Password File|*.VAPWD";
+  request.file = file_name_;
+  request.flags =
+      ui::file_dialog::kLongNames | ui::file_dialog::kAllowNew | ui::file_dialog::kKeepDirectory;
+  std::string chosen;
+  if (!Win->ChooseFile(request, &chosen)) return;
+  Win->Change(kFileName, chosen);
+  Win->Post(ui::event::kAccepted, kFileName);
+  Win->Select(kPassword);
+}
+
+void LoginWindow::TryOpen() {
+  Win->Update();
+  if (Trimmed(file_name_).empty()) {
+    Win->Select(kFileName);
+    return;
+  }
+  BuildTableNames();
+  Win->Display(kFileName, kFileName);
+  if (opener_.Open(password_) != OpenOutcome::kOpened) {
+    ui::MessageRequest message;
+    message.text =
+        "Unable to open file!||Either the filename entered is invalid, or the password is "
+        "incorrect. Please try again.||";
+    message.title = "Invalid Password";
+    message.icon = ui::MessageIcon::kInformation;
+    Win->Message(message);
+    Win->Select(kFileName);
+    return;
+  }
+  result_ = true;
+  SaveRecentFiles();
+  opener_.Opened(file_name_);
+  Win->Post(ui::event::kCloseWindow);
+}
+
+void LoginWindow::LoadRecentFiles() {
+  recent_queue_.RemoveAll();
+  for (const std::string& file : recent_.Load()) {
+    SetRecentEntry(file);
+    recent_queue_.Append();
+  }
+}
+
+void LoginWindow::SaveRecentFiles() {
+  for (int32_t i = 1; i <= recent_queue_.Count(); ++i) {
+    recent_queue_.FetchAt(i);
+    if (RecentEntry() == file_name_) {
+      recent_queue_.Remove();
+      break;
+    }
+  }
+  SetRecentEntry(file_name_);
+  recent_queue_.InsertAt(1);
+  std::vector<std::string> files;
+  for (int32_t i = 1; i <= recent_queue_.Count(); ++i) {
+    recent_queue_.FetchAt(i);
+    files.push_back(RecentEntry());
+  }
+  recent_.Save(files);
+}
+
+std::string LoginWindow::RecentEntry() const {
+  return Trimmed(std::string(recent_buffer_.begin(), recent_buffer_.end()));
+}
+
+void LoginWindow::SetRecentEntry(const std::string& file_name) {
+  std::fill(recent_buffer_.begin(), recent_buffer_.end(), ' ');
+  std::copy_n(file_name.begin(), std::min(file_name.size(), kFileNameSize), recent_buffer_.begin());
+}
+
+bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordFileOpener& opener,
+           platform::Platform& platform, const std::string& settings_file) {
+  LoginWindow window(engine, errors, opener, platform, RecentFiles(platform, settings_file));
+  window.Run();
+  return window.Result();
+}
+
+}  // namespace vaultara::app

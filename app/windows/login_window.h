@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/password_file_opener.h"
+#include "app/windows/recent_files.h"
+#include "data/record_declaration.h"
+#include "data/record_queue.h"
+#include "framework/data/error_reporter.h"
+#include "framework/window/procedure_window.h"
+#include "platform/platform.h"
+#include "ui/window_declaration.h"
+#include "ui/window_engine.h"
+
+namespace vaultara::app {
+
+// The window that asks which password file to use and for its master
+// password ("Vaultara - Open Password File"). It offers the recent files,
+// adds ".vapwd" to a name without an extension, offers to create a missing
+// folder, and proves the password by opening the file's categories table
+// through the opener, which creates a file or table that does not exist yet.
+// A failed open shows "Invalid Password" and the window stays for another
+// try; a successful one puts the file at the top of the recent files and
+// ends the window.
+class LoginWindow : public framework::ProcedureWindow {
+ public:
+  enum Control : int32_t {
+    kFilePrompt = 1,
+    kFileName = 2,
+    kLookUp = 3,
+    kPasswordPrompt = 4,
+    kPassword = 5,
+    kNote = 6,
+    kOk = 7,
+    kCancel = 8,
+  };
+
+  LoginWindow(ui::WindowEngine& engine, framework::ErrorReporter& errors,
+              PasswordFileOpener& opener, platform::Platform& platform, RecentFiles recent);
+  ~LoginWindow() override;
+
+  int32_t Initialise() override;
+  void OnWindowOpened() override;
+  int32_t OnAccepted() override;
+  int32_t Kill() override;
+
+  // Whether a password file was opened.
+  bool Result() const { return result_; }
+  // The file name as it stands (with the extension it may have gained).
+  const std::string& FileName() const { return file_name_; }
+
+ private:
+  ui::WindowDeclaration Declaration();
+  // Runs the folder check, adds ".vapwd" to a name without an extension and
+  // names the tables after the file.
+  void BuildTableNames();
+  void LookUpFile();
+  void TryOpen();
+  void LoadRecentFiles();
+  void SaveRecentFiles();
+  // The recent-files queue's buffer, as a name and from one.
+  std::string RecentEntry() const;
+  void SetRecentEntry(const std::string& file_name);
+
+  PasswordFileOpener& opener_;
+  platform::Platform& platform_;
+  RecentFiles recent_;
+  std::string file_name_;
+  std::string password_;
+  data::RecordDeclaration recent_layout_;
+  std::vector<char> recent_buffer_;
+  data::RecordQueue recent_queue_;
+  bool result_ = false;
+  bool entered_ = false;
+};
+
+// The login: runs the window and returns whether a password file was opened
+// (the opener then holds its name, table names and master password).
+bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordFileOpener& opener,
+           platform::Platform& platform,
+           const std::string& settings_file = RecentFiles::DefaultSettingsFile());
+
+}  // namespace vaultara::app

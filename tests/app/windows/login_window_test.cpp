@@ -1,0 +1,283 @@
+// The login as a person uses it: typing, keys, clicks and the answers to its
+// boxes and file dialog, over real password files in a scratch folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/windows/login_fixture.h"
+#include "ui/headless/headless_backend.h"
+
+namespace vaultara::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::HeadlessBackend;
+namespace key = ui::key;
+namespace button = ui::button;
+using L = LoginWindow;
+
+constexpr const char* kInvalidText =
+    "Unable to open file!||Either the filename entered is invalid, or the password is incorrect. "
+    "Please try again.||";
+
+class LoginWindowTest : public platform::ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    login_ = std::make_unique<LoginSetup>(backend_, folder_);
+  }
+  void TearDown() override {
+    login_.reset();
+    ScratchFolder::TearDown();
+  }
+
+  // From the password entry, where the window starts, to the file name with
+  // its text selected, as a person tabs back to it.
+  HeadlessBackend& ToFileName() {
+    return backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab);
+  }
+  // Types a new file name over the one shown and leaves the entry.
+  HeadlessBackend& TypeFileName(const std::string& name) {
+    return ToFileName().Type(name).Key(key::kTab).Key(key::kTab);
+  }
+  // Looks at the window at this point of the script.
+  HeadlessBackend& Look(std::string* file_shown, int* focus = nullptr) {
+    return backend_.Then([=](ui::Window& w) {
+      if (file_shown) *file_shown = HeadlessBackend::Shows(w, L::kFileName);
+      if (focus) *focus = w.FocusedControl();
+    });
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    for (const ui::MessageRequest& m : backend_.messages()) titles.push_back(m.title);
+    return titles;
+  }
+
+  HeadlessBackend backend_;
+  std::unique_ptr<LoginSetup> login_;
+};
+
+TEST_F(LoginWindowTest, FirstStartOffersTheDefaultFileAndCreatesItWithThePassword) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(folder_);
+  const std::string expected = fs::current_path().string() + "/default.vapwd";
+  std::string shown, described;
+  int focus = 0;
+  backend_.Then([&](ui::Window& w) {
+    described = HeadlessBackend::Describe(w);
+    EXPECT_EQ(w.Shows(0), "Vaultara - Open Password File");
+    EXPECT_EQ(w.Frame().width, 343);
+    EXPECT_EQ(w.Frame().height, 46);
+    const std::vector<std::pair<int, std::string>> texts = {
+        {1, "File Name:"},
+        {3, "..."},
+        {4, "Password:"},
+        {6, "*NOTE: To create a new password file, just type a filename and password"},
+        {7, "OK"},
+        {8, "Cancel"}};
+    for (const auto& [control, text] : texts) EXPECT_EQ(w.Shows(control), text) << control;
+    EXPECT_EQ(w.Find(3)->tip, "Look up File");
+    EXPECT_EQ(w.DefaultButton(), L::kOk);
+    EXPECT_EQ(w.Type(L::kFileName), static_cast<int>(ui::ControlKind::kCombo));
+  });
+  Look(&shown, &focus).Type("first secret").Then([&](ui::Window& w) {
+    EXPECT_EQ(HeadlessBackend::Shows(w, L::kPassword).find("first"), std::string::npos);
+  });
+  backend_.Click(L::kOk);
+  const bool opened = login_->Run();
+  fs::current_path(old_folder);
+
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(focus, L::kPassword) << described;
+  EXPECT_TRUE(backend_.messages().empty());
+  EXPECT_TRUE(fs::exists(expected));
+  EXPECT_EQ(login_->Global(login_->file->dictionary.globals.password_file_name), expected);
+  EXPECT_EQ(login_->Recent(1), expected);
+  EXPECT_EQ(login_->Recent(2), "");
+  EXPECT_EQ(login_->StoredTables(expected, "first secret"), "TYPES");
+  EXPECT_EQ(login_->StoredTables(expected, "First secret"), "unreadable");
+}
+
+TEST_F(LoginWindowTest, EveryFailedOpenSaysInvalidPasswordAndTheWindowStays) {
+  const std::string file = PathOf("mine.vapwd");
+  login_->SetRecent(1, file);
+  backend_.Type("right").Click(L::kOk);
+  ASSERT_TRUE(login_->Run());
+
+  int focus_after_first = 0;
+  backend_.Type("wrong").Click(L::kOk).AnswerMessage(button::kOk);
+  Look(nullptr, &focus_after_first);
+  // Tab on to the password, type another wrong one and press Enter.
+  backend_.Key(key::kTab).Key(key::kTab).Type("Right").Key(key::kEnter).AnswerMessage(button::kOk);
+  backend_.Key(key::kTab).Key(key::kTab).Type("right").Key(key::kEnter);
+  EXPECT_TRUE(login_->Run());
+  EXPECT_EQ(focus_after_first, L::kFileName);
+  ASSERT_EQ(backend_.messages().size(), 2u);
+  for (const ui::MessageRequest& m : backend_.messages()) {
+    EXPECT_EQ(m.title, "Invalid Password");
+    EXPECT_EQ(m.text, kInvalidText);
+    EXPECT_EQ(m.icon, ui::MessageIcon::kInformation);
+    EXPECT_EQ(ui::ShownButtons(m.buttons), button::kOk);
+  }
+  // A file that is no password file fails the same way.
+  std::ofstream(PathOf("notes.txt")) << "shopping list\n";
+  TypeFileName(PathOf("notes.txt")).Type("any").Click(L::kOk).AnswerMessage(button::kOk);
+  backend_.CloseBox();
+  EXPECT_FALSE(login_->Run());
+  EXPECT_EQ(Titles().back(), "Invalid Password");
+}
+
+TEST_F(LoginWindowTest, ANameWithoutExtensionGainsVapwd) {
+  fs::create_directory(PathOf("v.2"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {PathOf("plain"), PathOf("plain.vapwd")},
+      {PathOf("kept.db"), PathOf("kept.db")},
+      {PathOf("v.2/inner"), PathOf("v.2/inner.vapwd")},
+      {PathOf("trailing   "), PathOf("trailing.vapwd")},
+  };
+  for (const auto& [typed, expected] : cases) {
+    std::string shown;
+    TypeFileName(typed);
+    Look(&shown).Type("pw").Click(L::kOk);
+    EXPECT_TRUE(login_->Run()) << typed;
+    EXPECT_EQ(shown, expected) << typed;
+    EXPECT_TRUE(fs::exists(expected)) << typed;
+    EXPECT_EQ(login_->Recent(1), expected);
+  }
+  EXPECT_TRUE(backend_.messages().empty());
+}
+
+TEST_F(LoginWindowTest, AMissingFolderIsOfferedNoLeadsToInvalidPasswordYesCreatesIt) {
+  const std::string folder = PathOf("new/sub/");
+  TypeFileName(folder + "vault").AnswerMessage(button::kNo);
+  backend_.Type("pw").Click(L::kOk).AnswerMessage(button::kNo).AnswerMessage(button::kOk);
+  backend_.Key(key::kTab).Key(key::kTab).Type("pw").Click(L::kOk).AnswerMessage(button::kYes);
+  EXPECT_TRUE(login_->Run());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Folder does not exist", "Folder does not exist",
+                                                "Invalid Password", "Folder does not exist"}));
+  const ui::MessageRequest& question = backend_.messages()[0];
+  EXPECT_EQ(question.text,
+            "The folder:||" + folder + "||does not exist. Would you like to create it?");
+  EXPECT_EQ(question.icon, ui::MessageIcon::kInformation);
+  EXPECT_EQ(question.buttons, button::kYes | button::kNo);
+  EXPECT_EQ(question.default_button, button::kYes);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::exists(folder + "vault.vapwd"));
+}
+
+TEST_F(LoginWindowTest, AFolderThatCannotBeCreatedIsReportedAndTheRestNotTried) {
+  std::ofstream(PathOf("plain")) << "a file, not a folder\n";
+  const std::string server = "/vaultara-no-such-server-" + std::to_string(getpid());
+  TypeFileName(PathOf("plain/sub/x")).AnswerMessage(button::kYes).AnswerMessage(button::kOk);
+  // A network path: its server and share are never created.
+  TypeFileName("/" + server + "/share/dir/x")
+      .AnswerMessage(button::kYes)
+      .AnswerMessage(button::kOk);
+  backend_.CloseBox();
+  EXPECT_FALSE(login_->Run());
+  ASSERT_EQ(backend_.messages().size(), 4u);
+  EXPECT_EQ(backend_.messages()[1].title, "Error!");
+  EXPECT_EQ(backend_.messages()[1].text, "Error creating: " + PathOf("plain/"));
+  EXPECT_EQ(backend_.messages()[1].icon, ui::MessageIcon::kInformation);
+  EXPECT_EQ(backend_.messages()[3].text, "Error creating: /" + server + "/share/");
+  EXPECT_FALSE(fs::exists(PathOf("plain/sub")));
+  EXPECT_FALSE(fs::exists(server));
+}
+
+TEST_F(LoginWindowTest, TenRecentFilesAreOfferedAndAllAreWrittenBack) {
+  for (int i = 1; i <= 11; ++i) login_->SetRecent(i, PathOf("f" + std::to_string(i) + ".vapwd"));
+  // The list offers File1 to File10; the third row is chosen and opened.
+  std::vector<std::string> rows;
+  std::string shown;
+  backend_.DropDown(L::kFileName).Then([&](ui::Window& w) {
+    const ui::ListControl& list = *w.List(L::kFileName);
+    for (int32_t row = 1; row <= list.RowCount(); ++row) rows.push_back(list.FieldText(row, 1));
+  });
+  backend_.Key(key::kDown).Key(key::kDown).Key(key::kEnter);
+  Look(&shown).Key(key::kTab).Key(key::kTab).Type("pw").Click(L::kOk);
+  EXPECT_TRUE(login_->Run());
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0], PathOf("f1.vapwd"));
+  EXPECT_EQ(rows[9], PathOf("f10.vapwd"));
+  EXPECT_EQ(shown, PathOf("f3.vapwd"));
+  const std::vector<std::string> moved = {"f3", "f1", "f2", "f4",  "f5", "f6",
+                                          "f7", "f8", "f9", "f10", "f11"};
+  for (size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_EQ(login_->Recent(static_cast<int>(i + 1)), PathOf(moved[i] + ".vapwd")) << i;
+  }
+
+  // A new file, named in another letter case than a listed one: eleven
+  // entries are written, the tenth moving to File11.
+  TypeFileName(PathOf("F3.vapwd")).Type("pw").Click(L::kOk);
+  EXPECT_TRUE(login_->Run());
+  const std::vector<std::string> after = {"F3", "f3", "f1", "f2", "f4", "f5",
+                                          "f6", "f7", "f8", "f9", "f10"};
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(login_->Recent(static_cast<int>(i + 1)), PathOf(after[i] + ".vapwd")) << i;
+  }
+  EXPECT_EQ(login_->Recent(12), "");
+}
+
+TEST_F(LoginWindowTest, TheLookUpButtonTakesTheChosenFileAndMovesOnToThePassword) {
+  login_->SetRecent(1, PathOf("old.vapwd"));
+  std::string shown;
+  int focus = 0;
+  backend_.AnswerFile(std::nullopt).Click(L::kLookUp);
+  Look(&shown, &focus);
+  backend_.AnswerFile(PathOf("picked")).Click(L::kLookUp);
+  std::string picked;
+  int picked_focus = 0;
+  Look(&picked, &picked_focus).Type("pw").Key(key::kEnter);
+  EXPECT_TRUE(login_->Run());
+  EXPECT_EQ(shown, PathOf("old.vapwd"));
+  EXPECT_EQ(picked, PathOf("picked.vapwd"));
+  EXPECT_EQ(picked_focus, L::kPassword);
+  ASSERT_EQ(backend_.file_dialogs().size(), 2u);
+  const ui::FileDialogRequest& dialog = backend_.file_dialogs()[0];
+  EXPECT_EQ(dialog.title, "Select Password File");
+  EXPECT_EQ(dialog.filter, "Password File|*.VAPWD");
+  EXPECT_EQ(dialog.file, PathOf("old.vapwd"));
+  EXPECT_EQ(dialog.flags, ui::file_dialog::kKeepDirectory | ui::file_dialog::kAllowNew |
+                              ui::file_dialog::kLongNames);
+  EXPECT_TRUE(fs::exists(PathOf("picked.vapwd")));
+  EXPECT_EQ(login_->Recent(1), PathOf("picked.vapwd"));
+  EXPECT_EQ(login_->Recent(2), PathOf("old.vapwd"));
+}
+
+TEST_F(LoginWindowTest, CancelAndTheCloseBoxOpenNothing) {
+  login_->SetRecent(1, PathOf("mine.vapwd"));
+  backend_.Type("pw").Click(L::kCancel);
+  EXPECT_FALSE(login_->Run());
+  backend_.Type("pw").CloseBox();
+  EXPECT_FALSE(login_->Run());
+  backend_.Type("pw").Key(key::kEscape);
+  EXPECT_FALSE(login_->Run());
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_FALSE(fs::exists(PathOf("mine.vapwd")));
+  EXPECT_EQ(login_->Global(login_->file->dictionary.globals.password_file_name), "");
+}
+
+TEST_F(LoginWindowTest, AClearedFileNameIsRequiredAndGainsNoExtension) {
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(folder_);
+  std::string shown;
+  int focus = 0;
+  ToFileName().Key(key::kDelete).Key(key::kTab).Key(key::kTab).Type("pw").Click(L::kOk);
+  Look(&shown, &focus).CloseBox();
+  const bool opened = login_->Run();
+  fs::current_path(old_folder);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(focus, L::kFileName);
+  EXPECT_TRUE(backend_.messages().empty());
+  EXPECT_FALSE(fs::exists(PathOf(".vapwd")));
+  EXPECT_FALSE(fs::exists(PathOf("config")));
+}
+
+}  // namespace
+}  // namespace vaultara::app

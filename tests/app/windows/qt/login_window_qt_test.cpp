@@ -1,0 +1,61 @@
+// The login on the desktop: the same person's failed and successful logins,
+// sent as Qt key and mouse events to real widgets.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <filesystem>
+
+#include "tests/app/windows/login_fixture.h"
+#include "tests/ui_qt/two_backends.h"
+
+namespace vaultara::app {
+namespace {
+
+namespace qt = ui::qt;
+using L = LoginWindow;
+
+class LoginWindowQtTest : public platform::ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    login_ = std::make_unique<LoginSetup>(desktop_, folder_);
+  }
+  void TearDown() override {
+    login_.reset();
+    ScratchFolder::TearDown();
+  }
+  qt::ScriptedQtBackend desktop_;
+  std::unique_ptr<LoginSetup> login_;
+};
+
+TEST_F(LoginWindowQtTest, CreatingAFileThenAWrongAndARightPasswordThroughRealWidgets) {
+  const std::string file = PathOf("desk.vapwd");
+  login_->SetRecent(1, file);
+  std::string file_shown, password_shown;
+  desktop_.before_step = [&](ui::Window& w) {
+    if (w.FocusedControl() != L::kPassword) return;
+    file_shown =
+        static_cast<QLineEdit*>(desktop_.ControlWidget(w, L::kFileName))->text().toStdString();
+    password_shown =
+        static_cast<QLineEdit*>(desktop_.ControlWidget(w, L::kPassword))->text().toStdString();
+  };
+  desktop_.Give({qt::Type("s3cret"), qt::Click(L::kOk)});
+  EXPECT_TRUE(login_->Run());
+  EXPECT_EQ(desktop_.steps_left(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(file_shown, file);
+
+  desktop_.message_answers.push_back(ui::button::kOk);
+  desktop_.Give({qt::Type("wrong"), qt::Click(L::kOk), qt::Key(ui::key::kTab),
+                 qt::Key(ui::key::kTab), qt::Type("s3cret"), qt::Key(ui::key::kEnter)});
+  EXPECT_TRUE(login_->Run());
+  EXPECT_EQ(desktop_.steps_left(), 0u);
+  ASSERT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(desktop_.messages[0].title, "Invalid Password");
+  EXPECT_EQ(password_shown.find("s3cret"), std::string::npos);
+  EXPECT_EQ(login_->Recent(1), file);
+  EXPECT_EQ(login_->Recent(2), "");
+}
+
+}  // namespace
+}  // namespace vaultara::app
