@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/data_dictionary.h"
 #include "app/password_file_opener.h"
 #include "framework/data/file_manager.h"
+#include "platform/key_derivation.h"
+#include "platform/platform.h"
 
 namespace vaultara::app {
 
@@ -14,8 +17,13 @@ namespace vaultara::app {
 // declared with CREATE) followed by its close.
 class DictionaryFileOpener : public PasswordFileOpener {
  public:
-  DictionaryFileOpener(DataDictionary& dictionary, framework::FileManager& types)
-      : dictionary_(dictionary), types_(types) {}
+  // A password file that does not exist yet is created protected: its key
+  // derived from the password with the given parameters (measured on this
+  // machine when absent) before the tables are made in it.
+  DictionaryFileOpener(DataDictionary& dictionary, framework::FileManager& types,
+                       platform::Platform& platform,
+                       std::optional<platform::Argon2Parameters> protection = std::nullopt)
+      : dictionary_(dictionary), types_(types), platform_(platform), protection_(protection) {}
 
   void NameTables(const std::string& file_name) override;
   OpenOutcome Open(const std::string& password) override;
@@ -24,6 +32,9 @@ class DictionaryFileOpener : public PasswordFileOpener {
  private:
   DataDictionary& dictionary_;
   framework::FileManager& types_;
+  platform::Platform& platform_;
+  std::optional<platform::Argon2Parameters> protection_;
+  std::string file_name_;
 };
 
 }  // namespace vaultara::app

@@ -172,19 +172,21 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std
   if (copy_problems != problems) {
     return fail_and_remove("the protected copy does not check as the file does");
   }
-  source.reset();
-
-  const std::string aside = options.backup_path ? *options.backup_path : path + ".unprotected";
-  if (const platform::SysError error = platform.Rename(path, aside);
-      error != platform::syserr::kOk) {
-    return fail_and_remove("cannot be moved to " + aside + ": " + SystemText(error));
+  // The file stays open, others denied writing, until the copy stands in
+  // its place: a change written to it meanwhile would be lost with it. The
+  // copy replaces it in one step, so that path always names a whole file.
+  if (options.backup_path) {
+    if (const platform::SysError error = platform.Copy(path, *options.backup_path, true);
+        error != platform::syserr::kOk) {
+      return fail_and_remove("cannot be kept as " + *options.backup_path + ": " +
+                             SystemText(error));
+    }
   }
-  if (const platform::SysError error = platform.Rename(copy_path, path);
+  if (const platform::SysError error = platform.Replace(copy_path, path);
       error != platform::syserr::kOk) {
-    platform.Rename(aside, path);
     return fail_and_remove("the protected copy cannot take its place: " + SystemText(error));
   }
-  if (!options.backup_path) platform.Delete(aside);
+  source.reset();
   return true;
 }
 

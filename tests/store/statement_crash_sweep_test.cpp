@@ -293,8 +293,9 @@ TEST_F(StatementCrashSweepTest, PowerLossDuringRecoveryKeepsTheStateTheCrashLeft
     ++crashes;
     const Before crashed = Snapshot();
     // What a writer settles the files to when nothing interrupts it.
-    platform::FaultInjection counting(unflushed_);
-    ASSERT_EQ(Settle(counting), 0);
+    platform::FaultInjection counting(beneath_);
+    platform::TestFilesOver counted(counting);
+    ASSERT_EQ(Settle(counted.platform()), 0);
     const WorkloadState expected = ReadThroughStatements();
     ASSERT_TRUE(expected == workload_.state(from) || expected == workload_.state(from + 1));
     const uint64_t recovery_writes = counting.writes();
@@ -310,14 +311,15 @@ TEST_F(StatementCrashSweepTest, PowerLossDuringRecoveryKeepsTheStateTheCrashLeft
                      std::to_string(k) + ", power loss " + std::to_string(static_cast<int>(loss)));
         Restore(crashed);
         EXPECT_EQ(platform::ExitStatusOf([&] {
-                    platform::FaultInjection faults(unflushed_);
+                    platform::FaultInjection faults(beneath_);
                     faults.SimulatePowerLoss(loss, seed);
                     if (k <= recovery_writes) {
                       faults.CrashAtWrite(k);
                     } else {
                       faults.CrashAtFlush(k - recovery_writes);
                     }
-                    return Settle(faults);
+                    platform::TestFilesOver files(faults);
+                    return Settle(files.platform());
                   }),
                   platform::FaultInjection::kCrashExitCode);
         EXPECT_EQ(ReadThroughStatements(), expected);

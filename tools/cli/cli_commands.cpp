@@ -9,7 +9,9 @@
 #include <optional>
 
 #include "data/system_formats.h"
+#include "platform/key_derivation.h"
 #include "platform/secret.h"
+#include "store/diagnostics/protected_store.h"
 #include "tools/cli/cli_failure.h"
 #include "tools/cli/clipboard.h"
 #include "tools/cli/entry_dates.h"
@@ -56,6 +58,9 @@ struct Options {
   int length = 20;
   bool no_symbols = false;
   std::optional<int> words;
+  // The key derivation of a new protected file: its target time here.
+  std::optional<uint32_t> kdf_milliseconds;
+  std::optional<std::string> backup;
 };
 
 class Cli {
@@ -95,6 +100,10 @@ class Cli {
   void Export();
   void Import();
   void ChangePassword();
+  void Protect();
+  // The key derivation parameters for a new envelope: measured for
+  // --kdf-ms when given, else left to the default measurement.
+  std::optional<platform::Argon2Parameters> Protection() const;
 
   // The one entry named (ignoring case), or the one --id names.
   EntryRecord OneEntry();
@@ -179,8 +188,15 @@ void Cli::Define(CLI::App& app) {
     c->add_option("NAME", o_.name, "the entry's name (case is ignored)")->required();
   };
 
+  auto kdf = [this](CLI::App* c) {
+    c->add_option("--kdf-ms", o_.kdf_milliseconds,
+                  "time the key derivation of a new protected file takes on this machine, in "
+                  "milliseconds (default 500; it never uses less than 64 MiB)")
+        ->check(CLI::Range(1, 10000));
+  };
   auto* init = app.add_subcommand("init", "create a new password file (asks the password twice)");
   file(init);
+  kdf(init);
   init->callback([this] { Init(); });
 
   auto* ls = app.add_subcommand("ls", "entry names in name order, one a line");
@@ -303,7 +319,15 @@ void Cli::Define(CLI::App& app) {
 
   auto* passwd = app.add_subcommand("passwd", "change the master password");
   file(passwd);
+  kdf(passwd);
   passwd->callback([this] { ChangePassword(); });
+
+  auto* protect = app.add_subcommand(
+      "protect", "protect an older password file with a salted, slow key and AES-256-XTS");
+  file(protect);
+  kdf(protect);
+  protect->add_option("--backup", o_.backup, "keep the file as it was under this name");
+  protect->callback([this] { Protect(); });
 }
 
 int Cli::Run(const std::vector<std::string>& args) {
@@ -346,7 +370,7 @@ int Cli::Run(const std::vector<std::string>& args) {
 void Cli::Init() {
   std::string password = Secrets().NewMasterPassword(o_.file, "VAULTARA_PASSWORD");
   PasswordFileSession session(platform_, Reporter());
-  session.Create(o_.file, password);
+  session.Create(o_.file, password, Protection());
   platform::WipeString(password);
   out_ << "created " << o_.file << "\n";
 }
@@ -359,12 +383,34 @@ void Cli::ChangePassword() {
     session.Open(o_.file, old_password);
   }
   std::string new_password = Secrets().NewMasterPassword(o_.file, "VAULTARA_NEW_PASSWORD");
-  const std::string failure =
-      ChangeMasterPassword(platform_, Inside(o_.file), Inside(old_password), Inside(new_password));
+  const std::string failure = ChangeMasterPassword(platform_, Inside(o_.file), Inside(old_password),
+                                                   Inside(new_password), Protection());
   platform::WipeString(old_password);
   platform::WipeString(new_password);
   if (!failure.empty()) throw CliFailure(failure + "; the file is unchanged");
   out_ << "master password changed\n";
+}
+
+std::optional<platform::Argon2Parameters> Cli::Protection() const {
+  if (!o_.kdf_milliseconds) return std::nullopt;
+  return platform::CalibrateArgon2(*o_.kdf_milliseconds);
+}
+
+void Cli::Protect() {
+  std::string password = Secrets().MasterPassword(o_.file);
+  {
+    PasswordFileSession session(platform_, Reporter());
+    session.Open(o_.file, password);
+  }
+  store::ProtectOptions options;
+  if (o_.backup) options.backup_path = Inside(*o_.backup);
+  options.parameters = Protection();
+  std::string problem;
+  const bool done =
+      store::ProtectStoreFile(platform_, Inside(o_.file), Inside(password), options, &problem);
+  platform::WipeString(password);
+  if (!done) throw CliFailure(o_.file + ": " + problem);
+  out_ << "protected " << o_.file << "\n";
 }
 
 // ---- Entries --------------------------------------------------------------

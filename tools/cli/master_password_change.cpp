@@ -9,6 +9,7 @@
 #include "data/statements.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
+#include "store/diagnostics/protected_store.h"
 #include "store/driver/zephyron_driver.h"
 
 namespace vaultara::cli {
@@ -117,12 +118,17 @@ std::string Verify(platform::Platform& platform, app::DataDictionary& new_file,
 }  // namespace
 
 std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
-                                 const std::string& old_password, const std::string& new_password) {
+                                 const std::string& old_password, const std::string& new_password,
+                                 std::optional<platform::Argon2Parameters> protection) {
   const std::string new_path = path + ".passwd-new";
   if (platform.Exists(new_path) && platform.Delete(new_path) != platform::syserr::kOk) {
     return "cannot replace the unfinished " + new_path;
   }
   std::string failure;
+  if (store::IsProtected(platform, path) &&
+      !store::CreateProtectedStore(platform, new_path, new_password, &failure, protection)) {
+    return failure;
+  }
   std::vector<int32_t> counts;
   {
     store::ZephyronDriver driver(platform);

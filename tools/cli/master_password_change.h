@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/key_derivation.h"
 #include "platform/platform.h"
 
 namespace vaultara::cli {
@@ -15,9 +17,14 @@ namespace vaultara::cli {
 // as it was or the complete new one. A new file left behind by an
 // interrupted run is replaced.
 //
-// The old file is opened with others denied writing while it is copied.
-// Returns an empty text on success, else what went wrong.
-std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
-                                 const std::string& old_password, const std::string& new_password);
+// The old file is opened with others denied writing from the copy until the
+// rename. A protected file stays protected: the new file gets an envelope of
+// its own, derived from the new password with the given parameters
+// (measured on this machine when absent). Returns an empty text on success,
+// else what went wrong.
+std::string ChangeMasterPassword(
+    platform::Platform& platform, const std::string& path, const std::string& old_password,
+    const std::string& new_password,
+    std::optional<platform::Argon2Parameters> protection = std::nullopt);
 
 }  // namespace vaultara::cli

@@ -12,6 +12,7 @@
 #include "platform/code_page.h"
 #include "platform/text_rules.h"
 #include "store/diagnostics/file_info.h"
+#include "store/diagnostics/protected_store.h"
 #include "tools/cli/cli_failure.h"
 
 namespace vaultara::cli {
@@ -88,7 +89,13 @@ void PasswordFileSession::Open(const std::string& path, const std::string& passw
   if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
   if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
   // A wrong password would reach the framework as a damaged table, which
-  // it treats as fatal; the tool names it for what it is first.
+  // it treats as fatal; the tool names it for what it is first. A protected
+  // file's envelope tells a wrong password from a damaged file.
+  if (const platform::ProtectionResult unlocked =
+          store::UnlockProtectedFile(platform_, inside, Inside(password));
+      !unlocked.ok()) {
+    throw CliFailure(path + ": " + unlocked.message);
+  }
   {
     store::InspectedFile inspected;
     if (!store::OpenForInspection(platform_, inside, Inside(password), &inspected).ok()) {
@@ -100,9 +107,14 @@ void PasswordFileSession::Open(const std::string& path, const std::string& passw
   OpenTables();
 }
 
-void PasswordFileSession::Create(const std::string& path, const std::string& password) {
+void PasswordFileSession::Create(const std::string& path, const std::string& password,
+                                 std::optional<platform::Argon2Parameters> protection) {
   const std::string inside = Inside(path);
   if (platform_.Exists(inside)) throw CliFailure(path + " exists already");
+  std::string problem;
+  if (!store::CreateProtectedStore(platform_, inside, Inside(password), &problem, protection)) {
+    throw CliFailure(path + ": " + problem);
+  }
   objects_.dictionary.SetMasterPassword(Inside(password));
   objects_.dictionary.SetPasswordFile(inside);
   // The tables are created as the desktop program creates them: the

@@ -9,6 +9,7 @@
 
 #include "app/global_objects.h"
 #include "framework/data/error_reporter.h"
+#include "platform/key_derivation.h"
 #include "platform/platform.h"
 #include "store/driver/zephyron_driver.h"
 
@@ -98,8 +99,11 @@ class PasswordFileSession {
   // is refused, never created.
   void Open(const std::string& path, const std::string& password);
   // Creates a new password file at path with its tables; refused when the
-  // file exists. The file stays open.
-  void Create(const std::string& path, const std::string& password);
+  // file exists. The file is a protected one, its key derived from the
+  // password with the given parameters (measured on this machine when
+  // absent). The file stays open.
+  void Create(const std::string& path, const std::string& password,
+              std::optional<platform::Argon2Parameters> protection = std::nullopt);
   void Close();
 
   // Entries in name order, without their notes (Entry reads them).

@@ -27,7 +27,8 @@ class LoginSetup {
     reporter_.Initialise(folder + "/AFWError.Log");
     reporter_.SetWindowEngine(&engine_);
     file = std::make_unique<framework::PasswordFile>(driver_, reporter_, "", "");
-    opener = std::make_unique<DictionaryFileOpener>(file->dictionary, file->typ);
+    opener = std::make_unique<DictionaryFileOpener>(
+        file->dictionary, file->typ, platform::RealPlatform(), platform::Argon2Parameters{1, 8, 1});
     data::ClearErrors();
   }
   ~LoginSetup() {

@@ -101,6 +101,8 @@ TEST_F(LoginWindowTest, FirstStartOffersTheDefaultFileAndCreatesItWithThePasswor
   EXPECT_EQ(login_->Recent(2), "");
   EXPECT_EQ(login_->StoredTables(expected, "first secret"), "TYPES");
   EXPECT_EQ(login_->StoredTables(expected, "First secret"), "unreadable");
+  // A new file is a protected one: a salted, slow key beneath the store.
+  EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), expected));
 }
 
 TEST_F(LoginWindowTest, EveryFailedOpenSaysInvalidPasswordAndTheWindowStays) {

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/global_objects.h"
+#include "data/expression_scope.h"
 #include "framework/data/error_reporter.h"
+#include "store/diagnostics/file_info.h"
+#include "store/driver/zephyron_driver.h"
 #include "tests/platform/on_terminal.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/tool_run.h"
@@ -40,7 +44,7 @@ class CliToolTest : public platform::ScratchFolder {
   // A file with categories Banking and Mail, a vendor Acme Bank and three
   // entries.
   void MakeFile() {
-    Ok("init p.vapwd");
+    Ok("init p.vapwd --kdf-ms 1");
     Ok("category add p.vapwd Banking");
     Ok("category add p.vapwd Mail");
     Ok("vendor add p.vapwd 'Acme Bank' --url https://acme.example --phone 555-0100");
@@ -98,17 +102,18 @@ TEST_F(CliToolTest, EveryEntryCommandOnARealFile) {
   const Result missing = Cli("show p.vapwd nothing");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "vaultara-cli: no entry named \"nothing\"\n");
+  // A protected file's envelope tells a wrong password from a damaged file.
   EXPECT_EQ(Cli("ls p.vapwd", "", "VAULTARA_PASSWORD=wrong").err,
-            "vaultara-cli: p.vapwd: wrong master password, or not a password file\n");
+            "vaultara-cli: p.vapwd: wrong password\n");
   EXPECT_EQ(Cli("ls none.vapwd").status, 1);
   EXPECT_FALSE(std::ifstream(PathOf("none.vapwd")).good()) << "ls must not create a file";
-  EXPECT_EQ(Cli("init p.vapwd").status, 1);
+  EXPECT_EQ(Cli("init p.vapwd --kdf-ms 1").status, 1);
   EXPECT_NE(Ok("--help").find("Usage: vaultara-cli"), std::string::npos);
   EXPECT_NE(Ok("add --help").find("--password-prompt"), std::string::npos);
 }
 
 TEST_F(CliToolTest, MasterPasswordFromStandardInput) {
-  Ok("init p.vapwd");
+  Ok("init p.vapwd --kdf-ms 1");
   const Result r = Cli("--password-stdin ls p.vapwd", "pw1\n", "VAULTARA_PASSWORD=wrong");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Cli("ls p.vapwd", "", "").status, 1);  // no terminal, no variable
@@ -121,7 +126,7 @@ TEST_F(CliToolTest, OnATerminalSecretsAreAskedWithoutEchoAndQuestionsAnswered) {
     return tool.WaitFor(
         [&] { return tool.shown().find(text) != std::string::npos && !tool.Echoes(); });
   };
-  platform::OnTerminal init(VAULTARA_CLI_PATH, PathOf(""), {"init", "t.vapwd"});
+  platform::OnTerminal init(VAULTARA_CLI_PATH, PathOf(""), {"init", "t.vapwd", "--kdf-ms", "1"});
   ASSERT_TRUE(asks(init, "New master password for t.vapwd: ")) << init.shown();
   init.Type("pw1\n");
   ASSERT_TRUE(asks(init, "The same again: ")) << init.shown();
@@ -197,7 +202,7 @@ TEST_F(CliToolTest, CategoriesAndVendorsKeepTheirRules) {
 }
 
 TEST_F(CliToolTest, TwoProcessesAddingAtOnceLoseNothing) {
-  Ok("init p.vapwd");
+  Ok("init p.vapwd --kdf-ms 1");
   const std::string loop = [&] {
     std::string script;
     for (const char* who : {"a", "b"}) {
@@ -229,7 +234,7 @@ TEST_F(CliToolTest, TheStoreShellReadsTheToolsFileAndTheToolReadsTheProgramsFile
     setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     framework::ErrorReporter reporter;
     PasswordFileSession session(platform::RealPlatform(), reporter);
-    session.Create(PathOf("program.vapwd"), "pw1");
+    session.Create(PathOf("program.vapwd"), "pw1", platform::Argon2Parameters{1, 8, 1});
     EntryChange entry;
     entry.name = "From the program";
     entry.password = "pa55";
@@ -238,25 +243,68 @@ TEST_F(CliToolTest, TheStoreShellReadsTheToolsFileAndTheToolReadsTheProgramsFile
   EXPECT_EQ(Ok("show program.vapwd 'from the program' --field password"), "pa55\n");
 }
 
+// A password file from before protection (made without an envelope, as the
+// program's own table set-up makes one) is protected on request: the same
+// entries, the same password, a salted key; the old file kept only when
+// asked for. New files and passwd keep files protected.
+TEST_F(CliToolTest, ProtectConvertsAnOlderFileAndNewFilesAreProtected) {
+  setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+  {
+    framework::ErrorReporter reporter;
+    store::ZephyronDriver driver(platform::RealPlatform());
+    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
+    data::PushScope(false);
+    objects.GlobalStartup();
+    objects.dictionary.SetMasterPassword("pw1");
+    objects.dictionary.SetPasswordFile(PathOf("old.vapwd"));
+    ASSERT_EQ(objects.typ_guard.Open(), 0);
+    ASSERT_EQ(objects.pro_guard.Open(), 0);
+    objects.pro_guard.Close();
+    objects.typ_guard.Close();
+    objects.GlobalShutdown();
+    data::PopScope();
+  }
+  ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf("old.vapwd")));
+  Ok("add old.vapwd Bank --user me");
+  EXPECT_EQ(Cli("protect old.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=wrong").status, 1);
+  Ok("protect old.vapwd --kdf-ms 1 --backup kept.vapwd");
+  EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), PathOf("old.vapwd")));
+  EXPECT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf("kept.vapwd")));
+  EXPECT_EQ(Ok("ls old.vapwd"), "Bank\n");
+  EXPECT_EQ(Ok("ls kept.vapwd"), "Bank\n");
+  const Result again = Cli("protect old.vapwd --kdf-ms 1");
+  EXPECT_EQ(again.status, 1) << "already protected";
+
+  MakeFile();
+  EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), PathOf("p.vapwd")));
+  ASSERT_EQ(Cli("passwd p.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw2")
+                .status,
+            0);
+  EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), PathOf("p.vapwd")));
+  const Result wrong = Cli("ls p.vapwd");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("p.vapwd: "), std::string::npos) << wrong.err;
+}
+
 TEST_F(CliToolTest, CsvRoundTripAndDryRun) {
   MakeFile();
   Ok("edit p.vapwd 'loose note' --notes 'two\nlines, \"quoted\"'");
   const std::string csv = Ok("export p.vapwd");
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "name,username,password,url,notes,group,vendor,expires");
-  Ok("init q.vapwd");
+  Ok("init q.vapwd --kdf-ms 1");
   EXPECT_NE(Ok("import q.vapwd --dry-run", csv).find("would add inbox\n"), std::string::npos);
   EXPECT_EQ(Ok("ls q.vapwd"), "");
   Ok("import q.vapwd", csv);
   EXPECT_EQ(Ok("export q.vapwd"), csv);
   // JSON carries the vendors whole.
-  Ok("init r.vapwd");
+  Ok("init r.vapwd --kdf-ms 1");
   const std::string json = Ok("export p.vapwd --format json");
   Ok("import r.vapwd --format json", json);
   EXPECT_EQ(Ok("export r.vapwd --format json"), json);
 }
 
 TEST_F(CliToolTest, ImportsOtherManagersExports) {
-  Ok("init p.vapwd");
+  Ok("init p.vapwd --kdf-ms 1");
   // KeePassXC's CSV export and Bitwarden's, by their documented columns.
   const std::string keepassxc =
       "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
@@ -293,14 +341,17 @@ TEST_F(CliToolTest, ImportsOtherManagersExports) {
 
 TEST_F(CliToolTest, PasswdChangesTheMasterPassword) {
   MakeFile();
-  const Result r = Cli("passwd p.vapwd", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw2");
+  const Result r =
+      Cli("passwd p.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw2");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Cli("ls p.vapwd").status, 1);
   EXPECT_EQ(Cli("show p.vapwd savings --field password", "", "VAULTARA_PASSWORD=pw2").out,
             "s3cret-savings\n");
   EXPECT_FALSE(std::ifstream(PathOf("p.vapwd.passwd-new")).good());
   // A wrong old password changes nothing.
-  EXPECT_EQ(Cli("passwd p.vapwd", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw3").status, 1);
+  EXPECT_EQ(Cli("passwd p.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw3")
+                .status,
+            1);
 }
 
 TEST_F(CliToolTest, GeneratedPasswordsAndPassphrases) {

@@ -24,6 +24,9 @@
 namespace vaultara::cli {
 namespace {
 
+// The key derivation of the protected files made here: as cheap as allowed.
+constexpr platform::Argon2Parameters kCheap{1, 8, 1};
+
 class PasswdFaultTest : public platform::ScratchFolder {
  protected:
   void SetUp() override {
@@ -34,7 +37,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
     path_ = PathOf("p.vapwd");
     framework::ErrorReporter reporter;
     PasswordFileSession file(platform_, reporter);
-    file.Create(original_, "old pw");
+    file.Create(original_, "old pw", kCheap);
     const int32_t bank = file.AddCategory("Banking");
     (void)bank;
     VendorChange vendor;
@@ -62,7 +65,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
     return platform::ExitStatusOf([&] {
       platform::FaultInjection faults(platform_);
       arm(faults);
-      return ChangeMasterPassword(faults, path_, "old pw", "new pw").empty() ? 0 : 1;
+      return ChangeMasterPassword(faults, path_, "old pw", "new pw", kCheap).empty() ? 0 : 1;
     });
   }
 
@@ -102,7 +105,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
 TEST_F(PasswdFaultTest, EndedAtItsWritesAndFlushesTheFileStillOpens) {
   Restore();
   platform::FaultInjection counting(platform_);
-  ASSERT_EQ(ChangeMasterPassword(counting, path_, "old pw", "new pw"), "");
+  ASSERT_EQ(ChangeMasterPassword(counting, path_, "old pw", "new pw", kCheap), "");
   struct Point {
     const char* what;
     uint64_t total;
@@ -137,7 +140,7 @@ TEST_F(PasswdFaultTest, EndedAtItsWritesAndFlushesTheFileStillOpens) {
   ASSERT_EQ(PasswdEndingAt([](platform::FaultInjection& f) { f.CrashAtWrite(3); }),
             platform::FaultInjection::kCrashExitCode);
   EXPECT_TRUE(platform_.Exists(path_ + ".passwd-new"));
-  EXPECT_EQ(ChangeMasterPassword(platform_, path_, "old pw", "new pw"), "");
+  EXPECT_EQ(ChangeMasterPassword(platform_, path_, "old pw", "new pw", kCheap), "");
   EXPECT_EQ(OpensWith(), "new pw");
   EXPECT_FALSE(platform_.Exists(path_ + ".passwd-new"));
 }
@@ -175,19 +178,19 @@ TEST_F(PasswdFaultTest, WritersAreKeptOutUntilTheNewFileStandsInPlace) {
    private:
     std::string path_;
   } writer(platform_, path_);
-  ASSERT_EQ(ChangeMasterPassword(writer, path_, "old pw", "new pw"), "");
+  ASSERT_EQ(ChangeMasterPassword(writer, path_, "old pw", "new pw", kCheap), "");
   EXPECT_EQ(writer.opened, platform::syserr::kSharingViolation);
   EXPECT_EQ(OpensWith(), "new pw");
 }
 
 TEST_F(PasswdFaultTest, AWrongOldPasswordOrAFailingDiskChangesNothing) {
   Restore();
-  EXPECT_NE(ChangeMasterPassword(platform_, path_, "wrong", "new pw"), "");
+  EXPECT_NE(ChangeMasterPassword(platform_, path_, "wrong", "new pw", kCheap), "");
   EXPECT_EQ(OpensWith(), "old pw");
   // A disk that stops taking whole writes half-way through.
   platform::FaultInjection faults(platform_);
   faults.ShortWritesFrom(100);
-  EXPECT_NE(ChangeMasterPassword(faults, path_, "old pw", "new pw"), "");
+  EXPECT_NE(ChangeMasterPassword(faults, path_, "old pw", "new pw", kCheap), "");
   EXPECT_EQ(OpensWith(), "old pw");
   EXPECT_FALSE(platform_.Exists(path_ + ".passwd-new"));
 }
