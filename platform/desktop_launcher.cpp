@@ -1,9 +1,10 @@
 #include "platform/desktop_launcher.h"
 
 #include <fcntl.h>
-#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace vaultara::platform {
 namespace {

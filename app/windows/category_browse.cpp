@@ -34,8 +34,8 @@ framework::AnyValue CategoryBrowse::TypField(const char* label) {
 }
 
 framework::AnyValue CategoryBrowse::RowField(const char* label) {
-  return framework::AnyValue::Refer(row_layout_.fields[static_cast<size_t>(row_layout_.Find(label))],
-                                    rows_->Buffer());
+  return framework::AnyValue::Refer(
+      row_layout_.fields[static_cast<size_t>(row_layout_.Find(label))], rows_->Buffer());
 }
 
 ui::WindowDeclaration CategoryBrowse::Declaration() {

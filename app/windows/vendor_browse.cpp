@@ -43,8 +43,8 @@ framework::AnyValue VendorBrowse::VenField(const char* label) {
 }
 
 framework::AnyValue VendorBrowse::RowField(const char* label) {
-  return framework::AnyValue::Refer(row_layout_.fields[static_cast<size_t>(row_layout_.Find(label))],
-                                    rows_->Buffer());
+  return framework::AnyValue::Refer(
+      row_layout_.fields[static_cast<size_t>(row_layout_.Find(label))], rows_->Buffer());
 }
 
 std::string VendorBrowse::VendorText(const char* label) const {
@@ -121,8 +121,8 @@ int32_t VendorBrowse::Initialise() {
   details_.AddFieldLine("FAX:", "@s100", field("VEN:FAX"));
   details_.AddFieldLine("E-Mail:", "@s100", field("VEN:EMAIL"));
   details_.AddFieldLine("URL:", "@s100", field("VEN:URL"));
-  details_.AddMultiLine("Notes:", ui::UseVariable::OfFixedText(notes.buffer.data(), notes.buffer.size()),
-                        true);
+  details_.AddMultiLine(
+      "Notes:", ui::UseVariable::OfFixedText(notes.buffer.data(), notes.buffer.size()), true);
   details_.FinishLayout();
 
   browse_.DefineSortOrder(nullptr, ven.Key("VEN:K_NAME"));

@@ -12,8 +12,7 @@ namespace vaultara::app {
 
 using framework::Global;
 
-VendorForm::VendorForm(ui::WindowEngine& engine, GlobalObjects& globals,
-                       std::vector<char>& history)
+VendorForm::VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, std::vector<char>& history)
     : ProcedureWindow(engine), g_(globals), history_(history) {
   Errors = &globals.errors;
 }
@@ -21,11 +20,13 @@ VendorForm::VendorForm(ui::WindowEngine& engine, GlobalObjects& globals,
 ui::WindowDeclaration VendorForm::Declaration() {
   using K = ui::ControlKind;
   DictionaryTable& ven = g_.dictionary.ven;
-  auto prompt = [](const char* text, int y) { return Declared(K::kPrompt, text, 4, y + 2, 40, 10); };
+  auto prompt = [](const char* text, int y) {
+    return Declared(K::kPrompt, text, 4, y + 2, 40, 10);
+  };
   auto entry = [&](const char* label, const char* picture, int y) {
     ui::ControlDeclaration c = Declared(K::kEntry, "", 48, y, 199, 12);
-    c.use = ui::UseVariable::OfField(&ven.declaration, ven.declaration.Find(label),
-                                     ven.record.data());
+    c.use =
+        ui::UseVariable::OfField(&ven.declaration, ven.declaration.Find(label), ven.record.data());
     c.picture = picture;
     return c;
   };

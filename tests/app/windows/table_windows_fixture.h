@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/global_objects.h"
@@ -22,9 +23,10 @@
 namespace vaultara::app {
 
 // The program's global objects over a real password file in a scratch
-// folder, its boxes shown on the headless backend, and a desktop that notes
-// the addresses handed to it.
-class TableWindowsTest : public platform::ScratchFolder {
+// folder, its windows and boxes shown on a backend of the test's choice, and
+// a desktop that notes the addresses handed to it.
+template <class Backend>
+class TableWindowsTestOn : public platform::ScratchFolder {
  protected:
   static constexpr const char* kPassword = "correct horse";
 
@@ -124,13 +126,13 @@ class TableWindowsTest : public platform::ScratchFolder {
     }
     return "(none)";
   }
-  std::vector<std::string> Titles() const {
+  std::vector<std::string> Titles() const requires std::is_same_v<Backend, ui::HeadlessBackend> {
     std::vector<std::string> titles;
     for (const ui::MessageRequest& m : backend_.messages()) titles.push_back(m.title);
     return titles;
   }
 
-  ui::HeadlessBackend backend_;
+  Backend backend_;
   ui::WindowEngine engine_{backend_};
   framework::ErrorReporter reporter_;
   store::ZephyronDriver driver_{platform::RealPlatform()};
@@ -138,5 +140,7 @@ class TableWindowsTest : public platform::ScratchFolder {
   platform::RecordingLauncher desktop_;
   std::string path_;
 };
+
+using TableWindowsTest = TableWindowsTestOn<ui::HeadlessBackend>;
 
 }  // namespace vaultara::app

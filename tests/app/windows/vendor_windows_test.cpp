@@ -87,7 +87,11 @@ TEST_F(VendorWindowsTest, AddChangeAndDeleteWithThePaneAndTheAddressButtons) {
     EXPECT_EQ(w.FocusedControl(), F::kName);
   });
   backend_.Type("Acme Tools").Key(key::kTab);
-  backend_.Type("1 High Street").Key(key::kEnter).Type("Springfield").Key(key::kEnter).Type("Utopia");
+  backend_.Type("1 High Street")
+      .Key(key::kEnter)
+      .Type("Springfield")
+      .Key(key::kEnter)
+      .Type("Utopia");
   backend_.Key(key::kTab).Type("555-0100").Key(key::kTab).Key(key::kTab).Key(key::kTab);
   backend_.Type("https://acme.example").Key(key::kTab).Type("Pays on time").Click(F::kOk);
   Look(&added);
@@ -122,8 +126,7 @@ TEST_F(VendorWindowsTest, AddChangeAndDeleteWithThePaneAndTheAddressButtons) {
   ASSERT_EQ(changed.details.size(), 9u);
   EXPECT_EQ(changed.details[0].substr(0, 7), "Vendor:");
   EXPECT_EQ(changed.details[0].substr(changed.details[0].find_last_of('\t') + 1), "Acme Tools");
-  EXPECT_EQ(changed.details[1].substr(changed.details[1].find_last_of('\t') + 1),
-            "1 High Street");
+  EXPECT_EQ(changed.details[1].substr(changed.details[1].find_last_of('\t') + 1), "1 High Street");
   EXPECT_EQ(changed.details[2], indent + "Springfield");
   EXPECT_EQ(changed.details[3], indent + "Utopia");
   EXPECT_EQ(changed.details[5], "FAX:" + std::string(indent.size(), '\t'));
@@ -146,14 +149,15 @@ TEST_F(VendorWindowsTest, WhatTheFormStoredIsWhatItShowed) {
   backend_.Click(B::kClose);
   Browse();
   EXPECT_TRUE(backend_.messages().empty());
-  EXPECT_EQ(Dump("Vendors"),
-            (Names{"{\"VEN:SYSID\": 1, \"VEN:NAME\": \"Acme\", \"VEN:ADDRESS\": \"1 High "
-                   "Street\\r\\nUtopia\", \"VEN:PHONE\": \"555-0100\", \"VEN:FAX\": \"555-0101\", "
-                   "\"VEN:EMAIL\": \"a@acme.example\", \"VEN:URL\": \"https://acme.example\", "
-                   "\"VEN:NOTES\": \"first\\r\\nsecond\"}",
-                   "{\"VEN:SYSID\": 2, \"VEN:NAME\": \"Acme\", \"VEN:ADDRESS\": \"\", "
-                   "\"VEN:PHONE\": \"\", \"VEN:FAX\": \"\", \"VEN:EMAIL\": \"\", \"VEN:URL\": \"\", "
-                   "\"VEN:NOTES\": \"\"}"}));
+  EXPECT_EQ(
+      Dump("Vendors"),
+      (Names{"{\"VEN:SYSID\": 1, \"VEN:NAME\": \"Acme\", \"VEN:ADDRESS\": \"1 High "
+             "Street\\r\\nUtopia\", \"VEN:PHONE\": \"555-0100\", \"VEN:FAX\": \"555-0101\", "
+             "\"VEN:EMAIL\": \"a@acme.example\", \"VEN:URL\": \"https://acme.example\", "
+             "\"VEN:NOTES\": \"first\\r\\nsecond\"}",
+             "{\"VEN:SYSID\": 2, \"VEN:NAME\": \"Acme\", \"VEN:ADDRESS\": \"\", "
+             "\"VEN:PHONE\": \"\", \"VEN:FAX\": \"\", \"VEN:EMAIL\": \"\", \"VEN:URL\": \"\", "
+             "\"VEN:NOTES\": \"\"}"}));
 }
 
 TEST_F(VendorWindowsTest, ThePaneAndTheButtonsFollowTheHighlight) {
