@@ -135,6 +135,8 @@ TEST_F(VendorWindowsTest, AddChangeAndDeleteWithThePaneAndTheAddressButtons) {
   EXPECT_EQ(changed.details[8].substr(changed.details[8].find_last_of('\t') + 1), "Pays on time");
   EXPECT_TRUE(deleted.names.empty());
   EXPECT_TRUE(deleted.email_disabled);
+  ASSERT_FALSE(deleted.details.empty());
+  EXPECT_EQ(deleted.details[0], "Vendor:" + indent) << "no vendor, no details";
   EXPECT_TRUE(Dump("Vendors").empty());
 }
 
