@@ -60,7 +60,8 @@ class VendorWindowsTest : public TableWindowsTest {
   void Indent(std::string* indent) {
     backend_.Then([indent](ui::Window& w) {
       const int stop = w.TextWidth("11111111");
-      indent->assign(static_cast<size_t>(w.TextWidth("Address:") / stop + 1), '\t');
+      const int tabs = w.TextWidth("Address:") / stop + 1;
+      indent->assign(static_cast<size_t>(tabs), '\t');
     });
   }
 };
