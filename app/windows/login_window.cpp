@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/windows/declared_control.h"
 #include "app/windows/folder_check.h"
 #include "framework/data/message_levels.h"
 #include "framework/data/trimmed_text.h"
@@ -18,18 +19,6 @@ constexpr size_t kFileNameSize = 255;
 constexpr size_t kPasswordSize = 79;
 
 std::string Trimmed(const std::string& text) { return framework::TrimmedTo(text, text.size()); }
-
-ui::ControlDeclaration Declared(ui::ControlKind kind, std::string text, int x, int y, int width,
-                                int height) {
-  ui::ControlDeclaration c;
-  c.kind = static_cast<int>(kind);
-  c.text = std::move(text);
-  c.x = x;
-  c.y = y;
-  c.width = width;
-  c.height = height;
-  return c;
-}
 
 // Overwrites a text before it is let go, so that no copy of a password stays
 // behind in freed memory.

@@ -382,6 +382,11 @@ int32_t ViewManager::PrepareNewRecord(bool keep_buffers) {
   if (!keep_buffers) {
     for (const data::ViewTable* table : View->Declaration().Tables()) {
       data::ClearRecord(*table->file->declaration, table->file->record, 0);
+      // The memos too: a new record must not start with the notes of the
+      // record last read.
+      for (auto& memo : table->file->memos) {
+        std::fill(memo->buffer.begin(), memo->buffer.end(), ' ');
+      }
     }
   }
   if (SortOrder* active = Active();

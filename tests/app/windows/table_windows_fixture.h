@@ -1,0 +1,146 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/global_objects.h"
+#include "data/error_state.h"
+#include "data/expression_scope.h"
+#include "data/statements.h"
+#include "framework/window/request_codes.h"
+#include "platform/desktop_launcher.h"
+#include "shell/store_shell.h"
+#include "store/driver/zephyron_driver.h"
+#include "tests/platform/scratch_folder.h"
+#include "ui/headless/headless_backend.h"
+#include "ui/window_engine.h"
+
+namespace vaultara::app {
+
+// The program's global objects over a real password file in a scratch
+// folder, its windows and boxes shown on a backend of the test's choice, and
+// a desktop that notes the addresses handed to it.
+template <class Backend>
+class TableWindowsTestOn : public platform::ScratchFolder {
+ protected:
+  static constexpr const char* kPassword = "correct horse";
+
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    path_ = PathOf("mine.vapwd");
+    g_.GlobalStartup(PathOf("AFWError.Log"));
+    reporter_.SetWindowEngine(&engine_);
+    g_.dictionary.SetMasterPassword(kPassword);
+    g_.dictionary.SetPasswordFile(path_);
+    data::PushScope(false);
+    data::ClearErrors();
+  }
+  void TearDown() override {
+    data::PopScope();
+    g_.GlobalShutdown();
+    data::ClearErrors();
+    ScratchFolder::TearDown();
+  }
+
+  // Adds records outside the windows, through the file managers.
+  int32_t AddCategory(const std::string& name, const std::string& description = "") {
+    framework::RelationGuard& guard = g_.typ_guard;
+    if (guard.Open() != 0) return -1;
+    int32_t result = g_.typ.PrimeNewRecord();
+    if (result == 0) {
+      g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
+      g_.dictionary.typ.SetText("TYP:NAME", name);
+      g_.dictionary.typ.SetText("TYP:DESCRIPTION", description);
+      result = g_.typ.Insert();
+    }
+    guard.Close();
+    return result;
+  }
+  int32_t AddVendor(const std::string& name, const std::string& email = "",
+                    const std::string& url = "") {
+    if (g_.ven_guard.Open() != 0) return -1;
+    int32_t result = g_.ven.PrimeNewRecord();
+    if (result == 0) {
+      g_.dictionary.ven.SetText("VEN:NAME", name);
+      g_.dictionary.ven.SetText("VEN:EMAIL", email);
+      g_.dictionary.ven.SetText("VEN:URL", url);
+      result = g_.ven.Insert();
+    }
+    g_.ven_guard.Close();
+    return result;
+  }
+  int32_t AddEntry(const std::string& name, int32_t category, int32_t vendor) {
+    if (g_.pro_guard.Open() != 0) return -1;
+    int32_t result = g_.pro.PrimeNewRecord();
+    if (result == 0) {
+      g_.dictionary.pro.SetText("PRO:NAME", name);
+      g_.dictionary.pro.SetLong("PRO:TYPSYSID", category);
+      g_.dictionary.pro.SetLong("PRO:VENSYSID", vendor);
+      result = g_.pro.Insert();
+    }
+    g_.pro_guard.Close();
+    return result;
+  }
+  int32_t RemoveEntries() {
+    if (g_.pro_guard.Open() != 0) return -1;
+    int32_t result = 0;
+    while (result == 0) {
+      data::SetKey(g_.dictionary.pro.Key("PRO:K__"));
+      if (data::Next(g_.dictionary.pro.file) != 0) break;
+      result = data::Delete(g_.dictionary.pro.file);
+    }
+    g_.pro_guard.Close();
+    return result;
+  }
+
+  // What the store holds, read from outside the program: one JSON line per
+  // record of the table, in the order of its primary key.
+  std::vector<std::string> Dump(const std::string& table) {
+    store::ZephyronDriver driver{platform::RealPlatform()};
+    std::istringstream in;
+    std::ostringstream out, err;
+    StoreShell shell(platform::RealPlatform(), driver, in, out, err);
+    shell.set_owner(std::string(kPassword));
+    EXPECT_EQ(shell.Run("dump", {path_ + "\\!" + table}), StoreShell::kOk) << err.str();
+    std::vector<std::string> lines;
+    std::istringstream read(out.str());
+    for (std::string line; std::getline(read, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The first column of the list's rows, and the highlighted row's.
+  static std::vector<std::string> Column(const ui::Window& w, int list, size_t column = 0) {
+    std::vector<std::string> cells;
+    for (const ui::ListRowView& row : w.Rows(list)) cells.push_back(row.cells.at(column).text);
+    return cells;
+  }
+  static std::string Highlighted(const ui::Window& w, int list) {
+    for (const ui::ListRowView& row : w.Rows(list)) {
+      if (row.highlighted) return row.cells.at(0).text;
+    }
+    return "(none)";
+  }
+  std::vector<std::string> Titles() const requires std::is_same_v<Backend, ui::HeadlessBackend> {
+    std::vector<std::string> titles;
+    for (const ui::MessageRequest& m : backend_.messages()) titles.push_back(m.title);
+    return titles;
+  }
+
+  Backend backend_;
+  ui::WindowEngine engine_{backend_};
+  framework::ErrorReporter reporter_;
+  store::ZephyronDriver driver_{platform::RealPlatform()};
+  GlobalObjects g_{driver_, reporter_};
+  platform::RecordingLauncher desktop_;
+  std::string path_;
+};
+
+using TableWindowsTest = TableWindowsTestOn<ui::HeadlessBackend>;
+
+}  // namespace vaultara::app
