@@ -26,7 +26,7 @@ namespace {
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kDirectoryMode = 0700;
 constexpr uint64_t kMaxOffset = std::numeric_limits<int64_t>::max();
-constexpr size_t kCopyBufferSize = 64 * 1024;
+constexpr size_t kCopyBufferSize = size_t{64} * 1024;
 
 // The system's form of a path: UTF-8. A NUL inside the name is refused.
 SysError NativePath(const std::string& path, std::string* native) {
