@@ -1,0 +1,284 @@
+#include "app/windows/type_ahead_entry.h"
+
+#include <utility>
+
+#include "data/error_state.h"
+#include "framework/window/request_codes.h"
+#include "platform/text_rules.h"
+#include "ui/event_codes.h"
+
+namespace vaultara::app {
+
+namespace {
+
+namespace key = ui::key;
+
+// The mode every pair of the open window follows.
+struct TypeAheadState {
+  uint32_t mode = type_ahead::kProgramMode;
+};
+
+TypeAheadState& State() {
+  static TypeAheadState state;
+  return state;
+}
+
+std::string TrimRight(std::string text) {
+  const size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = platform::ToUpper(ch);
+  return text;
+}
+
+// The mismatch sound: the first sound bit set decides, and only the silent
+// one (or none) keeps quiet.
+bool Sounds(uint32_t mode) {
+  for (uint32_t bit = type_ahead::kSilent; bit <= type_ahead::kInformationSound; bit <<= 1) {
+    if (mode & bit) return bit != type_ahead::kSilent;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetTypeAheadMode(uint32_t bits) { State().mode = bits; }
+uint32_t TypeAheadMode() { return State().mode; }
+
+TypeAheadEntry::TypeAheadEntry(Setup setup) : s_(std::move(setup)) {}
+
+TypeAheadEntry::~TypeAheadEntry() { Close(); }
+
+int32_t TypeAheadEntry::Open(ui::Window& window) {
+  win_ = &window;
+  win_->SetImmediate(s_.entry, true);
+  win_->AddAlertKey(s_.entry, key::kUp);
+  win_->AddAlertKey(s_.entry, key::kDown);
+  view_declaration_.primary.file = &s_.table->file;
+  view_ = std::make_unique<data::View>(view_declaration_);
+  if (int32_t error = view_->Open(); error != 0) return error;
+  open_ = true;
+  view_->SetOrder(s_.manager->KeyOrderText(s_.table->Key(s_.key)));
+  view_->SetFilter(s_.filter);
+  return 0;
+}
+
+void TypeAheadEntry::Close() {
+  if (open_) view_->Close();
+  open_ = false;
+}
+
+bool TypeAheadEntry::ReadOnly() const {
+  const ui::Control* entry = win_->Find(s_.entry);
+  return entry == nullptr || entry->ReadOnly();
+}
+
+std::string TypeAheadEntry::Name() const { return s_.table->GetText(s_.name_field); }
+void TypeAheadEntry::SetName(const std::string& name) { s_.table->SetText(s_.name_field, name); }
+
+void TypeAheadEntry::CopyId() {
+  if (s_.id_target.IsEmpty() || s_.id_field == nullptr) return;
+  s_.id_target.Assign(framework::AnyValue::Refer(s_.table->Field(s_.id_field),
+                                                 s_.table->record.data()));
+}
+
+void TypeAheadEntry::ClearId() {
+  if (s_.id_field != nullptr) s_.table->SetLong(s_.id_field, 0);
+  if (!s_.id_target.IsEmpty()) s_.id_target.Clear();
+}
+
+void TypeAheadEntry::Show(int caret) {
+  win_->Display(s_.entry, s_.entry);
+  const int last = static_cast<int>(s_.shown->size());
+  win_->SetSelection(s_.entry, caret, last);
+  completion_selected_ = last >= caret;
+}
+
+void TypeAheadEntry::TakeEvent() {
+  if (win_ == nullptr) return;
+  const int control = win_->EventControl();
+  if (control == s_.entry) TypeAheadKey();
+  if (control == s_.button && win_->EventCode() == ui::event::kAccepted) LookupPick();
+  LookupButtonState();
+}
+
+void TypeAheadEntry::TypeAheadKey() {
+  if (ReadOnly()) return;
+  switch (win_->EventCode()) {
+    case ui::event::kSelected:
+      completion_selected_ = false;
+      return;
+    case ui::event::kNewSelection:
+    case ui::event::kAlertKey:
+      break;
+    default:
+      return;
+  }
+  const int code = win_->KeyCode();
+  switch (code) {
+    case key::kMouseLeft:
+      completion_selected_ = false;  // a click puts the caret where it falls
+      return;
+    case key::kMouseLeftDouble:
+      win_->PressKey(kLookupKey);
+      return;
+    case key::kHome:
+    case key::kLeft:
+    case key::kEnd:
+    case key::kRight:
+      // Moving the caret drops the selection of a completion; no search.
+      completion_selected_ = false;
+      return;
+    case key::kUp:
+    case key::kDown:
+      Step(code == key::kDown);
+      return;
+    default:
+      Search(code);
+      return;
+  }
+}
+
+bool TypeAheadEntry::ReadFrom(const std::string& name) {
+  SetName(name);
+  if (view_->Set(1) != 0 || view_->Next() != 0) {
+    data::ClearErrors();
+    return false;
+  }
+  return true;
+}
+
+void TypeAheadEntry::Search(int key_code) {
+  win_->Update(s_.entry);
+  std::string text = *s_.shown;
+  int c = win_->Caret(s_.entry);
+  // Backspace over a selected completion takes back the last typed
+  // character with it, as the completion was never typed.
+  if (key_code == key::kBackspace && completion_selected_ && c > 1) --c;
+  if (c < 2) {
+    SetName("");
+    ClearId();
+    s_.shown->clear();
+    Show(1);
+    return;
+  }
+  const std::string prefix = text.substr(0, static_cast<size_t>(c - 1));
+  const bool blank = TrimRight(prefix).empty();
+  if (!blank && ReadFrom(TrimRight(prefix))) {
+    std::string name = Name();
+    if (name.size() < prefix.size()) name.resize(prefix.size(), ' ');
+    if (Upper(name.substr(0, prefix.size())) == Upper(prefix)) {
+      CopyId();
+      *s_.shown = name;
+      Show(c);
+      return;
+    }
+  }
+  // No name continues what was typed.
+  const uint32_t mode = State().mode;
+  if (Sounds(mode)) win_->Beep();
+  if (mode & type_ahead::kLookupOnMismatch) {
+    // The text stays as typed and names no record until the look-up picks one.
+    SetName(text);
+    ClearId();
+    *s_.shown = text;
+    Show(c);
+    win_->PressKey(kLookupKey);
+    return;
+  }
+  // Otherwise the typed character is refused: what was typed before it
+  // completes again.
+  *s_.shown = prefix.substr(0, prefix.size() - 1);
+  win_->Display(s_.entry, s_.entry);
+  win_->SetSelection(s_.entry, c - 1, c - 2);
+  completion_selected_ = false;
+  Search(0);
+}
+
+void TypeAheadEntry::Step(bool forward) {
+  win_->Update(s_.entry);
+  const std::string name = Upper(TrimRight(*s_.shown));
+  bool found = false;
+  if (name.empty()) {
+    view_->Set();
+    found = (forward ? view_->Next() : view_->Previous()) == 0;
+  } else {
+    // Past every name equal to the one shown, whichever way the view reads
+    // from the position.
+    SetName(TrimRight(*s_.shown));
+    if (view_->Set(1) == 0) {
+      while ((forward ? view_->Next() : view_->Previous()) == 0) {
+        const std::string row = Upper(Name());
+        if (forward ? row > name : row < name) {
+          found = true;
+          break;
+        }
+      }
+    }
+  }
+  data::ClearErrors();
+  if (found) {
+    CopyId();
+    *s_.shown = Name();
+    win_->Display(s_.entry, s_.entry);
+    win_->SetSelection(s_.entry, 1, static_cast<int>(s_.shown->size()));
+    completion_selected_ = true;
+    return;
+  }
+  SetName("");
+  ClearId();
+  s_.shown->clear();
+  Show(1);
+}
+
+void TypeAheadEntry::LookupButtonState() {
+  const uint32_t mode = State().mode;
+  const bool hide = (mode & type_ahead::kHideButton) != 0;
+  auto unfocused = [&] {
+    if (hide) {
+      win_->SetHidden(s_.button, true);
+    } else {
+      win_->SetHidden(s_.button, false);
+      win_->SetDisabled(s_.button, (mode & type_ahead::kShowButton) == 0 || ReadOnly());
+    }
+    win_->SetHotKey(s_.button, 0);
+  };
+  if (ReadOnly()) {
+    unfocused();
+    return;
+  }
+  const int focus = win_->FocusedControl();
+  if (focus == s_.entry || focus == s_.button) {
+    win_->SetHidden(s_.button, false);
+    if (!hide) win_->SetDisabled(s_.button, false);
+    win_->SetHotKey(s_.button, kLookupKey);
+  } else if (focus != 0) {
+    unfocused();
+  }
+}
+
+void TypeAheadEntry::LookupPick() {
+  if (ReadOnly()) return;
+  win_->Update(s_.entry);
+  SetName(TrimRight(*s_.shown));
+  const std::vector<char> held = s_.table->record;
+  framework::HandOff& global = framework::Global();
+  const uint8_t request = global.request;
+  global.request = framework::RequestSelect;
+  const uint8_t response = s_.browse();
+  if (response == framework::ResponseCompleted) {
+    CopyId();
+    *s_.shown = Name();
+  } else {
+    s_.table->record = held;
+  }
+  win_->Display(s_.entry, s_.entry);
+  win_->Select(s_.entry);
+  global.request = request;
+  global.response = response;
+}
+
+}  // namespace vaultara::app
