@@ -81,8 +81,8 @@ void TypeAheadEntry::SetName(const std::string& name) { s_.table->SetText(s_.nam
 
 void TypeAheadEntry::CopyId() {
   if (s_.id_target.IsEmpty() || s_.id_field == nullptr) return;
-  s_.id_target.Assign(framework::AnyValue::Refer(s_.table->Field(s_.id_field),
-                                                 s_.table->record.data()));
+  s_.id_target.Assign(
+      framework::AnyValue::Refer(s_.table->Field(s_.id_field), s_.table->record.data()));
 }
 
 void TypeAheadEntry::ClearId() {
@@ -92,6 +92,12 @@ void TypeAheadEntry::ClearId() {
 
 void TypeAheadEntry::Show(int caret) {
   win_->Display(s_.entry, s_.entry);
+  // Showing a variable drops its trailing blanks; blanks typed at the end
+  // are part of what the user typed and stay.
+  if (ui::Control* entry = win_->Find(s_.entry);
+      entry != nullptr && entry->screen.size() < s_.shown->size()) {
+    entry->screen = *s_.shown;
+  }
   const int last = static_cast<int>(s_.shown->size());
   win_->SetSelection(s_.entry, caret, last);
   completion_selected_ = last >= caret;

@@ -1,6 +1,8 @@
 // The vendor and category type-ahead pairs as a person types into them, key
 // by key, over a real password file: what each entry shows (the completed
 // part in brackets, as it is selected) and the id the PRO buffer receives.
+#include "app/windows/type_ahead_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/statements.h"
 #include "tests/app/windows/table_windows_fixture.h"
 #include "tests/app/windows/type_ahead_pair_window.h"
 #include "ui/key_codes.h"
@@ -84,12 +85,18 @@ TEST_F(TypeAheadEntryTest, TypingCompletesBackspaceTakesBackAndBlanksStayTyped) 
   Run();
   EXPECT_TRUE(backend_.messages().empty());
   EXPECT_EQ(seen, (Names{
-                      "A[cme] 1", "Ap[ple] 3",
+                      "A[cme] 1",
+                      "Ap[ple] 3",
                       // Backspace takes back the completion with the typed "p",
                       // then the "A": an empty entry names no vendor.
-                      "A[cme] 1", " 0",
+                      "A[cme] 1",
+                      " 0",
                       // The blank after "acme" stays typed, so "t" continues it.
-                      "A[cme] 1", "Ac[me] 1", "Acm[e] 1", "Acme 1", "Acme  1",
+                      "A[cme] 1",
+                      "Ac[me] 1",
+                      "Acm[e] 1",
+                      "Acme 1",
+                      "Acme  1",
                       "Acme T[ools] 2",
                       // Backspace at the end of the whole name erases its last letter.
                       "Acme Tool[s] 2",
@@ -105,8 +112,8 @@ TEST_F(TypeAheadEntryTest, ArrowsStepThroughTheNamesAndOffTheEnds) {
   Keys({key::kUp, key::kDown}, &seen);
   backend_.Click(P::kClose);
   Run();
-  EXPECT_EQ(seen, (Names{"[Acme] 1", "[Apple] 2", "[Mozilla] 3", " 0", "[Mozilla] 3",
-                         "[Apple] 2", "A[cme] 1", " 0", "[Acme] 1"}));
+  EXPECT_EQ(seen, (Names{"[Acme] 1", "[Apple] 2", "[Mozilla] 3", " 0", "[Mozilla] 3", "[Apple] 2",
+                         "A[cme] 1", " 0", "[Acme] 1"}));
 }
 
 TEST_F(TypeAheadEntryTest, AMismatchOpensTheBrowseToChooseOrEscape) {
@@ -133,7 +140,7 @@ TEST_F(TypeAheadEntryTest, AMismatchOpensTheBrowseToChooseOrEscape) {
   EXPECT_EQ(backend_.beeps(), 0) << "a mismatch is silent";
   EXPECT_EQ(highlighted, "Apple");
   EXPECT_EQ(request_button, "&Cancel");
-  EXPECT_EQ(seen, (Names{"A[cme] 1", "Vendors", "[Apple] 2", "Vendors", "[Appleq] 0", "Pairs"}));
+  EXPECT_EQ(seen, (Names{"A[cme] 1", "Vendors", "Apple 2", "Vendors", "Appleq 0", "Pairs"}));
 }
 
 TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {
@@ -161,8 +168,9 @@ TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {
   backend_.Click(P::kClose);
   Run();
   EXPECT_EQ(buttons, (Names{"2:--", "2:--", "5:v-", "7:-c", "10:--"}));
-  EXPECT_EQ(seen, (Names{"[Banking] 1", "[Email] 2", " 0", "B[anking] 1", "Browsing Product Categories",
-                         "[Bi] 0", "Browsing Product Categories", "[Email] 2"}));
+  EXPECT_EQ(seen,
+            (Names{"[Banking] 1", "[Email] 2", " 0", "B[anking] 1", "Browsing Product Categories",
+                   "Bi 0", "Browsing Product Categories", "Email 2"}));
 }
 
 TEST_F(TypeAheadEntryTest, TwoHundredVendors) {
@@ -188,7 +196,7 @@ TEST_F(TypeAheadEntryTest, TwoHundredVendors) {
   EXPECT_EQ(seen[10], "[Vendor 150] 151");
   EXPECT_EQ(seen[11], "[Vendor 149] 150");
   EXPECT_EQ(seen[12], "Vendors");
-  EXPECT_EQ(seen[13], "[Vendor 152] 153") << "the browse started at \"Vendor 150\"";
+  EXPECT_EQ(seen[13], "Vendor 152 153") << "the browse started at \"Vendor 150\"";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/type_ahead_entry.h"
 #include "tests/app/windows/table_windows_fixture.h"
 #include "tests/app/windows/type_ahead_pair_window.h"
 #include "tests/ui_qt/two_backends.h"
