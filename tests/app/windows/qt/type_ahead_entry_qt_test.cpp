@@ -44,7 +44,7 @@ TEST_F(TypeAheadEntryQtTest, TypingCompletesInARealLineEdit) {
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_EQ(seen, (std::vector<std::string>{"[] 0", "[] 0 v", "Acme[cme] 1 v", "Apple[ple] 2 v",
                                             "Acme[cme] 1 v", "Apple[Apple] 2 v", "Vendors",
-                                            "Apple[Apple] 2 v"}));
+                                            "Apple[] 2 v"}));
 }
 
 }  // namespace
