@@ -1,6 +1,7 @@
 #include "app/windows/type_ahead_entry.h"
 
 #include <utility>
+#include <vector>
 
 #include "data/error_state.h"
 #include "framework/window/request_codes.h"

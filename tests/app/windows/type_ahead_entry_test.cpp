@@ -50,9 +50,9 @@ class TypeAheadEntryTest : public TableWindowsTest {
       Note(seen, entry);
     }
   }
-  uint8_t Run() {
+  uint8_t Run(uint32_t mode = type_ahead::kProgramMode) {
     framework::Global().request = framework::RequestNone;
-    P window(engine_, g_, desktop_);
+    P window(engine_, g_, desktop_, mode);
     const uint8_t response = window.Run();
     EXPECT_EQ(backend_.steps_left(), 0u);
     return response;
@@ -171,6 +171,30 @@ TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {
   EXPECT_EQ(seen,
             (Names{"[Banking] 1", "[Email] 2", " 0", "B[anking] 1", "Browsing Product Categories",
                    "Bi 0", "Browsing Product Categories", "Email 2"}));
+}
+
+TEST_F(TypeAheadEntryTest, ADoubleClickOpensTheBrowse) {
+  ASSERT_EQ(AddVendor("Acme"), 0);
+  Names seen;
+  backend_.Key(key::kTab).DoubleClick(P::kVendor);
+  Note(&seen);
+  backend_.Click(VendorBrowse::kSelect);
+  Note(&seen);
+  backend_.Click(P::kClose);
+  Run();
+  EXPECT_EQ(seen, (Names{"Vendors", "Acme 1"}));
+}
+
+TEST_F(TypeAheadEntryTest, WithoutTheLookupModeAMismatchIsRefusedWithASound) {
+  for (const char* name : {"Acme", "Apple"}) ASSERT_EQ(AddVendor(name), 0);
+  Names seen;
+  backend_.Key(key::kTab);
+  Typed("apx", &seen);
+  Typed("x", &seen);
+  backend_.Click(P::kClose);
+  Run(type_ahead::kHideButton | type_ahead::kExclamationSound);
+  EXPECT_EQ(backend_.beeps(), 2);
+  EXPECT_EQ(seen, (Names{"A[cme] 1", "Ap[ple] 2", "Ap[ple] 2", "Ap[ple] 2"}));
 }
 
 TEST_F(TypeAheadEntryTest, TwoHundredVendors) {

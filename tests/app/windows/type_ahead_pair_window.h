@@ -29,8 +29,9 @@ class PairWindow : public framework::ProcedureWindow {
     kClose = 11,
   };
 
-  PairWindow(ui::WindowEngine& engine, GlobalObjects& g, platform::DesktopLauncher& desktop)
-      : ProcedureWindow(engine), g_(g), desktop_(desktop) {
+  PairWindow(ui::WindowEngine& engine, GlobalObjects& g, platform::DesktopLauncher& desktop,
+             uint32_t mode = type_ahead::kProgramMode)
+      : ProcedureWindow(engine), g_(g), desktop_(desktop), mode_(mode) {
     Errors = &g.errors;
   }
   ~PairWindow() override {
@@ -46,7 +47,7 @@ class PairWindow : public framework::ProcedureWindow {
     if (g_.pro_guard.Open() != framework::LevelBenign) return framework::LevelNotify;
     FilesOpened = true;
     g_.dictionary.BindCategoryKind();
-    SetTypeAheadMode(type_ahead::kProgramMode);
+    SetTypeAheadMode(mode_);
     if (!OpenWindow(Declaration())) return framework::LevelNotify;
     Opened = true;
     if (vendor_.Open(*Win) != 0 || category_.Open(*Win) != 0) return framework::LevelNotify;
@@ -112,6 +113,7 @@ class PairWindow : public framework::ProcedureWindow {
 
   GlobalObjects& g_;
   platform::DesktopLauncher& desktop_;
+  uint32_t mode_;
   std::string name_;
   TypeAheadEntry vendor_{{.table = &g_.dictionary.ven,
                           .manager = &g_.ven,
