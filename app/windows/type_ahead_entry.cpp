@@ -160,7 +160,7 @@ bool TypeAheadEntry::ReadFrom(const std::string& name) {
 
 void TypeAheadEntry::Search(int key_code) {
   win_->Update(s_.entry);
-  std::string text = *s_.shown;
+  const std::string text = *s_.shown;
   int c = win_->Caret(s_.entry);
   // Backspace over a selected completion takes back the last typed
   // character with it, as the completion was never typed.
@@ -199,9 +199,7 @@ void TypeAheadEntry::Search(int key_code) {
   // Otherwise the typed character is refused: what was typed before it
   // completes again.
   *s_.shown = prefix.substr(0, prefix.size() - 1);
-  win_->Display(s_.entry, s_.entry);
-  win_->SetSelection(s_.entry, c - 1, c - 2);
-  completion_selected_ = false;
+  Show(c - 1);
   Search(0);
 }
 

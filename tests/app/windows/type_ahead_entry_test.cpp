@@ -191,10 +191,14 @@ TEST_F(TypeAheadEntryTest, WithoutTheLookupModeAMismatchIsRefusedWithASound) {
   backend_.Key(key::kTab);
   Typed("apx", &seen);
   Typed("x", &seen);
+  backend_.Key(key::kUp);  // "Acme", all of it selected
+  Typed("acme x", &seen);
   backend_.Click(P::kClose);
   Run(type_ahead::kHideButton | type_ahead::kExclamationSound);
-  EXPECT_EQ(backend_.beeps(), 2);
-  EXPECT_EQ(seen, (Names{"A[cme] 1", "Ap[ple] 2", "Ap[ple] 2", "Ap[ple] 2"}));
+  EXPECT_EQ(backend_.beeps(), 3);
+  EXPECT_EQ(seen, (Names{"A[cme] 1", "Ap[ple] 2", "Ap[ple] 2", "Ap[ple] 2",
+                         // A typed blank stays when the letter after it is refused.
+                         "A[cme] 1", "Ac[me] 1", "Acm[e] 1", "Acme 1", "Acme  1", "Acme  1"}));
 }
 
 TEST_F(TypeAheadEntryTest, TwoHundredVendors) {
