@@ -60,7 +60,8 @@ TEST_F(ToolWindowTest, BothWindowsTakeInputAndTheToolReachesTheOwnerByPosting) {
   owner->Run(Recorder(&owner_seen));
   // The tool's click came to the owner as its Go button accepted, between
   // the keys typed before and after it.
-  EXPECT_EQ(Only(tool_seen, event::kAccepted), (std::vector<Seen>{{event::kAccepted, 1, key::kMouseLeft}}));
+  EXPECT_EQ(Only(tool_seen, event::kAccepted),
+            (std::vector<Seen>{{event::kAccepted, 1, key::kMouseLeft}}));
   EXPECT_EQ(Only(owner_seen, event::kAccepted).size(), 1u);
   EXPECT_EQ(Only(owner_seen, event::kAccepted)[0].control, 2);
   EXPECT_TRUE(Only(owner_seen, event::kLoseFocus).empty());
