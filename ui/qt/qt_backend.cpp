@@ -103,8 +103,13 @@ QWidget* QtBackend::TopWidget() const { return order_.empty() ? nullptr : ViewOf
 void QtBackend::WindowOpened(Window& window) {
   if (window.Owner()) {
     // A tool window floats beside its owner and shares the input with it.
-    auto* view = new WindowView(window, ViewOf(*window.Owner()));
+    WindowView* owner = ViewOf(*window.Owner());
+    auto* view = new WindowView(window, owner);
     view->setWindowFlag(Qt::Tool);
+    // Beside the owner, on its right, rather than over it.
+    if (owner && window.Frame().x == kAuto) {
+      view->move(owner->frameGeometry().topRight() + QPoint(8, 0));
+    }
     views_[&window] = view;
     view->show();
     return;

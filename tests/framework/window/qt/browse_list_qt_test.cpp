@@ -97,8 +97,10 @@ TEST_F(BrowseListQtTest, TheToolboxFloatsBesideTheBrowseAndPressesItsButtons) {
     highlighted.push_back(browse.Highlighted());
     if (!w.Tools().empty()) {
       const QWidget* toolbox = desktop_.WindowWidget(*w.Tools().front());
+      const QWidget* owner = desktop_.WindowWidget(w);
       toolbox_shown = toolbox != nullptr && toolbox->isVisible() &&
-                      toolbox->windowTitle() == "Browse Actions" && !toolbox->isModal();
+                      toolbox->windowTitle() == "Browse Actions" && !toolbox->isModal() &&
+                      toolbox->frameGeometry().left() > owner->frameGeometry().right();
     }
   };
   // The toolbox's Insert opens the form; typing in the browse still finds.
