@@ -366,6 +366,27 @@ TEST_F(BrowseListTest, TheToolboxButtonsActOnTheBrowseBesideIt) {
             (Names{"Browse Actions", "Password Entries"}));
 }
 
+TEST_F(BrowseListTest, TheToolboxButtonsFollowTheBrowseButtonsState) {
+  EntryBrowse browse(engine_, f(), reporter_, 15);
+  browse.set_up = [](EntryBrowse& b) { b.browse.ToolControl = EntryBrowse::kToolbox; };
+  auto disabled = [](ui::Window& w) {
+    std::vector<bool> states;
+    for (int button = 1; button <= w.Tools().front()->ControlCount(); ++button)
+      states.push_back(w.Tools().front()->Disabled(button));
+    return states;
+  };
+  // On an empty list only Insert and View can be pressed.
+  backend_.Click(EntryBrowse::kToolbox).Then([&](ui::Window& w) {
+    EXPECT_EQ(disabled(w), (std::vector<bool>{false, true, true, false}));
+  });
+  backend_.InTool([](ui::Window& t) { t.Click(1); }).Type("omega").Click(EntryForm::kOk);
+  backend_.Then([&](ui::Window& w) {
+    EXPECT_EQ(browse.Shown(), Names{"omega"});
+    EXPECT_EQ(disabled(w), (std::vector<bool>{false, false, false, false}));
+  });
+  Run(browse);
+}
+
 TEST_F(BrowseListTest, SaveAndNextOpensTheFormAgainOnTheNextRecord) {
   AddNamed({"alpha", "beta", "gamma"});
   EntryBrowse browse(engine_, f(), reporter_, 15);

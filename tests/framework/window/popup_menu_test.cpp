@@ -188,6 +188,17 @@ TEST(PopupMenuTest, TheToolboxButtonsAcceptTheOwnersButtons) {
         window.menu.RefreshToolbox();
       })
       .InTool(press(3))
+      // Closed by the person, it opens again on the next press.
+      .InTool([](ui::Window& t) { t.PressCloseBox(); })
+      .Then([&](ui::Window& w) {
+        EXPECT_TRUE(w.Tools().empty());
+        EXPECT_FALSE(window.menu.InToolbox());
+      })
+      .Click(MenuWindow::kTools)
+      .Then([&](ui::Window& w) {
+        EXPECT_EQ(w.Tools().size(), 1u);
+        EXPECT_TRUE(window.menu.InToolbox());
+      })
       .CloseBox();
   window.Run();
   EXPECT_EQ(window.accepted, (std::vector<int32_t>{MenuWindow::kChange, MenuWindow::kDelete}));
