@@ -147,7 +147,7 @@ std::string Window::AddControl(const ControlDeclaration& d, int parent) {
 void Window::Opened(const WindowDeclaration& declaration) {
   open_ = true;
   for (Control& c : controls_) ShowVariable(c);
-  engine_.Push(this);
+  if (!owner_) engine_.Push(this);
   engine_.backend().WindowOpened(*this);
   Post(event::kOpenWindow);
   if (declaration.settings & setting::kImmediate) Post(event::kSized);
@@ -172,9 +172,21 @@ Window::~Window() {
 
 void Window::Close() {
   if (!open_) return;
+  // The tool windows beside this one go with it, before it leaves the screen.
+  while (!tools_.empty()) tools_.back()->Close();
   open_ = false;
-  engine_.Remove(this);
+  if (owner_) {
+    std::erase(owner_->tools_, this);
+    owner_ = nullptr;
+  } else {
+    engine_.Remove(this);
+  }
   engine_.backend().WindowClosed(*this);
+}
+
+bool Window::TakesInput() const {
+  const Window* top = engine_.Current();
+  return open_ && top && (top == this || top == owner_);
 }
 
 Control* Window::Find(int control) {
@@ -231,6 +243,8 @@ void Window::Run(const EventHandler& handler) {
   handler_ = &handler;
   end_loop_ = false;
   while (open_ && !end_loop_) {
+    if (!tools_.empty()) DeliverToolEvents();
+    if (!open_ || end_loop_) break;
     std::optional<Event> event = queue_.Take();
     if (!event) {
       if (AcceptAllRunning()) {
@@ -243,6 +257,18 @@ void Window::Run(const EventHandler& handler) {
     EventAnswer answer = Dispatch(*event);
     if (answer == EventAnswer::kEndLoop) break;
     if (answer == EventAnswer::kContinue) DefaultProcessing(*event);
+  }
+}
+
+void Window::DeliverToolEvents() {
+  // A handler may close a tool window (and so change the list) or this one.
+  const std::vector<Window*> tools = tools_;
+  for (Window* tool : tools) {
+    while (open_ && std::ranges::find(tools_, tool) != tools_.end()) {
+      std::optional<Event> event = tool->queue_.Take();
+      if (!event) break;
+      if (tool->Dispatch(*event) == EventAnswer::kContinue) tool->DefaultProcessing(*event);
+    }
   }
 }
 

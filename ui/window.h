@@ -49,6 +49,15 @@ class Window {
   // its controls left out). Text(0) gives the title as it is now.
   const WindowDeclaration& Frame() const { return frame_; }
   bool IsOpen() const { return open_; }
+  // The window a tool window stands beside (WindowEngine::OpenTool); null
+  // for a stacked window. A tool window takes input while its owner is on
+  // top.
+  Window* Owner() const { return owner_; }
+  // The open tool windows beside this one, in the order they were opened.
+  const std::vector<Window*>& Tools() const { return tools_; }
+  // Whether the person's input reaches this window now: it is on top, or it
+  // is a tool window beside the window on top.
+  bool TakesInput() const;
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   Control* Find(int control);
   const Control* Find(int control) const;
@@ -194,6 +203,8 @@ class Window {
   void Opened(const WindowDeclaration& declaration);
 
   EventAnswer Dispatch(const Event& event);
+  // Hands the tool windows' queued events to their handlers.
+  void DeliverToolEvents();
   void DefaultProcessing(const Event& event);
   void AdvanceAcceptAll();
   void StopAcceptAll(int control);
@@ -241,6 +252,9 @@ class Window {
   bool open_ = false;
   bool end_loop_ = false;
   const EventHandler* handler_ = nullptr;
+  Window* owner_ = nullptr;     // set for a tool window
+  std::vector<Window*> tools_;  // the open tool windows beside this one
+  EventHandler tool_handler_;   // a tool window's handler, run by its owner's loop
 };
 
 }  // namespace vaultara::ui

@@ -14,7 +14,11 @@ WindowEngine::~WindowEngine() {
     std::lock_guard lock(mutex_);
     open.swap(stack_);
   }
-  for (Window* w : open) w->open_ = false;
+  for (Window* w : open) {
+    for (Window* tool : w->tools_) tool->open_ = false;
+    w->tools_.clear();
+    w->open_ = false;
+  }
 }
 
 OpenResult WindowEngine::Open(const WindowDeclaration& declaration) {
@@ -22,6 +26,25 @@ OpenResult WindowEngine::Open(const WindowDeclaration& declaration) {
   std::unique_ptr<Window> window(new Window(*this));
   result.error = window->Build(declaration);
   if (!result.error.empty()) return result;
+  window->Opened(declaration);
+  result.window = std::move(window);
+  return result;
+}
+
+OpenResult WindowEngine::OpenTool(const WindowDeclaration& declaration, Window& owner,
+                                  std::function<EventAnswer(Window&)> handler) {
+  OpenResult result;
+  if (!owner.IsOpen()) {
+    result.error = "the owner window is not open";
+    return result;
+  }
+  std::unique_ptr<Window> window(new Window(*this));
+  result.error = window->Build(declaration);
+  if (!result.error.empty()) return result;
+  window->owner_ = &owner;
+  window->tool_handler_ = std::move(handler);
+  window->handler_ = &window->tool_handler_;
+  owner.tools_.push_back(window.get());
   window->Opened(declaration);
   result.window = std::move(window);
   return result;

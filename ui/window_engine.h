@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,14 @@ class WindowEngine {
   // the window below receives lose focus. A declaration that cannot be built
   // gives no window and the reason; nothing is opened then.
   OpenResult Open(const WindowDeclaration& declaration);
+  // Builds a tool window beside owner: it is not stacked, so the owner stays
+  // on top and keeps its input while the tool window takes its own. Its
+  // events go to handler from inside the owner's loop, between the owner's
+  // own events; a handler reaches the owner only by posting to it. The tool
+  // window closes when its owner closes, and is refused when the owner is
+  // not open.
+  OpenResult OpenTool(const WindowDeclaration& declaration, Window& owner,
+                      std::function<EventAnswer(Window&)> handler);
 
   // The window on top, which takes the input; null when none is open.
   Window* Current() const;

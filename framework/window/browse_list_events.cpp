@@ -85,6 +85,8 @@ int32_t BrowseList::HandleEvent() {
         Window->RunUpdate(PrintProcedure, RequestProcess);
         LoadRowIntoRecord();
       }
+    } else if (control == ToolControl) {
+      Popup->OpenToolbox("Browse Actions");
     } else {
       OnLocatorAccepted();
     }
@@ -278,6 +280,7 @@ void BrowseList::ShowValues() {
   }
   ThumbUpkeep();
   if (Toolbar != nullptr) Toolbar->ShowButtonStates();
+  if (Popup != nullptr) Popup->RefreshToolbox();
   Ilc->SetChoice(CurrentChoice);
   win.Display(Control(), Control());
 }

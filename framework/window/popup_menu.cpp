@@ -37,6 +37,8 @@ void PopupMenu::Initialise(ui::Window& owner) {
 }
 
 void PopupMenu::Kill() {
+  ThisWindow.reset();
+  toolbox_items_.clear();
   PopupItems.clear();
   ParentWindow = nullptr;
 }
@@ -214,7 +216,11 @@ std::string PopupMenu::ShowMenu(int x, int y) {
   const int choice = ParentWindow->engine().PopupMenu(MenuText(), x, y);
   const std::vector<size_t> choosable = Choosable();
   if (choice < 1 || static_cast<size_t>(choice) > choosable.size()) return LastSelection;
-  const PopupItem item = Shown(PopupItems[choosable[static_cast<size_t>(choice) - 1]]);
+  return Choose(Shown(PopupItems[choosable[static_cast<size_t>(choice) - 1]]));
+}
+
+std::string PopupMenu::Choose(const PopupItem& item) {
+  LastSelection.clear();
   // A disabled entry cannot be chosen, whatever the menu answered.
   if (item.Disabled == 1) return LastSelection;
   LastSelection = item.Name;
@@ -228,6 +234,82 @@ std::string PopupMenu::ShowMenu(int x, int y) {
     }
   }
   return LastSelection;
+}
+
+bool PopupMenu::InToolbox() const { return ThisWindow != nullptr && ThisWindow->IsOpen(); }
+
+namespace {
+
+// A button's tip: its text without the hot-key marks, "&&" standing for "&".
+std::string TipOf(std::string_view text) {
+  std::string tip;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
+      tip += '&';
+      ++i;
+    } else if (text[i] != '&') {
+      tip += text[i];
+    }
+  }
+  return tip;
+}
+
+}  // namespace
+
+void PopupMenu::OpenToolbox(std::string_view title) {
+  if (ParentWindow == nullptr || InToolbox()) return;
+  ThisWindow.reset();
+  toolbox_items_.clear();
+  ui::WindowDeclaration toolbox;
+  toolbox.title = std::string(title);
+  toolbox.font = ParentWindow->Frame().font;
+  toolbox.font_size = ParentWindow->Frame().font_size;
+  int widest = 0;
+  for (const PopupItem& stored : PopupItems) {
+    if (!stored.OnToolbox || stored.Text == "-") continue;
+    const PopupItem item = Shown(stored);
+    ui::ControlDeclaration button;
+    button.kind = static_cast<int>(ui::ControlKind::kButton);
+    button.tip = TipOf(item.Text);
+    if (item.Icon.empty()) {
+      button.text = Translator ? Translator(item.Text) : item.Text;
+    } else {
+      button.icon = "~" + item.Icon;
+    }
+    // Four dialog units to a character, and a margin either side.
+    widest = std::max(widest, static_cast<int>(TipOf(button.text).size()) * 4 + 12);
+    toolbox.controls.push_back(std::move(button));
+    toolbox_items_.push_back(item.Name);
+  }
+  for (ui::ControlDeclaration& button : toolbox.controls) button.width = widest;
+  toolbox.width = widest + 8;
+  ui::OpenResult opened = ParentWindow->engine().OpenTool(
+      toolbox, *ParentWindow, [this](ui::Window& w) { return ToolboxEvent(w); });
+  if (!opened.window) return;
+  ThisWindow = std::move(opened.window);
+  RefreshToolbox();
+}
+
+void PopupMenu::RefreshToolbox() {
+  if (!InToolbox()) return;
+  for (size_t i = 0; i < toolbox_items_.size(); ++i) {
+    const PopupItem* item = Find(toolbox_items_[i]);
+    ThisWindow->SetDisabled(static_cast<int>(i) + 1, item == nullptr || Shown(*item).Disabled == 1);
+  }
+}
+
+ui::EventAnswer PopupMenu::ToolboxEvent(ui::Window& toolbox) {
+  if (toolbox.EventCode() != ui::event::kAccepted) return ui::EventAnswer::kContinue;
+  const int button = toolbox.EventControl();
+  if (button < 1 || static_cast<size_t>(button) > toolbox_items_.size()) {
+    return ui::EventAnswer::kContinue;
+  }
+  // The item is read as it is now: its control may have been disabled since
+  // the toolbox opened.
+  if (const PopupItem* item = Find(toolbox_items_[static_cast<size_t>(button) - 1])) {
+    Choose(Shown(*item));
+  }
+  return ui::EventAnswer::kSkipDefault;
 }
 
 }  // namespace vaultara::framework

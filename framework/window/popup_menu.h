@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "ui/event_codes.h"
 
 namespace vaultara::ui {
 class Window;
@@ -35,6 +38,11 @@ struct PopupItem {
 // ("&Insert" gives "Insert", "-" gives "Separator"), made unique by
 // appending 1, 2, ... Leading "~" (disabled), "+" and "-" (check mark on or
 // off) of a new item's text are taken off into its state.
+//
+// The same items can float beside the owner as a toolbox: a tool window
+// with a button per item marked OnToolbox, each pressed as the item is
+// chosen. The toolbox shares the owner's thread and input but reaches the
+// owner only by posting events to its controls.
 //
 // The owner window must outlive the menu's use of it. Everything but the
 // posting of a chosen item's event runs on the thread that initialised the
@@ -88,6 +96,17 @@ class PopupMenu {
   // and post nothing.
   std::string ShowMenu(int x = 0, int y = 0);
 
+  // Opens the toolbox titled title beside the owner window: one button per
+  // item shown on the toolbox, with the item's icon or else its text, the
+  // text without its hot-key marks as the tip, disabled as the item is, all
+  // as wide as the widest. Pressing a button chooses its item as ShowMenu
+  // does. While the toolbox is open nothing more is opened; it closes with
+  // the owner, or when the person closes it.
+  void OpenToolbox(std::string_view title);
+  bool InToolbox() const;
+  // Enables and disables the toolbox's buttons as their items are now.
+  void RefreshToolbox();
+
   // The item of that name; nullptr when none.
   PopupItem* Find(std::string_view name);
 
@@ -97,6 +116,7 @@ class PopupMenu {
   TextTranslator Translator;
   std::thread::id MyThread;
   ui::Window* ParentWindow = nullptr;
+  std::unique_ptr<ui::Window> ThisWindow;  // the toolbox, once opened
 
  private:
   // The item as shown now: a mimic item refreshed from its control.
@@ -107,6 +127,11 @@ class PopupMenu {
   // Stores a new item at index with its markers taken off its text.
   PopupItem& Store(size_t index, std::string_view text, std::string_view name, uint16_t depth);
   size_t IndexOf(std::string_view name) const;
+  // Notes item as chosen and posts its event to its control.
+  std::string Choose(const PopupItem& item);
+  ui::EventAnswer ToolboxEvent(ui::Window& toolbox);
+
+  std::vector<std::string> toolbox_items_;  // the item behind each toolbox button
 };
 
 }  // namespace vaultara::framework

@@ -160,6 +160,9 @@ void Give(HeadlessBackend& backend, const Script& script) {
       case Step::kCloseBox:
         backend.CloseBox();
         break;
+      case Step::kToolClick:
+        backend.InTool([control = s.a](Window& tool) { tool.Click(control); });
+        break;
       case Step::kSecondPress:
       case Step::kSecondPressRow:
         break;
@@ -312,6 +315,13 @@ void ScriptedQtBackend::Perform(Window& window, const Step& s) {
     case Step::kCloseBox:
       WindowWidget(window)->close();
       break;
+    case Step::kToolClick: {
+      ASSERT_FALSE(window.Tools().empty()) << "no tool window beside " << window.Text(0);
+      QWidget* button = ControlWidget(*window.Tools().front(), s.a);
+      ASSERT_NE(button, nullptr) << "tool control " << s.a;
+      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+      break;
+    }
   }
 }
 

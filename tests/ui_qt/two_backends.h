@@ -36,6 +36,7 @@ struct Step {
     kDropDown,            // a: combo
     kMenu,                // a: menu item
     kCloseBox,
+    kToolClick,  // a: control of the first tool window beside the waiting window
     // The second press of a double click (on a control, or on row b of
     // list a), which the desktop delivers apart from the first click.
     kSecondPress,
@@ -70,6 +71,7 @@ inline Step Tab(int tab) { return {Step::kTab, tab}; }
 inline Step DropDown(int combo) { return {Step::kDropDown, combo}; }
 inline Step Menu(int item) { return {Step::kMenu, item}; }
 inline Step CloseBox() { return {Step::kCloseBox}; }
+inline Step ToolClick(int control) { return {Step::kToolClick, control}; }
 
 // Gives a script to the headless backend.
 void Give(HeadlessBackend& backend, const Script& script);

@@ -65,6 +65,16 @@ HeadlessBackend& HeadlessBackend::CloseBox() {
   return Then([](Window& w) { w.PressCloseBox(); });
 }
 
+HeadlessBackend& HeadlessBackend::InTool(Step step) {
+  return Then([step = std::move(step)](Window& w) {
+    if (w.Tools().empty()) {
+      throw HeadlessScriptError("the window \"" + platform::Utf8FromWindows1252(w.Text(0)) +
+                                "\" has no tool window beside it");
+    }
+    step(*w.Tools().front());
+  });
+}
+
 HeadlessBackend& HeadlessBackend::AnswerMessage(int button) {
   message_answers_.push_back(button);
   return *this;
@@ -115,6 +125,10 @@ std::string HeadlessBackend::Describe(const Window& window) {
     }
   }
   return out;
+}
+
+void HeadlessBackend::WindowClosed(Window& window) {
+  windows_closed_.push_back(platform::Utf8FromWindows1252(window.Text(0)));
 }
 
 void HeadlessBackend::WaitForInput(Window& window) {

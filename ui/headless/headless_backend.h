@@ -51,6 +51,10 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& ChooseTab(int tab);
   HeadlessBackend& DropDown(int combo);
   HeadlessBackend& CloseBox();
+  // Runs step on the first tool window beside the waiting window, as a
+  // person turning to it; a window with no tool window beside it fails the
+  // script.
+  HeadlessBackend& InTool(Step step);
 
   // Answers, taken in order by the boxes, dialogs and menus shown.
   HeadlessBackend& AnswerMessage(int button);
@@ -63,6 +67,8 @@ class HeadlessBackend : public Backend {
   const std::vector<FileDialogRequest>& file_dialogs() const { return file_dialogs_; }
   const std::vector<std::string>& popup_menus() const { return popup_menus_; }
   const std::vector<std::string>& help_shown() const { return help_shown_; }
+  // The titles of the windows closed, in the order they closed.
+  const std::vector<std::string>& windows_closed() const { return windows_closed_; }
   int beeps() const { return beeps_; }
   bool busy() const { return busy_; }
   size_t steps_left() const { return steps_.size(); }
@@ -81,6 +87,7 @@ class HeadlessBackend : public Backend {
   // reading a failing session at a glance.
   static std::string Describe(const Window& window);
 
+  void WindowClosed(Window& window) override;
   void WaitForInput(Window& window) override;
   void Wake() override;
   int ShowMessage(const MessageRequest& request) override;
@@ -104,6 +111,7 @@ class HeadlessBackend : public Backend {
   std::vector<FileDialogRequest> file_dialogs_;
   std::vector<std::string> popup_menus_;
   std::vector<std::string> help_shown_;
+  std::vector<std::string> windows_closed_;
   int beeps_ = 0;
   bool busy_ = false;
   std::chrono::milliseconds idle_timeout_{1000};

@@ -101,6 +101,19 @@ WindowView* QtBackend::ViewOf(const Window& window) const {
 QWidget* QtBackend::TopWidget() const { return order_.empty() ? nullptr : ViewOf(*order_.back()); }
 
 void QtBackend::WindowOpened(Window& window) {
+  if (window.Owner()) {
+    // A tool window floats beside its owner and shares the input with it.
+    WindowView* owner = ViewOf(*window.Owner());
+    auto* view = new WindowView(window, owner);
+    view->setWindowFlag(Qt::Tool);
+    // Beside the owner, on its right, rather than over it.
+    if (owner && window.Frame().x == kAuto) {
+      view->move(owner->frameGeometry().topRight() + QPoint(8, 0));
+    }
+    views_[&window] = view;
+    view->show();
+    return;
+  }
   QWidget* below = TopWidget();
   auto* view = new WindowView(window, below);
   // A window opened over another keeps the input to itself until it closes.
@@ -141,7 +154,7 @@ QWidget* QtBackend::ControlWidget(const Window& window, int control) const {
 }
 
 void QtBackend::WaitForInput(Window& window) {
-  for (const Window* w : order_) ViewOf(*w)->Sync();
+  for (const auto& [w, view] : views_) view->Sync();
   (void)window;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

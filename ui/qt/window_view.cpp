@@ -345,7 +345,7 @@ void WindowView::Detach() {
 
 void WindowView::Input(const std::function<void(Window&)>& input) {
   if (!window_ || !window_->IsOpen()) return;
-  if (window_->engine().Current() != window_) {
+  if (!window_->TakesInput()) {
     window_->engine().Beep();  // a modal window is over this one
     return;
   }
@@ -532,7 +532,7 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
   // Input that arrives while the window still has events to deliver waits
   // until the program has seen them, as it would at a person's pace: a
   // double click's second press comes after what its first click did.
-  if (IsInput(event) && window_ && window_->engine().Current() == window_ && window_->Pending() &&
+  if (IsInput(event) && window_ && window_->TakesInput() && window_->Pending() &&
       window_->Running()) {
     QCoreApplication::postEvent(watched, event->clone());
     return true;

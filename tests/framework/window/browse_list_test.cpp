@@ -331,6 +331,62 @@ TEST_F(BrowseListTest, ThePopupMenuListsTheActionsAndStartsTheirForms) {
   EXPECT_EQ(browse.requests, std::vector<uint8_t>{RequestChange});
 }
 
+// The toolbox floats beside the browse: its buttons act as the browse's own,
+// and the browse keeps taking keys while it is open.
+TEST_F(BrowseListTest, TheToolboxButtonsActOnTheBrowseBesideIt) {
+  AddNamed({"alpha", "beta", "gamma"});
+  EntryBrowse browse(engine_, f(), reporter_, 15, Kind::kTypedText);
+  browse.set_up = [](EntryBrowse& b) { b.browse.ToolControl = EntryBrowse::kToolbox; };
+  auto press = [](int button) { return [button](ui::Window& t) { t.Click(button); }; };
+  backend_.Click(EntryBrowse::kToolbox).Click(EntryBrowse::kToolbox).Then([&](ui::Window& w) {
+    ASSERT_EQ(w.Tools().size(), 1u) << "a second press opens no second toolbox";
+    const ui::Window& toolbox = *w.Tools().front();
+    EXPECT_EQ(toolbox.Text(0), "Browse Actions");
+    ASSERT_EQ(toolbox.ControlCount(), 4) << ui::HeadlessBackend::Describe(toolbox);
+    for (int button = 1; button <= 4; ++button) {
+      EXPECT_EQ(toolbox.Text(button), w.Text(EntryBrowse::kInsert + button - 1));
+    }
+  });
+  // Its Insert opens the insert form over the browse.
+  backend_.InTool(press(1)).Type("delta").Click(EntryForm::kOk);
+  Expect(browse, {"alpha", "beta", "delta", "gamma"}, "delta", "inserted from the toolbox");
+  // Typing still goes to the browse's locator.
+  backend_.Type("g");
+  Expect(browse, {"alpha", "beta", "delta", "gamma"}, "gamma", "typed beside the toolbox");
+  // Its Delete asks, through the relation guard, about the highlighted row.
+  backend_.InTool(press(3)).AnswerMessage(ui::button::kYes);
+  Expect(browse, {"alpha", "beta", "delta"}, "delta", "deleted from the toolbox");
+  Run(browse);
+  EXPECT_EQ(browse.requests, (std::vector<uint8_t>{RequestInsert, RequestDelete}));
+  EXPECT_EQ(Stored(), (Names{"alpha", "beta", "delta"}));
+  // Closing the browse took the toolbox with it, first.
+  const std::vector<std::string>& closed = backend_.windows_closed();
+  ASSERT_GE(closed.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(closed.end() - 2, closed.end()),
+            (Names{"Browse Actions", "Password Entries"}));
+}
+
+TEST_F(BrowseListTest, TheToolboxButtonsFollowTheBrowseButtonsState) {
+  EntryBrowse browse(engine_, f(), reporter_, 15);
+  browse.set_up = [](EntryBrowse& b) { b.browse.ToolControl = EntryBrowse::kToolbox; };
+  auto disabled = [](ui::Window& w) {
+    std::vector<bool> states;
+    for (int button = 1; button <= w.Tools().front()->ControlCount(); ++button)
+      states.push_back(w.Tools().front()->Disabled(button));
+    return states;
+  };
+  // On an empty list only Insert and View can be pressed.
+  backend_.Click(EntryBrowse::kToolbox).Then([&](ui::Window& w) {
+    EXPECT_EQ(disabled(w), (std::vector<bool>{false, true, true, false}));
+  });
+  backend_.InTool([](ui::Window& t) { t.Click(1); }).Type("omega").Click(EntryForm::kOk);
+  backend_.Then([&](ui::Window& w) {
+    EXPECT_EQ(browse.Shown(), Names{"omega"});
+    EXPECT_EQ(disabled(w), (std::vector<bool>{false, false, false, false}));
+  });
+  Run(browse);
+}
+
 TEST_F(BrowseListTest, SaveAndNextOpensTheFormAgainOnTheNextRecord) {
   AddNamed({"alpha", "beta", "gamma"});
   EntryBrowse browse(engine_, f(), reporter_, 15);

@@ -114,6 +114,7 @@ class EntryBrowse : public ProcedureWindow {
     kLocatorPrompt = 6,
     kLocator = 7,
     kSelect = 8,
+    kToolbox = 9,  // the browse uses it when set_up makes it its toolbox button
   };
   enum class LocatorKind { kNone, kSingleKey, kTypedText, kFiltering, kContains };
 
@@ -207,7 +208,8 @@ class EntryBrowse : public ProcedureWindow {
                   control(ui::ControlKind::kButton, "&View"),
                   control(ui::ControlKind::kPrompt, "&Find:"),
                   locator,
-                  control(ui::ControlKind::kButton, "&Select")};
+                  control(ui::ControlKind::kButton, "&Select"),
+                  control(ui::ControlKind::kButton, "&Toolbox")};
     return d;
   }
 

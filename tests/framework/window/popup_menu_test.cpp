@@ -22,7 +22,7 @@ using ui::key::kMouseRightUp;
 // opens the menu on a right click, as a browse list's does.
 class MenuWindow : public PlainWindow {
  public:
-  enum Control : int32_t { kInsert = 1, kChange = 2, kDelete = 3, kArea = 4 };
+  enum Control : int32_t { kInsert = 1, kChange = 2, kDelete = 3, kArea = 4, kTools = 5 };
 
   explicit MenuWindow(ui::WindowEngine& engine)
       : PlainWindow(engine, Declaration(), [this](PlainWindow&) { SetUp(); }) {}
@@ -35,7 +35,7 @@ class MenuWindow : public PlainWindow {
     ui::ControlDeclaration erase = Declared(ControlKind::kButton, "&Remove");
     ui::ControlDeclaration area = Declared(ControlKind::kRegion);
     area.alert_keys = {kMouseRightUp};
-    d.controls = {insert, change, erase, area};
+    d.controls = {insert, change, erase, area, Declared(ControlKind::kButton, "&Tools")};
     return d;
   }
 
@@ -51,6 +51,10 @@ class MenuWindow : public PlainWindow {
   int32_t OnFieldEvent() override {
     if (Win->EventCode() == ui::event::kAlertKey && Win->EventControl() == kArea) {
       chosen.push_back(menu.ShowMenu());
+      return LevelBenign;
+    }
+    if (Win->EventCode() == ui::event::kAccepted && Win->EventControl() == kTools) {
+      menu.OpenToolbox("Actions");
       return LevelBenign;
     }
     if (Win->EventCode() == ui::event::kAccepted) accepted.push_back(Win->EventControl());
@@ -146,6 +150,61 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"PastTheEnd", false, 4, "", {}},
                     ChoiceCase{"DisabledButton", true, 3, "", {}}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+// The toolbox: a button per item, pressed as a person would, each accepting
+// the button its item mimics in the owner window.
+TEST(PopupMenuTest, TheToolboxButtonsAcceptTheOwnersButtons) {
+  ui::HeadlessBackend backend;
+  ui::WindowEngine engine(backend);
+  MenuWindow window(engine);
+  window.disable_delete = true;
+  ui::Window* toolbox = nullptr;
+  auto press = [](int button) { return [button](ui::Window& t) { t.Click(button); }; };
+  backend.Then([&](ui::Window&) { window.menu.SetItemIcon("Change", "edit.ico"); })
+      .Click(MenuWindow::kTools)
+      .Then([&](ui::Window& w) {
+        ASSERT_EQ(w.Tools().size(), 1u);
+        toolbox = w.Tools().front();
+        EXPECT_EQ(engine.Current(), &w) << "the toolbox stands beside the window, not over it";
+        EXPECT_EQ(toolbox->Text(0), "Actions");
+        // No button for the separator; the icon instead of the text.
+        ASSERT_EQ(toolbox->ControlCount(), 3);
+        EXPECT_EQ(toolbox->Text(1), "&Insert");
+        EXPECT_EQ(toolbox->Find(2)->icon, "~edit.ico");
+        EXPECT_EQ(toolbox->Find(3)->tip, "Remove");
+        EXPECT_FALSE(toolbox->Disabled(1));
+        EXPECT_TRUE(toolbox->Disabled(3)) << "its button is disabled";
+      })
+      // A second press opens no second toolbox.
+      .Click(MenuWindow::kTools)
+      .Then([&](ui::Window& w) {
+        ASSERT_EQ(w.Tools().size(), 1u);
+        EXPECT_EQ(w.Tools().front(), toolbox);
+      })
+      .InTool(press(2))
+      .InTool(press(3))  // disabled: nothing
+      .Then([&](ui::Window& w) {
+        w.SetDisabled(MenuWindow::kDelete, false);
+        window.menu.RefreshToolbox();
+      })
+      .InTool(press(3))
+      // Closed by the person, it opens again on the next press.
+      .InTool([](ui::Window& t) { t.PressCloseBox(); })
+      .Then([&](ui::Window& w) {
+        EXPECT_TRUE(w.Tools().empty());
+        EXPECT_FALSE(window.menu.InToolbox());
+      })
+      .Click(MenuWindow::kTools)
+      .Then([&](ui::Window& w) {
+        EXPECT_EQ(w.Tools().size(), 1u);
+        EXPECT_TRUE(window.menu.InToolbox());
+      })
+      .CloseBox();
+  window.Run();
+  EXPECT_EQ(window.accepted, (std::vector<int32_t>{MenuWindow::kChange, MenuWindow::kDelete}));
+  EXPECT_EQ(window.menu.LastSelection, "Delete");
+  EXPECT_TRUE(backend.popup_menus().empty());
+}
 
 }  // namespace
 }  // namespace vaultara::framework

@@ -86,5 +86,32 @@ TEST_F(BrowseListQtTest, ScrollingLocatingAndChangingThroughRealWidgets) {
   EXPECT_EQ(seen, expected);
 }
 
+TEST_F(BrowseListQtTest, TheToolboxFloatsBesideTheBrowseAndPressesItsButtons) {
+  for (const char* name : {"alpha", "beta", "gamma"}) Add(name);
+  EntryBrowse browse(engine_, *file_, reporter_, 15, EntryBrowse::LocatorKind::kTypedText);
+  browse.set_up = [](EntryBrowse& b) { b.browse.ToolControl = EntryBrowse::kToolbox; };
+  std::vector<std::string> highlighted;
+  bool toolbox_shown = false;
+  desktop_.before_step = [&](ui::Window& w) {
+    if (w.Frame().title != "Password Entries") return;
+    highlighted.push_back(browse.Highlighted());
+    if (!w.Tools().empty()) {
+      const QWidget* toolbox = desktop_.WindowWidget(*w.Tools().front());
+      const QWidget* owner = desktop_.WindowWidget(w);
+      toolbox_shown = toolbox != nullptr && toolbox->isVisible() &&
+                      toolbox->windowTitle() == "Browse Actions" && !toolbox->isModal() &&
+                      toolbox->frameGeometry().left() > owner->frameGeometry().right();
+    }
+  };
+  // The toolbox's Insert opens the form; typing in the browse still finds.
+  desktop_.Give({qt::Click(EntryBrowse::kToolbox), qt::ToolClick(1), qt::Type("delta"),
+                 qt::Click(EntryForm::kOk), qt::Type("g"), qt::CloseBox()});
+  browse.Run();
+  EXPECT_EQ(desktop_.steps_left(), 0u);
+  EXPECT_TRUE(toolbox_shown);
+  EXPECT_EQ(highlighted, (std::vector<std::string>{"alpha", "alpha", "delta", "gamma"}));
+  EXPECT_EQ(browse.requests, std::vector<uint8_t>{RequestInsert});
+}
+
 }  // namespace
 }  // namespace vaultara::framework
