@@ -246,9 +246,13 @@ TEST_F(StoreShellTest, CreateProtectMakesAProtectedFileThatInfoDescribes) {
   EXPECT_EQ(Run({"dump", table}, "", "PW").err,
             "zephyron: " + PathOf("p.zph") + ": wrong password\n");
   {
+    // A byte of the salt turned over: whatever it was, it is now another.
     std::unique_ptr<platform::File> file =
         ScratchFolder::OpenOrFail("p.zph", platform::open_mode::kReadWriteDenyNone);
-    ScratchFolder::Write(file.get(), 40, "x");
+    char byte = 0;
+    size_t got = 0;
+    ASSERT_EQ(file->ReadAt(40, &byte, 1, &got), platform::syserr::kOk);
+    ScratchFolder::Write(file.get(), 40, std::string(1, static_cast<char>(~byte)));
   }
   EXPECT_EQ(Run({"info", PathOf("p.zph")}, "", "pw").err,
             "zephyron: " + PathOf("p.zph") + ": the file's protection envelope is damaged\n");
