@@ -114,6 +114,9 @@ class FaultyFile : public ForwardingFile {
 
   // Reads pass through unchanged, and so may a view of the head.
   const uint8_t* MapHead(size_t n) override { return ForwardMapHead(n); }
+  SysError ReadHead(void* buffer, size_t n, size_t* got) override {
+    return base().ReadHead(buffer, n, got);
+  }
 
   SysError SetEnd(uint64_t length) override {
     uint64_t size = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -205,24 +206,35 @@ class PosixFile : public File {
 
   const uint8_t* MapHead(size_t n) override {
     if (head_ == nullptr && !head_refused_) {
+      constexpr size_t kMaxHeadView = 64 * 1024;
       const long page = sysconf(_SC_PAGESIZE);
-      if (page <= 0 || n > static_cast<size_t>(page) || access_ == Access::kWrite ||
-          !OnLocalFileSystem(fd_)) {
+      if (n > kMaxHeadView) return nullptr;
+      if (page <= 0 || access_ == Access::kWrite || !OnLocalFileSystem(fd_)) {
         head_refused_ = true;
         return nullptr;
       }
       struct stat info {};
       if (fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < n) return nullptr;
-      void* view = mmap(nullptr, static_cast<size_t>(page), PROT_READ, MAP_SHARED, fd_, 0);
+      const size_t length = (n + static_cast<size_t>(page) - 1) / static_cast<size_t>(page) *
+                            static_cast<size_t>(page);
+      void* view = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
       if (view == MAP_FAILED) {
         head_refused_ = true;
         return nullptr;
       }
       head_ = view;
-      head_length_ = static_cast<size_t>(page);
+      head_length_ = length;
     }
     if (head_ == nullptr || n > head_length_) return nullptr;
     return static_cast<const uint8_t*>(head_);
+  }
+
+  SysError ReadHead(void* buffer, size_t n, size_t* got) override {
+    const uint8_t* head = MapHead(n);
+    if (head == nullptr) return ReadAt(0, buffer, n, got);
+    std::memcpy(buffer, head, n);
+    *got = n;
+    return syserr::kOk;
   }
 
  private:

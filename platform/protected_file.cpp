@@ -32,6 +32,17 @@ SysError ProtectedFile::WriteUnits(uint64_t first, const uint8_t* in, size_t n, 
   return error;
 }
 
+SysError ProtectedFile::ReadHead(void* buffer, size_t n, size_t* got) {
+  const uint8_t* head =
+      n != 0 && n % kUnit == 0 ? base_->MapHead(static_cast<size_t>(kDataOffset) + n) : nullptr;
+  if (head == nullptr) return ReadAt(0, buffer, n, got);
+  auto* out = static_cast<uint8_t*>(buffer);
+  std::memcpy(out, head + kDataOffset, n);
+  cipher_.Decipher(0, kUnit, out, out, n);
+  *got = n;
+  return syserr::kOk;
+}
+
 SysError ProtectedFile::ReadAt(uint64_t offset, void* buffer, size_t n, size_t* got) {
   *got = 0;
   if (n == 0) return syserr::kOk;

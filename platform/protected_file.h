@@ -47,6 +47,9 @@ class ProtectedFile : public File {
     return base_->Unlock(offset, length);
   }
   const std::string& Path() const override { return base_->Path(); }
+  // Whole units from the physical file's view of its head where it offers
+  // one, deciphered; else as ReadAt.
+  SysError ReadHead(void* buffer, size_t n, size_t* got) override;
 
   const ProtectionEnvelope& envelope() const { return envelope_; }
 

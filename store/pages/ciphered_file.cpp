@@ -23,15 +23,12 @@ void CipheredFile::ReadWhole(uint64_t offset, uint8_t* buffer, size_t n) {
 }
 
 platform::SysError CipheredFile::ReadFirstBlock(uint8_t* block, size_t* got) {
-  if (!head_asked_) {
-    head_asked_ = true;
-    head_ = file_->MapHead(format::kCipherBlockSize);
+  *got = 0;
+  const platform::SysError error = file_->ReadHead(block, format::kCipherBlockSize, got);
+  if (error == platform::syserr::kOk && *got == format::kCipherBlockSize && key_) {
+    Decipher(*key_, block, format::kCipherBlockSize);
   }
-  if (head_ == nullptr) return Read(0, block, format::kCipherBlockSize, got);
-  std::memcpy(block, head_, format::kCipherBlockSize);
-  *got = format::kCipherBlockSize;
-  if (key_) Decipher(*key_, block, format::kCipherBlockSize);
-  return platform::syserr::kOk;
+  return error;
 }
 
 platform::SysError CipheredFile::Write(uint64_t offset, uint8_t* buffer, size_t n) {

@@ -43,8 +43,6 @@ class CipheredFile {
  private:
   std::unique_ptr<platform::File> file_;
   std::optional<CipherKey> key_;
-  const uint8_t* head_ = nullptr;  // the file's view of its first block
-  bool head_asked_ = false;
 };
 
 }  // namespace vaultara::store

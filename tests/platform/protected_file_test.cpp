@@ -11,6 +11,7 @@
 
 #include "platform/in_memory_platform.h"
 #include "tests/platform/protecting_platform.h"
+#include "tests/platform/scratch_folder.h"
 
 namespace vaultara::platform {
 namespace {
@@ -186,6 +187,32 @@ TEST_F(ProtectedFileTest, EveryEnvelopeProblemHasItsOwnClearError) {
   ProtectionResult result;
   OpenWith(kPassword, &result);
   EXPECT_TRUE(result.ok()) << result.message;
+}
+
+// The head of a protected file on disk is read through the view of the
+// physical file's head, deciphered, and follows every other open's writes.
+using ProtectedHeadTest = ScratchFolder;
+
+TEST_F(ProtectedHeadTest, ReadHeadFollowsAnotherOpensWrites) {
+  ASSERT_EQ(CreateProtectedFile(platform_, PathOf("p.zph"), kPassword, kCheapArgon2), syserr::kOk);
+  auto open = [&] {
+    std::unique_ptr<File> file =
+        OpenOrFail("p.zph", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
+    EXPECT_TRUE(OpenProtection(kPassword, &file).ok());
+    return file;
+  };
+  std::unique_ptr<File> writer = open();
+  std::unique_ptr<File> reader = open();
+  for (const char fill : {'a', 'b'}) {
+    const std::string unit(128, fill);
+    size_t done = 0;
+    ASSERT_EQ(writer->WriteAt(0, unit.data(), unit.size(), &done), syserr::kOk);
+    char head[64] = {};
+    size_t got = 0;
+    ASSERT_EQ(reader->ReadHead(head, sizeof head, &got), syserr::kOk);
+    EXPECT_EQ(std::string(head, got), std::string(64, fill));
+  }
+  EXPECT_NE(dynamic_cast<ProtectedFile*>(reader.get()), nullptr);
 }
 
 TEST_F(ProtectedFileTest, AFileWithoutEnvelopeIsLeftAsItIs) {

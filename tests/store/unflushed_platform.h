@@ -36,6 +36,9 @@ class UnflushedPlatform : public platform::ForwardingPlatform {
     using ForwardingFile::ForwardingFile;
     SysError Flush() override { return platform::syserr::kOk; }
     const uint8_t* MapHead(size_t n) override { return ForwardMapHead(n); }
+    SysError ReadHead(void* buffer, size_t n, size_t* got) override {
+      return base().ReadHead(buffer, n, got);
+    }
   };
 };
 
