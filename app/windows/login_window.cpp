@@ -102,7 +102,8 @@ void LoginWindow::OnWindowOpened() {
     recent_queue_.Append();
   }
   recent_queue_.FetchAt(1);
-  file_name_ = RecentEntry();
+  file_name_ = initial_file_.empty() ? RecentEntry() : initial_file_;
+  if (file_name_.size() > kFileNameSize) file_name_.resize(kFileNameSize);
   Wipe(password_);
   FirstField = kPassword;
   Win->Display();
@@ -220,8 +221,10 @@ void LoginWindow::SetRecentEntry(const std::string& file_name) {
 }
 
 bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordFileOpener& opener,
-           platform::Platform& platform, const std::string& settings_file) {
+           platform::Platform& platform, const std::string& settings_file,
+           const std::string& initial_file) {
   LoginWindow window(engine, errors, opener, platform, RecentFiles(platform, settings_file));
+  window.StartWith(initial_file);
   window.Run();
   return window.Result();
 }

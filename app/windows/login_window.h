@@ -50,6 +50,9 @@ class LoginWindow : public framework::ProcedureWindow {
   bool Result() const { return result_; }
   // The file name as it stands (with the extension it may have gained).
   const std::string& FileName() const { return file_name_; }
+  // The file name the window opens with instead of the most recent one;
+  // empty for the most recent one.
+  void StartWith(std::string file_name) { initial_file_ = std::move(file_name); }
 
  private:
   ui::WindowDeclaration Declaration();
@@ -68,6 +71,7 @@ class LoginWindow : public framework::ProcedureWindow {
   platform::Platform& platform_;
   RecentFiles recent_;
   std::string file_name_;
+  std::string initial_file_;
   std::string password_;
   data::RecordDeclaration recent_layout_;
   std::vector<char> recent_buffer_;
@@ -77,9 +81,11 @@ class LoginWindow : public framework::ProcedureWindow {
 };
 
 // The login: runs the window and returns whether a password file was opened
-// (the opener then holds its name, table names and master password).
+// (the opener then holds its name, table names and master password). With
+// an initial file the window offers that name first.
 bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordFileOpener& opener,
            platform::Platform& platform,
-           const std::string& settings_file = RecentFiles::DefaultSettingsFile());
+           const std::string& settings_file = RecentFiles::DefaultSettingsFile(),
+           const std::string& initial_file = {});
 
 }  // namespace vaultara::app

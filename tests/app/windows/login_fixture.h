@@ -38,7 +38,9 @@ class LoginSetup {
     data::ClearErrors();
   }
 
-  bool Run() { return Login(engine_, reporter_, *opener, platform::RealPlatform(), settings); }
+  bool Run(const std::string& initial_file = {}) {
+    return Login(engine_, reporter_, *opener, platform::RealPlatform(), settings, initial_file);
+  }
 
   std::string Recent(int position) const {
     return platform::GetProfileString(platform::RealPlatform(), settings, "MRU",

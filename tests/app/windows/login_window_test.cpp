@@ -105,6 +105,18 @@ TEST_F(LoginWindowTest, FirstStartOffersTheDefaultFileAndCreatesItWithThePasswor
   EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), expected));
 }
 
+TEST_F(LoginWindowTest, AFileNamedAtStartIsOfferedFirstAndJoinsTheRecentFiles) {
+  login_->SetRecent(1, folder_ + "/older.vapwd");
+  const std::string named = folder_ + "/named.vapwd";
+  std::string shown;
+  Look(&shown).Type("named secret").Click(L::kOk);
+  EXPECT_TRUE(login_->Run(named));
+  EXPECT_EQ(shown, named);
+  EXPECT_EQ(login_->Recent(1), named);
+  EXPECT_EQ(login_->Recent(2), folder_ + "/older.vapwd");
+  EXPECT_EQ(login_->StoredTables(named, "named secret"), "TYPES");
+}
+
 TEST_F(LoginWindowTest, EveryFailedOpenSaysInvalidPasswordAndTheWindowStays) {
   const std::string file = PathOf("mine.vapwd");
   login_->SetRecent(1, file);
