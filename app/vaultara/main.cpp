@@ -1,0 +1,94 @@
+// vaultara: the password manager on the desktop (vaultara --help).
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/dictionary_file_opener.h"
+#include "app/global_objects.h"
+#include "app/windows/main_procedure.h"
+#include "framework/data/error_reporter.h"
+#include "platform/code_page.h"
+#include "platform/desktop_launcher.h"
+#include "platform/window_dragging.h"
+#include "store/driver/zephyron_driver.h"
+#include "ui/qt/qt_backend.h"
+#include "ui/window_engine.h"
+
+namespace {
+
+using namespace vaultara;
+
+constexpr int kMisuse = 2;
+
+// The whole run on the desktop, from the runtime's start to the global
+// shut-down; initial_file is offered by the first login.
+int RunProgram(const std::string& initial_file) {
+  platform::Platform& platform = platform::RealPlatform();
+  app::StartRuntime(platform);
+  ui::qt::QtBackend backend;
+  ui::WindowEngine engine(backend);
+  store::ZephyronDriver driver(platform);
+  framework::ErrorReporter errors(platform);
+  app::GlobalObjects globals(driver, errors, platform);
+  app::DictionaryFileOpener opener(globals.dictionary, globals.typ, platform);
+  app::MainWindowContext context{globals,
+                                 opener,
+                                 platform,
+                                 platform::RealDesktopLauncher(),
+                                 app::RecentFiles::DefaultSettingsFile(),
+                                 initial_file};
+  return app::MainProcedure(engine, context, platform::SystemWindowDragging());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{
+      "Vaultara Password Manager: passwords, with the accounts, categories and vendors "
+      "they belong to, in one encrypted password file.\nFor the terminal, see "
+      "vaultara-cli --help.",
+      "vaultara"};
+  std::string file;
+  cli.add_option("FILE", file, "the password file the login offers first (.vapwd)");
+  cli.set_version_flag("--version", "vaultara " VAULTARA_VERSION);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << cli.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "vaultara: " << e.what() << "\nRun \"vaultara --help\" for the options.\n";
+    return kMisuse;
+  }
+
+  std::string initial_file;
+  if (!file.empty()) {
+    // The login keeps full paths, in the program's own character set.
+    const std::optional<std::string> inside =
+        platform::Windows1252FromUtf8(std::filesystem::absolute(file).lexically_normal().string());
+    if (!inside) {
+      std::cerr << "vaultara: " << file << ": a password file's name cannot hold this name's "
+                << "characters\n";
+      return kMisuse;
+    }
+    initial_file = *inside;
+  }
+
+  std::string why;
+  if (!ui::qt::DesktopAvailable(&why)) {
+    std::cerr << why << "; vaultara-cli works on password files from a terminal\n";
+    return 1;
+  }
+  try {
+    return ui::qt::RunOnDesktop(argc, argv, [&] { return RunProgram(initial_file); });
+  } catch (const std::exception& e) {
+    std::cerr << "vaultara: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,93 @@
+// The vaultara program from a shell: its options, its answer when there is
+// no display, and what `cmake --install` puts in place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/scratch_folder.h"
+#include "tests/platform/tool_run.h"
+
+namespace vaultara {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramCommandLineTest : public platform::ScratchFolder {
+ protected:
+  // Runs vaultara with arguments (quoted for the shell), without a display,
+  // its home in the scratch folder.
+  platform::ToolResult Vaultara(const std::string& arguments) {
+    return platform::RunTool(VAULTARA_PATH, PathOf(""), arguments, "",
+                             "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+                             "-u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME='" +
+                                 PathOf("") + "'");
+  }
+};
+
+TEST_F(ProgramCommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
+  const platform::ToolResult help = Vaultara("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: vaultara"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("FILE"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  const platform::ToolResult version = Vaultara("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vaultara " VAULTARA_VERSION_TEXT "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST_F(ProgramCommandLineTest, MisuseIsToldOnStandardErrorWithExitCodeTwo) {
+  // A name with a character the program's character set has no place for.
+  const char* cases[] = {"--bogus", "-x", "one.vapwd two.vapwd", "'n\xc4\x81me.vapwd'"};
+  for (const char* arguments : cases) {
+    const platform::ToolResult r = Vaultara(arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(r.out, "") << arguments;
+    EXPECT_EQ(r.err.rfind("vaultara: ", 0), 0u) << arguments << ": " << r.err;
+  }
+}
+
+TEST_F(ProgramCommandLineTest, WithoutADisplayItSaysSoInOneLineAndPointsToTheTerminalTool) {
+  for (const char* arguments : {"", "mine.vapwd"}) {
+    const platform::ToolResult r = Vaultara(arguments);
+    EXPECT_NE(r.status, 0) << arguments;
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vaultara-cli"), std::string::npos) << r.err;
+  }
+  // Nothing was written on the way out: no settings, no password file.
+  EXPECT_FALSE(fs::exists(PathOf(".config")));
+  EXPECT_FALSE(fs::exists(PathOf("mine.vapwd")));
+}
+
+TEST_F(ProgramCommandLineTest, InstallPutsTheProgramsTheDesktopEntryIconAndFileTypeInPlace) {
+  const platform::ToolResult r = platform::RunTool(
+      "cmake", PathOf(""), "--install '" VAULTARA_BUILD_DIR "' --prefix '" + PathOf("usr") + "'",
+      "", "");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* file :
+       {"bin/vaultara", "bin/vaultara-cli", "share/applications/vaultara.desktop",
+        "share/icons/hicolor/scalable/apps/vaultara.svg", "share/mime/packages/vaultara.xml"}) {
+    EXPECT_TRUE(fs::is_regular_file(PathOf("usr/") + file)) << file;
+  }
+  const auto executable = fs::perms::owner_exec;
+  EXPECT_NE(fs::status(PathOf("usr/bin/vaultara")).permissions() & executable, fs::perms::none);
+  // The desktop entry starts the program with a file and claims the type
+  // that the file-type declaration gives ".vapwd" files.
+  const std::string entry = platform::FileText(PathOf("usr/share/applications/vaultara.desktop"));
+  const std::string types = platform::FileText(PathOf("usr/share/mime/packages/vaultara.xml"));
+  EXPECT_NE(entry.find("\nExec=vaultara %f\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=vaultara\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nMimeType=application/x-vaultara-password-file;\n"), std::string::npos);
+  EXPECT_NE(types.find("<mime-type type=\"application/x-vaultara-password-file\">"),
+            std::string::npos);
+  EXPECT_NE(types.find("<glob pattern=\"*.vapwd\"/>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vaultara
