@@ -43,9 +43,8 @@ int RunProgram(const std::string& initial_file) {
   return app::MainProcedure(engine, context, platform::SystemWindowDragging());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line, then the run; returns the exit code.
+int Main(int argc, char** argv) {
   CLI::App cli{
       "Vaultara Password Manager: passwords, with the accounts, categories and vendors "
       "they belong to, in one encrypted password file.\nFor the terminal, see "
@@ -85,8 +84,14 @@ int main(int argc, char** argv) {
     std::cerr << why << "; vaultara-cli works on password files from a terminal\n";
     return 1;
   }
+  return ui::qt::RunOnDesktop(argc, argv, [&] { return RunProgram(initial_file); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    return ui::qt::RunOnDesktop(argc, argv, [&] { return RunProgram(initial_file); });
+    return Main(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "vaultara: " << e.what() << "\n";
     return 1;
