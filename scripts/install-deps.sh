@@ -11,6 +11,9 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsq
 # Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
 packages+=(libargon2-dev libssl-dev)
 
+# The installation test checks the desktop entry with desktop-file-validate.
+packages+=(desktop-file-utils)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -87,6 +87,11 @@ TEST_F(ProgramCommandLineTest, InstallPutsTheProgramsTheDesktopEntryIconAndFileT
   EXPECT_NE(types.find("<mime-type type=\"application/x-vaultara-password-file\">"),
             std::string::npos);
   EXPECT_NE(types.find("<glob pattern=\"*.vapwd\"/>"), std::string::npos);
+
+  const platform::ToolResult valid = platform::RunTool(
+      "desktop-file-validate", PathOf(""), "'usr/share/applications/vaultara.desktop'", "", "");
+  EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+  EXPECT_EQ(valid.out + valid.err, "");
 }
 
 }  // namespace
