@@ -1,6 +1,8 @@
 // vaultara: the password manager on the desktop (vaultara --help).
 
 #include <CLI/CLI.hpp>
+#include <QApplication>
+#include <QIcon>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -23,10 +25,30 @@ using namespace vaultara;
 
 constexpr int kMisuse = 2;
 
+// The program's icon as a picture file: beside the program in the build
+// tree, else where `cmake --install` puts it; empty when neither is there.
+std::string ProgramIcon() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+  if (error) return {};
+  for (const fs::path& icon :
+       {folder / "vaultara.png",
+        folder.parent_path() / "share/icons/hicolor/256x256/apps/vaultara.png"}) {
+    if (fs::is_regular_file(icon, error)) return icon.string();
+  }
+  return {};
+}
+
 // The whole run on the desktop, from the runtime's start to the global
 // shut-down; initial_file is offered by the first login.
 int RunProgram(const std::string& initial_file) {
   platform::Platform& platform = platform::RealPlatform();
+  // The desktop finds the program's entry, and with it its icon, by this
+  // name; the windows show the icon themselves too.
+  QGuiApplication::setDesktopFileName("vaultara");
+  const std::string icon = ProgramIcon();
+  if (!icon.empty()) QApplication::setWindowIcon(QIcon(QString::fromStdString(icon)));
   app::StartRuntime(platform);
   ui::qt::QtBackend backend;
   ui::WindowEngine engine(backend);

@@ -72,7 +72,8 @@ TEST_F(ProgramCommandLineTest, InstallPutsTheProgramsTheDesktopEntryIconAndFileT
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* file :
        {"bin/vaultara", "bin/vaultara-cli", "share/applications/vaultara.desktop",
-        "share/icons/hicolor/scalable/apps/vaultara.svg", "share/mime/packages/vaultara.xml"}) {
+        "share/icons/hicolor/scalable/apps/vaultara.svg",
+        "share/icons/hicolor/256x256/apps/vaultara.png", "share/mime/packages/vaultara.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(PathOf("usr/") + file)) << file;
   }
   const auto executable = fs::perms::owner_exec;
