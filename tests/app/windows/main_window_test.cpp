@@ -1,0 +1,111 @@
+// The main window as a person uses it: the login first, then tabs, typing in
+// the category, vendor and filter entries, the list's keys and clicks, the
+// menus and the answers to their boxes, over a real password file; the
+// e-mail and web addresses go to a desktop that notes them.
+#include "app/windows/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/windows/about_box.h"
+#include "app/windows/category_browse.h"
+#include "app/windows/vendor_browse.h"
+#include "tests/app/windows/main_window_fixture.h"
+#include "ui/key_codes.h"
+
+namespace vaultara::app {
+namespace {
+
+namespace key = ui::key;
+namespace button = ui::button;
+using M = MainWindow;
+using Names = std::vector<std::string>;
+using ui::HeadlessBackend;
+
+class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
+ protected:
+  // What the main window shows at this point of the script.
+  struct Shown {
+    std::string title, category, vendor, locator, highlighted;
+    Names names;
+    std::string details;
+    bool email_disabled = false, url_disabled = false;
+    int rows_room = 0;  // the rows the list has room for
+  };
+  void Look(Shown* shown) {
+    backend_.Then([shown](ui::Window& w) {
+      shown->title = w.Shows(0);
+      shown->category = HeadlessBackend::Shows(w, M::kCategory);
+      shown->vendor = HeadlessBackend::Shows(w, M::kVendor);
+      shown->locator = HeadlessBackend::Shows(w, M::kLocator);
+      shown->names = Column(w, M::kList);
+      shown->highlighted = Highlighted(w, M::kList);
+      shown->details = HeadlessBackend::Shows(w, M::kDetails);
+      shown->email_disabled = w.Disabled(M::kEmail);
+      shown->url_disabled = w.Disabled(M::kUrl);
+      shown->rows_room = w.List(M::kList)->Items();
+    });
+  }
+  // The value on the details pane's line that starts with label.
+  static std::string Detail(const std::string& details, const std::string& label) {
+    for (size_t start = 0; start < details.size();) {
+      size_t end = details.find("\r\n", start);
+      if (end == std::string::npos) end = details.size();
+      const std::string line = details.substr(start, end - start);
+      if (line.starts_with(label)) {
+        const size_t value = line.find_first_not_of('\t', label.size());
+        return value == std::string::npos ? "" : line.substr(value);
+      }
+      start = end + 2;
+    }
+    return "(no line " + label + ")";
+  }
+  // Two categories, two vendors and entries with and without each.
+  void AddSample() {
+    ASSERT_EQ(AddCategory("Banking"), 0);  // 1
+    ASSERT_EQ(AddCategory("Mail"), 0);     // 2
+    ASSERT_EQ(AddVendor("Acme Bank", "help@acme.example", "https://acme.example"), 0);  // 1
+    ASSERT_EQ(AddVendor("Postbox", "", "https://postbox.example"), 0);                  // 2
+    ASSERT_EQ(AddEntry("savings", 1, 1), 0);
+    ASSERT_EQ(AddEntry("Checking", 1, 1), 0);
+    ASSERT_EQ(AddEntry("inbox", 2, 2), 0);
+    ASSERT_EQ(AddEntry("loose note", 0, 0), 0);
+    ASSERT_EQ(AddEntry("archive", 0, 2), 0);
+  }
+};
+
+TEST_F(MainWindowTest, OpensOnTheFileAndListsEveryEntryByName) {
+  AddSample();
+  Shown first;
+  std::string described;
+  LogIn();
+  backend_.Then([&](ui::Window& w) {
+    described = HeadlessBackend::Describe(w);
+    EXPECT_EQ(w.Frame().width, 418);
+    EXPECT_EQ(w.Frame().height, 215);
+    for (int hidden : {M::kInsert, M::kChange, M::kDelete, M::kSelect, M::kCategoryLookup,
+                       M::kVendorLookup}) {
+      EXPECT_TRUE(w.Hidden(hidden)) << hidden;
+    }
+    EXPECT_EQ(w.Shows(M::kFilterPrompt), "Filter:");
+    EXPECT_EQ(w.Shows(M::kAllTab), "All Passwords");
+    EXPECT_EQ(w.Shows(M::kCategoryTab), "By Category");
+    EXPECT_EQ(w.Shows(M::kVendorTab), "By Vendor");
+    EXPECT_EQ(w.FocusedControl(), M::kList);
+  });
+  Look(&first);
+  backend_.Click(M::kClose);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(first.title, "Vaultara Password Manager - [" + path_ + "]") << described;
+  EXPECT_EQ(first.names, (Names{"archive", "Checking", "inbox", "loose note", "savings"}));
+  EXPECT_EQ(first.highlighted, "archive");
+  EXPECT_EQ(first.category, M::kNoCategory);
+  EXPECT_EQ(first.vendor, M::kNoVendor);
+}
+
+}  // namespace
+}  // namespace vaultara::app
