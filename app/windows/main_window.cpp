@@ -371,6 +371,27 @@ void MainWindow::ShowAddressButtons() {
   Win->SetDisabled(kUrl, !rows || VendorText("VENA:URL").empty());
 }
 
+void MainWindow::Refresh(bool force) {
+  ui::Control* entry = nullptr;
+  if (Win != nullptr && (Win->FocusedControl() == kCategory || Win->FocusedControl() == kVendor))
+    entry = Win->Find(Win->FocusedControl());
+  if (entry == nullptr) {
+    ProcedureWindow::Refresh(force);
+    return;
+  }
+  // Showing the variables again would drop the selected completion and the
+  // blanks typed at the end, and the next keystroke would not replace it.
+  const std::string screen = entry->screen;
+  const size_t caret = entry->caret, sel_start = entry->sel_start;
+  ProcedureWindow::Refresh(force);
+  if (TrimmedRight(entry->screen) == TrimmedRight(screen)) {
+    // The desktop draws the entry from these after the event.
+    entry->screen = screen;
+    entry->caret = caret;
+    entry->sel_start = sel_start;
+  }
+}
+
 int32_t MainWindow::HandleEvent() {
   const int32_t result = ProcedureWindow::HandleEvent();
   if (Win == nullptr || !Win->IsOpen()) return result;

@@ -102,6 +102,9 @@ class MainWindow : public framework::ProcedureWindow {
   int32_t OnAccepted() override;
   uint8_t RunUpdate(int32_t number, uint8_t request) override;
   int32_t Kill() override;
+  // Reloads the list (with force, whatever changed) and shows the window
+  // again, keeping what the focused category or vendor entry shows as typed.
+  void Refresh(bool force = false) override;
 
   // The ids of the category and vendor whose entries the two tabs list
   // (0: the entries without one).

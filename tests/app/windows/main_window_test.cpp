@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
   void Look(Shown* shown) {
     backend_.Then([shown](ui::Window& w) {
       shown->title = w.Shows(0);
+      if (w.List(M::kList) == nullptr) return;  // another window
       shown->category = HeadlessBackend::Shows(w, M::kCategory);
       shown->vendor = HeadlessBackend::Shows(w, M::kVendor);
       shown->locator = HeadlessBackend::Shows(w, M::kLocator);
@@ -105,6 +107,43 @@ TEST_F(MainWindowTest, OpensOnTheFileAndListsEveryEntryByName) {
   EXPECT_EQ(first.highlighted, "archive");
   EXPECT_EQ(first.category, M::kNoCategory);
   EXPECT_EQ(first.vendor, M::kNoVendor);
+}
+
+TEST_F(MainWindowTest, ByCategoryListsTheChosenCategorysEntries) {
+  AddSample();
+  Shown none, banking, mail, cleared, all;
+  std::string browse_title;
+  LogIn();
+  backend_.ChooseTab(M::kCategoryTab);
+  Look(&none);
+  // The person clicks into the entry, selects its text and types over it.
+  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("b");
+  Look(&banking);
+  // A letter no category continues opens the categories to choose from.
+  backend_.Type("x").Then([&](ui::Window& w) { browse_title = w.Shows(0); });
+  backend_.Key(key::kDown).Click(CategoryBrowse::kSelect);
+  Look(&mail);
+  // The chosen name comes back selected: Backspace takes it all back and
+  // names no category again.
+  backend_.Key(key::kBackspace);
+  Look(&cleared);
+  backend_.ChooseTab(M::kAllTab);
+  Look(&all);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(none.category, M::kNoCategory);
+  EXPECT_EQ(none.names, (Names{"archive", "loose note"}));
+  EXPECT_EQ(banking.category, "Banking");
+  EXPECT_EQ(banking.names, (Names{"Checking", "savings"}));
+  EXPECT_EQ(browse_title, "Browsing Product Categories");
+  EXPECT_EQ(mail.category, "Mail");
+  EXPECT_EQ(mail.names, (Names{"inbox"}));
+  EXPECT_EQ(cleared.category, "");
+  EXPECT_EQ(cleared.names, (Names{"archive", "loose note"}));
+  EXPECT_EQ(all.names.size(), 5u);
+  // The entry above the list takes a row of its room.
+  EXPECT_GT(all.rows_room, none.rows_room);
 }
 
 }  // namespace
