@@ -65,6 +65,28 @@ class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
     }
     return "(no line " + label + ")";
   }
+  // An entry with its user id and password, of a vendor with an address of
+  // several lines.
+  void AddDetailedSample() {
+    ASSERT_EQ(g_.ven_guard.Open(), 0);
+    ASSERT_EQ(g_.ven.PrimeNewRecord(), 0);
+    g_.dictionary.ven.SetText("VEN:NAME", "Acme Bank");
+    g_.dictionary.ven.SetText("VEN:ADDRESS", "1 High Street\r\nSpringfield\r\nUtopia");
+    g_.dictionary.ven.SetText("VEN:PHONE", "555-0100");
+    ASSERT_EQ(g_.ven.Insert(), 0);
+    g_.ven_guard.Close();
+    ASSERT_EQ(AddCategory("Banking"), 0);
+    ASSERT_EQ(g_.pro_guard.Open(), 0);
+    ASSERT_EQ(g_.pro.PrimeNewRecord(), 0);
+    g_.dictionary.pro.SetText("PRO:NAME", "savings");
+    g_.dictionary.pro.SetLong("PRO:TYPSYSID", 1);
+    g_.dictionary.pro.SetLong("PRO:VENSYSID", 1);
+    g_.dictionary.pro.SetText("PRO:USERID", "ann");
+    g_.dictionary.pro.SetText("PRO:PASSWORD", "s3cret!");
+    ASSERT_EQ(g_.pro.Insert(), 0);
+    g_.pro_guard.Close();
+    ASSERT_EQ(AddEntry("loose note", 0, 0), 0);
+  }
   // Two categories, two vendors and entries with and without each.
   void AddSample() {
     ASSERT_EQ(AddCategory("Banking"), 0);  // 1
@@ -144,6 +166,115 @@ TEST_F(MainWindowTest, ByCategoryListsTheChosenCategorysEntries) {
   EXPECT_EQ(all.names.size(), 5u);
   // The entry above the list takes a row of its room.
   EXPECT_GT(all.rows_room, none.rows_room);
+}
+
+TEST_F(MainWindowTest, SwitchingTabsKeepsTheChosenVendor) {
+  AddSample();
+  Shown none, postbox, all, back;
+  LogIn();
+  backend_.ChooseTab(M::kVendorTab);
+  Look(&none);
+  backend_.Click(M::kVendor).Key(key::kShift + key::kHome).Type("p");
+  Look(&postbox);
+  backend_.ChooseTab(M::kAllTab);
+  Look(&all);
+  backend_.ChooseTab(M::kVendorTab);
+  Look(&back);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(none.vendor, M::kNoVendor);
+  EXPECT_EQ(none.names, (Names{"loose note"}));
+  EXPECT_EQ(postbox.vendor, "Postbox");
+  EXPECT_EQ(postbox.names, (Names{"archive", "inbox"}));
+  EXPECT_EQ(all.names.size(), 5u);
+  EXPECT_EQ(back.vendor, "Postbox");
+  EXPECT_EQ(back.names, (Names{"archive", "inbox"}));
+}
+
+TEST_F(MainWindowTest, TheFilterOnAllPasswordsListsTheNamesStartingWithIt) {
+  AddSample();
+  Shown typed, on_list, emptied;
+  LogIn();
+  // Typed into the filter entry and left with Tab.
+  backend_.Click(M::kLocator).Type("IN").Key(key::kTab);
+  Look(&typed);
+  // Typed on the list, the letters add to the filter; Backspace takes
+  // them off again.
+  backend_.Click(M::kList).Key(key::kBackspace).Key(key::kBackspace).Type("s");
+  Look(&on_list);
+  backend_.Key(key::kBackspace);
+  Look(&emptied);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(typed.names, (Names{"inbox"}));
+  EXPECT_EQ(typed.locator, "IN");
+  EXPECT_EQ(on_list.names, (Names{"savings"}));
+  EXPECT_EQ(on_list.locator, "s");
+  EXPECT_EQ(emptied.names.size(), 5u);
+}
+
+TEST_F(MainWindowTest, ThePaneAndTheAddressButtonsFollowTheHighlightedEntry) {
+  AddSample();
+  Shown archive, checking, loose;
+  LogIn();
+  Look(&archive);
+  backend_.Click(M::kEmail).Click(M::kUrl);  // "archive": Postbox has no e-mail address
+  backend_.ClickRow(M::kList, 0).Key(key::kDown);
+  Look(&checking);
+  backend_.Click(M::kEmail).Click(M::kUrl);
+  backend_.ClickRow(M::kList, 3);
+  Look(&loose);
+  backend_.Click(M::kEmail).Click(M::kUrl);  // no vendor: both disabled
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(archive.highlighted, "archive");
+  EXPECT_TRUE(archive.email_disabled);
+  EXPECT_FALSE(archive.url_disabled);
+  EXPECT_EQ(Detail(archive.details, "Vendor:"), "Postbox");
+  EXPECT_EQ(checking.highlighted, "Checking");
+  EXPECT_FALSE(checking.email_disabled);
+  EXPECT_EQ(Detail(checking.details, "Name:"), "Checking");
+  EXPECT_EQ(Detail(checking.details, "Category:"), "Banking");
+  EXPECT_EQ(loose.highlighted, "loose note");
+  EXPECT_TRUE(loose.email_disabled);
+  EXPECT_TRUE(loose.url_disabled);
+  EXPECT_EQ(Detail(loose.details, "Vendor:"), "");
+  EXPECT_EQ(desktop_.opened, (Names{"https://postbox.example", "mailto:help@acme.example",
+                                    "https://acme.example"}));
+}
+
+TEST_F(MainWindowTest, ThePaneShowsEveryDetailWithTheAddressLinesAligned) {
+  AddDetailedSample();
+  Shown shown;
+  int tabs = 0;
+  LogIn();
+  backend_.Key(key::kEnd);
+  Look(&shown);
+  backend_.Then([&](ui::Window& w) {
+    const int stop = w.TextWidth("11111111");
+    tabs = w.TextWidth("Category:") / stop + 1;
+  });
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(shown.highlighted, "savings");
+  const std::string indent(static_cast<size_t>(tabs), '\t');
+  EXPECT_EQ(shown.details, "Name:" + indent + "savings\r\n" +         //
+                               "Category:" + indent + "Banking\r\n" +  //
+                               "User ID:" + indent + "ann\r\n" +       //
+                               "Pwd:" + indent + "s3cret!\r\n" +       //
+                               "Expires:" + indent + "\r\n" +          //
+                               "Notes:" + indent + "\r\n\r\n\r\n" +      //
+                               "Vendor:" + indent + "Acme Bank\r\n" +  //
+                               "Address:" + indent + "1 High Street\r\n" + indent +
+                               "Springfield\r\n" + indent + "Utopia\r\n" +  //
+                               "Phone:" + indent + "555-0100\r\n" +          //
+                               "FAX:" + indent + "\r\n" +                    //
+                               "E-Mail:" + indent + "\r\n" +                 //
+                               "URL:" + indent + "\r\n" +                    //
+                               "Notes:" + indent);
 }
 
 }  // namespace
