@@ -277,5 +277,120 @@ TEST_F(MainWindowTest, ThePaneShowsEveryDetailWithTheAddressLinesAligned) {
                                "Notes:" + indent);
 }
 
+TEST_F(MainWindowTest, TheFirstLoginCreatesTheFileItOffers) {
+  const std::string created = PathOf("new.vapwd");
+  Shown first;
+  LogIn("fresh password");
+  Look(&first);
+  backend_.Click(M::kExit);
+  EXPECT_EQ(Run(created), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(created));
+  EXPECT_EQ(first.title, "Vaultara Password Manager - [" + created + "]");
+  EXPECT_TRUE(first.names.empty());
+  EXPECT_TRUE(first.email_disabled);
+  EXPECT_TRUE(first.url_disabled);
+}
+
+TEST_F(MainWindowTest, ALoginRefusedAtStartNeverOpensTheWindow) {
+  backend_.Click(LoginWindow::kCancel);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(backend_.windows_closed(), (Names{"Vaultara - Open Password File"}));
+}
+
+TEST_F(MainWindowTest, OpeningAnotherFileAsksAgainUntilOneOpens) {
+  AddSample();
+  const std::string other = PathOf("other.vapwd");
+  Shown emptied, reopened, in_other;
+  std::string offered;
+  LogIn();
+  backend_.Click(M::kOpenAnother).Then([&](ui::Window& w) {
+    offered = HeadlessBackend::Shows(w, LoginWindow::kFileName);
+  });
+  // A wrong password is refused; the person gives up on this login.
+  backend_.Type("wrong").Click(LoginWindow::kOk).AnswerMessage(button::kOk);
+  backend_.Click(LoginWindow::kCancel).AnswerMessage(button::kYes);
+  // Asked again, they name another file, which is created.
+  backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(other);
+  backend_.Key(key::kTab).Key(key::kTab).Type("other password").Click(LoginWindow::kOk);
+  Look(&in_other);
+  backend_.Click(M::kOpenAnother).Type(kPassword);
+  backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(path_);
+  backend_.Key(key::kTab).Key(key::kTab).Type(kPassword).Click(LoginWindow::kOk);
+  Look(&reopened);
+  backend_.Click(M::kClose);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(offered, path_);
+  EXPECT_EQ(Titles(), (Names{"Invalid Password", "Try again?"}));
+  const ui::MessageRequest& question = backend_.messages()[1];
+  EXPECT_EQ(question.text,
+            "There was no file opened. Would you like to try again?||If not, then the program "
+            "will exit.|");
+  EXPECT_EQ(question.buttons, button::kYes | button::kNo);
+  EXPECT_EQ(question.default_button, button::kYes);
+  EXPECT_EQ(question.icon, ui::MessageIcon::kInformation);
+  EXPECT_EQ(in_other.title, "Vaultara Password Manager - [" + other + "]");
+  EXPECT_TRUE(in_other.names.empty());
+  EXPECT_EQ(reopened.title, "Vaultara Password Manager - [" + path_ + "]");
+  EXPECT_EQ(reopened.names.size(), 5u);
+}
+
+TEST_F(MainWindowTest, DecliningToTryAgainEndsTheWindow) {
+  AddSample();
+  LogIn();
+  backend_.Click(M::kOpenAnother).Click(LoginWindow::kCancel).AnswerMessage(button::kNo);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(Titles(), (Names{"Try again?"}));
+  EXPECT_EQ(backend_.windows_closed().back(), "Vaultara Password Manager - [" + path_ + "]");
+}
+
+TEST_F(MainWindowTest, ACategoryInUseCannotBeDeletedFromTheCategories) {
+  AddSample();
+  std::string browse_title;
+  Shown after;
+  LogIn();
+  backend_.Click(M::kCategories).Then([&](ui::Window& w) { browse_title = w.Shows(0); });
+  backend_.Key(key::kDelete).AnswerMessage(button::kYes).AnswerMessage(button::kOk);
+  backend_.Click(CategoryBrowse::kClose);
+  Look(&after);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(browse_title, "Browsing Product Categories");
+  ASSERT_EQ(backend_.messages().size(), 2u);
+  EXPECT_NE(backend_.messages()[1].text.find("cannot be deleted while these references exist"),
+            std::string::npos);
+  EXPECT_EQ(Dump("Types").size(), 2u);
+  EXPECT_EQ(after.names.size(), 5u);
+}
+
+TEST_F(MainWindowTest, TheVendorsAndTheAboutBoxOpenFromTheMenus) {
+  AddSample();
+  std::string vendors_title, about_title;
+  Names about;
+  LogIn();
+  backend_.Click(M::kVendors).Then([&](ui::Window& w) { vendors_title = w.Shows(0); });
+  backend_.Click(VendorBrowse::kClose);
+  backend_.Click(M::kAbout).Then([&](ui::Window& w) {
+    about_title = w.Shows(0);
+    for (int n : {AboutBox::kName, AboutBox::kVersion, AboutBox::kDescription, AboutBox::kOk})
+      about.push_back(w.Shows(n));
+  });
+  backend_.Key(key::kEnter);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(vendors_title, "Vendors");
+  EXPECT_EQ(about_title, "About Vaultara");
+  ASSERT_EQ(about.size(), 4u);
+  EXPECT_EQ(about[0], "Vaultara Password Manager");
+  EXPECT_TRUE(about[1].starts_with("Version ")) << about[1];
+  EXPECT_FALSE(about[2].empty());
+  EXPECT_EQ(about[3], "OK");
+}
+
 }  // namespace
 }  // namespace vaultara::app
