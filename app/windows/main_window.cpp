@@ -67,21 +67,21 @@ MainWindow::MainWindow(ui::WindowEngine& engine, MainWindowContext& context)
                       .Build()),
       rows_(data::CreateQueue(row_layout_)) {
   Errors = &g_.errors;
-  category_ = std::make_unique<TypeAheadEntry>(TypeAheadEntry::Setup{
-      .table = &g_.dictionary.typ,
-      .manager = &g_.typ,
-      .name_field = "TYP:NAME",
-      .id_field = "TYP:SYSID",
-      .key = "TYP:K_NAME",
-      .filter = "TYP:TypeType=EQU:TYPE:Category",
-      .id_target = framework::AnyValue::Refer(category_id_),
-      .shown = &category_name_,
-      .entry = kCategory,
-      .button = kCategoryLookup,
-      .browse = [this] {
-        g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
-        return BrowseCategories(this->engine(), g_);
-      }});
+  category_ = std::make_unique<TypeAheadEntry>(
+      TypeAheadEntry::Setup{.table = &g_.dictionary.typ,
+                            .manager = &g_.typ,
+                            .name_field = "TYP:NAME",
+                            .id_field = "TYP:SYSID",
+                            .key = "TYP:K_NAME",
+                            .filter = "TYP:TypeType=EQU:TYPE:Category",
+                            .id_target = framework::AnyValue::Refer(category_id_),
+                            .shown = &category_name_,
+                            .entry = kCategory,
+                            .button = kCategoryLookup,
+                            .browse = [this] {
+                              g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
+                              return BrowseCategories(this->engine(), g_);
+                            }});
   vendor_ = std::make_unique<TypeAheadEntry>(TypeAheadEntry::Setup{
       .table = &g_.dictionary.ven,
       .manager = &g_.ven,
@@ -134,10 +134,9 @@ ui::WindowDeclaration MainWindow::Declaration() {
   auto item = [](const char* text) { return Declared(K::kMenuItem, text, 0, 0, 0, 0); };
   ui::ControlDeclaration exit = item("E&xit");
   exit.action = ui::StandardAction::kClose;
-  ui::ControlDeclaration file_menu =
-      WithChildren(Declared(K::kMenu, "&File", 0, 0, 0, 0),
-                   {item("&Open Another Password File"), item("&Categories"), item("&Vendors"),
-                    exit});
+  ui::ControlDeclaration file_menu = WithChildren(
+      Declared(K::kMenu, "&File", 0, 0, 0, 0),
+      {item("&Open Another Password File"), item("&Categories"), item("&Vendors"), exit});
   ui::ControlDeclaration help_menu =
       WithChildren(Declared(K::kMenu, "&Help", 0, 0, 0, 0), {item("&About")});
 
@@ -158,14 +157,13 @@ ui::WindowDeclaration MainWindow::Declaration() {
       Declared(K::kSheet, "", 4, 4, 250, 192),
       {Declared(K::kTab, "All Passwords", 0, 0, 0, 0),
        WithChildren(Declared(K::kTab, "By Category", 0, 0, 0, 0),
-                    {Declared(K::kPrompt, "Category:", 8, 20, 34, 10),
-                     name_entry(&category_name_), lookup()}),
-       WithChildren(Declared(K::kTab, "By Vendor", 0, 0, 0, 0),
-                    {Declared(K::kPrompt, "Vendor:", 8, 20, 34, 10), name_entry(&vendor_name_),
-                     lookup()})});
+                    {Declared(K::kPrompt, "Category:", 8, 20, 34, 10), name_entry(&category_name_),
+                     lookup()}),
+       WithChildren(
+           Declared(K::kTab, "By Vendor", 0, 0, 0, 0),
+           {Declared(K::kPrompt, "Vendor:", 8, 20, 34, 10), name_entry(&vendor_name_), lookup()})});
 
-  ui::ControlDeclaration list =
-      Declared(K::kList, "", kListX, kListTop, kListWidth, kListHeight);
+  ui::ControlDeclaration list = Declared(K::kList, "", kListX, kListTop, kListWidth, kListHeight);
   list.format = "240L(2)|M~Product~C(0)@s60@";
   list.from = rows_.get();
   list.tip = "Browsing Records";

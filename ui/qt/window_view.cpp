@@ -409,8 +409,7 @@ void WindowView::SyncPart(int n) {
       c.width != kAuto && c.height != kAuto) {
     // A list the program moved or resized.
     QRect r(units_.X(c.x), units_.Y(c.y), units_.X(c.width), units_.Y(c.height));
-    if (c.list->hscroll)
-      r.setHeight(r.height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (c.list->hscroll) r.setHeight(r.height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     if (p.widget->geometry() != r) p.widget->setGeometry(r);
   }
   if (p.label) {

@@ -28,8 +28,8 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
   uint8_t Run(const std::string& file = {}) {
     DictionaryFileOpener opener(this->g_.dictionary, this->g_.typ, platform::RealPlatform(),
                                 platform::Argon2Parameters{1, 8, 1});
-    MainWindowContext context{this->g_, opener, platform::RealPlatform(), this->desktop_,
-                              settings_, file.empty() ? this->path_ : file};
+    MainWindowContext context{this->g_,       opener,    platform::RealPlatform(),
+                              this->desktop_, settings_, file.empty() ? this->path_ : file};
     framework::Global().request = framework::RequestNone;
     RunMainWindow(this->engine_, context);
     return framework::Global().response;

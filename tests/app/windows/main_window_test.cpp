@@ -89,8 +89,8 @@ class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
   }
   // Two categories, two vendors and entries with and without each.
   void AddSample() {
-    ASSERT_EQ(AddCategory("Banking"), 0);  // 1
-    ASSERT_EQ(AddCategory("Mail"), 0);     // 2
+    ASSERT_EQ(AddCategory("Banking"), 0);                                               // 1
+    ASSERT_EQ(AddCategory("Mail"), 0);                                                  // 2
     ASSERT_EQ(AddVendor("Acme Bank", "help@acme.example", "https://acme.example"), 0);  // 1
     ASSERT_EQ(AddVendor("Postbox", "", "https://postbox.example"), 0);                  // 2
     ASSERT_EQ(AddEntry("savings", 1, 1), 0);
@@ -110,8 +110,8 @@ TEST_F(MainWindowTest, OpensOnTheFileAndListsEveryEntryByName) {
     described = HeadlessBackend::Describe(w);
     EXPECT_EQ(w.Frame().width, 418);
     EXPECT_EQ(w.Frame().height, 215);
-    for (int hidden : {M::kInsert, M::kChange, M::kDelete, M::kSelect, M::kCategoryLookup,
-                       M::kVendorLookup}) {
+    for (int hidden :
+         {M::kInsert, M::kChange, M::kDelete, M::kSelect, M::kCategoryLookup, M::kVendorLookup}) {
       EXPECT_TRUE(w.Hidden(hidden)) << hidden;
     }
     EXPECT_EQ(w.Shows(M::kFilterPrompt), "Filter:");
@@ -242,8 +242,8 @@ TEST_F(MainWindowTest, ThePaneAndTheAddressButtonsFollowTheHighlightedEntry) {
   EXPECT_TRUE(loose.email_disabled);
   EXPECT_TRUE(loose.url_disabled);
   EXPECT_EQ(Detail(loose.details, "Vendor:"), "");
-  EXPECT_EQ(desktop_.opened, (Names{"https://postbox.example", "mailto:help@acme.example",
-                                    "https://acme.example"}));
+  EXPECT_EQ(desktop_.opened,
+            (Names{"https://postbox.example", "mailto:help@acme.example", "https://acme.example"}));
 }
 
 TEST_F(MainWindowTest, ThePaneShowsEveryDetailWithTheAddressLinesAligned) {
@@ -261,19 +261,19 @@ TEST_F(MainWindowTest, ThePaneShowsEveryDetailWithTheAddressLinesAligned) {
   Run();
   EXPECT_EQ(shown.highlighted, "savings");
   const std::string indent(static_cast<size_t>(tabs), '\t');
-  EXPECT_EQ(shown.details, "Name:" + indent + "savings\r\n" +         //
+  EXPECT_EQ(shown.details, "Name:" + indent + "savings\r\n" +          //
                                "Category:" + indent + "Banking\r\n" +  //
                                "User ID:" + indent + "ann\r\n" +       //
                                "Pwd:" + indent + "s3cret!\r\n" +       //
                                "Expires:" + indent + "\r\n" +          //
-                               "Notes:" + indent + "\r\n\r\n\r\n" +      //
+                               "Notes:" + indent + "\r\n\r\n\r\n" +    //
                                "Vendor:" + indent + "Acme Bank\r\n" +  //
                                "Address:" + indent + "1 High Street\r\n" + indent +
                                "Springfield\r\n" + indent + "Utopia\r\n" +  //
-                               "Phone:" + indent + "555-0100\r\n" +          //
-                               "FAX:" + indent + "\r\n" +                    //
-                               "E-Mail:" + indent + "\r\n" +                 //
-                               "URL:" + indent + "\r\n" +                    //
+                               "Phone:" + indent + "555-0100\r\n" +         //
+                               "FAX:" + indent + "\r\n" +                   //
+                               "E-Mail:" + indent + "\r\n" +                //
+                               "URL:" + indent + "\r\n" +                   //
                                "Notes:" + indent);
 }
 

@@ -35,13 +35,13 @@ TEST_F(MainWindowQtTest, TabsAndTheFilterNarrowTheListOfEntries) {
     tops.push_back(backend_.ControlWidget(w, M::kList)->y());
   };
   backend_.Give({qt::Type(kPassword), qt::Click(LoginWindow::kOk), qt::Tab(M::kCategoryTab),
-                 qt::Tab(M::kAllTab), qt::Click(M::kLocator), qt::Type("s"),
-                 qt::Key(ui::key::kTab), qt::Click(M::kClose)});
+                 qt::Tab(M::kAllTab), qt::Click(M::kLocator), qt::Type("s"), qt::Key(ui::key::kTab),
+                 qt::Click(M::kClose)});
   EXPECT_EQ(Run(), framework::ResponseCancelled);
   EXPECT_EQ(backend_.steps_left(), 0u);
   ASSERT_EQ(lists.size(), 6u);
   EXPECT_EQ(lists[0], (Names{"Checking", "inbox", "savings"}));  // on "All Passwords"
-  EXPECT_EQ(lists[1], (Names{"inbox"}));                        // "By Category": none chosen
+  EXPECT_EQ(lists[1], (Names{"inbox"}));                         // "By Category": none chosen
   EXPECT_EQ(lists[2], (Names{"Checking", "inbox", "savings"}));
   EXPECT_EQ(lists.back(), (Names{"savings"}));
   // The category entry stands above the list on "By Category".
