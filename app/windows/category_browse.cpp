@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/windows/browse_buttons.h"
 #include "app/windows/category_form.h"
 #include "app/windows/declared_control.h"
 #include "framework/data/message_levels.h"
@@ -43,24 +44,14 @@ ui::WindowDeclaration CategoryBrowse::Declaration() {
   ui::WindowDeclaration d;
   d.width = 242;
   d.height = 121;
-  ui::ControlDeclaration list = Declared(K::kList, "", 4, 4, 234, 96);
-  list.format = "114L(2)|M~Name~C(0)@s60@400L(2)|M~Description~C(0)@s100@";
-  list.from = rows_.get();
-  list.tip = "Browsing Records";
-  list.settings = ui::setting::kImmediate | ui::setting::kHScroll | ui::setting::kVScroll;
-  auto hidden = [](ui::ControlDeclaration c) {
-    c.settings |= ui::setting::kHide;
-    return c;
-  };
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 193, 104, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  d.controls = {list,
-                hidden(Declared(K::kButton, "&Insert", 4, 104, 45, 14)),
-                hidden(Declared(K::kButton, "&Change", 4, 104, 45, 14)),
-                hidden(Declared(K::kButton, "&Delete", 4, 104, 45, 14)),
+  d.controls = {BrowsingList("114L(2)|M~Name~C(0)@s60@400L(2)|M~Description~C(0)@s100@",
+                             rows_.get(), 4, 4, 234, 96),
+                Hidden(Declared(K::kButton, "&Insert", 4, 104, 45, 14)),
+                Hidden(Declared(K::kButton, "&Change", 4, 104, 45, 14)),
+                Hidden(Declared(K::kButton, "&Delete", 4, 104, 45, 14)),
                 Declared(K::kButton, "&Select", 95, 104, 45, 14),
                 Declared(K::kButton, "&Close", 144, 104, 45, 14),
-                help};
+                HelpButton(193, 104)};
   return d;
 }
 
@@ -93,17 +84,13 @@ int32_t CategoryBrowse::Initialise() {
   browse_.MapField(TypField("TYP:DESCRIPTION"), RowField("Q:DESCRIPTION"));
   browse_.MapField(TypField("TYP:SYSID"), RowField("Q:SYSID"));
   browse_.MapField(TypField("TYP:TYPETYPE"), RowField("Q:TYPETYPE"));
-  browse_.SelectControl = kSelect;
-  browse_.HideSelect = true;
-  if (Request != framework::RequestView) {
-    browse_.InsertControl = kInsert;
-    browse_.ChangeControl = kChange;
-    browse_.DeleteControl = kDelete;
-  }
-  browse_.AskProcedure = 1;
-  browse_.JoinToolbar(toolbar_);
-  browse_.ToolbarItem->HelpButton = kHelp;
-  toolbar_.ChooseTarget(kList);
+  SetUpBrowseButtons(browse_, toolbar_, Request,
+                     {.list = kList,
+                      .insert = kInsert,
+                      .change = kChange,
+                      .remove = kDelete,
+                      .select = kSelect,
+                      .help = kHelp});
   RegisterAlerts();
   return framework::LevelBenign;
 }

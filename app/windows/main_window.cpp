@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/windows/about_box.h"
+#include "app/windows/address_buttons.h"
+#include "app/windows/browse_buttons.h"
 #include "app/windows/category_browse.h"
 #include "app/windows/declared_control.h"
 #include "app/windows/entry_form.h"
@@ -163,42 +165,25 @@ ui::WindowDeclaration MainWindow::Declaration() {
            Declared(K::kTab, "By Vendor", 0, 0, 0, 0),
            {Declared(K::kPrompt, "Vendor:", 8, 20, 34, 10), name_entry(&vendor_name_), lookup()})});
 
-  ui::ControlDeclaration list = Declared(K::kList, "", kListX, kListTop, kListWidth, kListHeight);
-  list.format = "240L(2)|M~Product~C(0)@s60@";
-  list.from = rows_.get();
-  list.tip = "Browsing Records";
-  list.settings = ui::setting::kImmediate | ui::setting::kHScroll | ui::setting::kVScroll;
-  ui::ControlDeclaration details = Declared(K::kTextBox, "", 258, 4, 156, 189);
-  details.settings = ui::setting::kHScroll | ui::setting::kVScroll | ui::setting::kSkip;
-  details.entry_settings = ui::entry_setting::kReadOnly;
-  auto hidden = [](ui::ControlDeclaration c) {
-    c.settings |= ui::setting::kHide;
-    return c;
-  };
   ui::ControlDeclaration locator = Declared(K::kEntry, "", 30, 199, 110, 10);
   locator.picture = "@s100";
-  ui::ControlDeclaration email = Declared(K::kButton, "&Email", 146, 197, 45, 14);
-  email.tip = "Send E-mail to vendor";
-  ui::ControlDeclaration url = Declared(K::kButton, "&URL", 194, 197, 45, 14);
-  url.tip = "Launch Vendor URL";
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 369, 197, 45, 14);
-  help.action = ui::StandardAction::kHelp;
   ui::ControlDeclaration filter = Declared(K::kString, "Filter:", 4, 200, 24, 10);
   filter.settings = ui::setting::kTransparent;
   d.controls = {file_menu,
                 help_menu,
                 sheet,
-                list,
-                details,
-                hidden(Declared(K::kButton, "&Insert", 242, 197, 45, 14)),
-                hidden(Declared(K::kButton, "&Change", 242, 197, 45, 14)),
-                hidden(Declared(K::kButton, "&Delete", 242, 197, 45, 14)),
+                BrowsingList("240L(2)|M~Product~C(0)@s60@", rows_.get(), kListX, kListTop,
+                             kListWidth, kListHeight),
+                DetailsBox(258, 4, 156, 189),
+                Hidden(Declared(K::kButton, "&Insert", 242, 197, 45, 14)),
+                Hidden(Declared(K::kButton, "&Change", 242, 197, 45, 14)),
+                Hidden(Declared(K::kButton, "&Delete", 242, 197, 45, 14)),
                 locator,
-                email,
-                url,
+                EmailButton(146, 197),
+                UrlButton(194, 197),
                 Declared(K::kButton, "&Select", 242, 197, 45, 14),
                 Declared(K::kButton, "&Close", 320, 197, 45, 14),
-                help,
+                HelpButton(369, 197),
                 filter};
   return d;
 }
@@ -307,17 +292,13 @@ void MainWindow::SetUpList() {
   browse_.MapField(Field(pro, "PRO:VENSYSID"), RowField("Q:VENSYSID"));
   browse_.MapField(Field(vena, "VENA:SYSID"), RowField("Q:VENASYSID"));
   browse_.MapField(Field(typa, "TYPA:SYSID"), RowField("Q:TYPASYSID"));
-  browse_.SelectControl = kSelect;
-  browse_.HideSelect = true;
-  if (Request != framework::RequestView) {
-    browse_.InsertControl = kInsert;
-    browse_.ChangeControl = kChange;
-    browse_.DeleteControl = kDelete;
-  }
-  browse_.AskProcedure = 1;
-  browse_.JoinToolbar(toolbar_);
-  browse_.ToolbarItem->HelpButton = kHelp;
-  toolbar_.ChooseTarget(kList);
+  SetUpBrowseButtons(browse_, toolbar_, Request,
+                     {.list = kList,
+                      .insert = kInsert,
+                      .change = kChange,
+                      .remove = kDelete,
+                      .select = kSelect,
+                      .help = kHelp});
 }
 
 int32_t MainWindow::SortOrderOfTab() const {
@@ -365,8 +346,8 @@ void MainWindow::ShowAddressButtons() {
   if (Win == nullptr) return;
   // Without a row the buffers hold whatever was read last: nothing to hand on.
   const bool rows = browse_.ListQueue != nullptr && browse_.ListQueue->Count() > 0;
-  Win->SetDisabled(kEmail, !rows || VendorText("VENA:EMAIL").empty());
-  Win->SetDisabled(kUrl, !rows || VendorText("VENA:URL").empty());
+  app::ShowAddressButtons(*Win, kEmail, kUrl, rows, VendorText("VENA:EMAIL"),
+                          VendorText("VENA:URL"));
 }
 
 void MainWindow::Refresh(bool force) {
