@@ -2,7 +2,10 @@
 // mouse and a filter typed, sent as Qt key and mouse events to real widgets.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPixmap>
 #include <QWidget>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,12 @@ TEST_F(MainWindowQtTest, TabsAndTheFilterNarrowTheListOfEntries) {
     if (!w.Shows(0).starts_with("Vaultara Password Manager")) return;
     lists.push_back(Column(w, M::kList));
     tops.push_back(backend_.ControlWidget(w, M::kList)->y());
+    // Pictures for a person to look at, when VAULTARA_SCREENSHOTS names a
+    // folder (scripts/screenshots.sh).
+    if (const char* folder = std::getenv("VAULTARA_SCREENSHOTS"); folder != nullptr && *folder) {
+      const QString path = QDir(folder).filePath(QString("main-window-%1.png").arg(lists.size()));
+      backend_.WindowWidget(w)->grab().save(path);
+    }
   };
   backend_.Give({qt::Type(kPassword), qt::Click(LoginWindow::kOk), qt::Tab(M::kCategoryTab),
                  qt::Tab(M::kAllTab), qt::Click(M::kLocator), qt::Type("s"), qt::Key(ui::key::kTab),
