@@ -340,10 +340,12 @@ TEST_F(MainWindowTest, OpeningAnotherFileAsksAgainUntilOneOpens) {
 TEST_F(MainWindowTest, DecliningToTryAgainEndsTheWindow) {
   AddSample();
   LogIn();
-  backend_.Click(M::kOpenAnother).Click(LoginWindow::kCancel).AnswerMessage(button::kNo);
+  // Accepting and cancelling the login again asks again; declining ends it.
+  backend_.Click(M::kOpenAnother).Click(LoginWindow::kCancel).AnswerMessage(button::kYes);
+  backend_.Click(LoginWindow::kCancel).AnswerMessage(button::kNo);
   EXPECT_EQ(Run(), framework::ResponseCancelled);
   EXPECT_EQ(backend_.steps_left(), 0u);
-  EXPECT_EQ(Titles(), (Names{"Try again?"}));
+  EXPECT_EQ(Titles(), (Names{"Try again?", "Try again?"}));
   EXPECT_EQ(backend_.windows_closed().back(), "Vaultara Password Manager - [" + path_ + "]");
 }
 
