@@ -396,7 +396,10 @@ int32_t MainWindow::OnFieldEvent() {
   if (int32_t result = ProcedureWindow::OnFieldEvent(); result != framework::LevelBenign)
     return result;
   const int control = Win->EventControl();
-  if (control == kCategory || control == kCategoryLookup) category_->TakeEvent();
+  if (control == kCategory || control == kCategoryLookup) {
+    g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
+    category_->TakeEvent();
+  }
   if (control == kVendor || control == kVendorLookup) vendor_->TakeEvent();
   return framework::LevelBenign;
 }
