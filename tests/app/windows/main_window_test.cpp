@@ -34,6 +34,7 @@ class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
     Names names;
     std::string details;
     bool email_disabled = false, url_disabled = false;
+    bool category_lookup_hidden = false;
     int rows_room = 0;  // the rows the list has room for
   };
   void Look(Shown* shown) {
@@ -48,6 +49,7 @@ class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
       shown->details = HeadlessBackend::Shows(w, M::kDetails);
       shown->email_disabled = w.Disabled(M::kEmail);
       shown->url_disabled = w.Disabled(M::kUrl);
+      shown->category_lookup_hidden = w.Hidden(M::kCategoryLookup);
       shown->rows_room = w.List(M::kList)->Items();
     });
   }
@@ -156,6 +158,9 @@ TEST_F(MainWindowTest, ByCategoryListsTheChosenCategorysEntries) {
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_EQ(none.category, M::kNoCategory);
   EXPECT_EQ(none.names, (Names{"archive", "loose note"}));
+  // The look-up button shows while the entry has the focus.
+  EXPECT_TRUE(none.category_lookup_hidden);
+  EXPECT_FALSE(banking.category_lookup_hidden);
   EXPECT_EQ(banking.category, "Banking");
   EXPECT_EQ(banking.names, (Names{"Checking", "savings"}));
   EXPECT_EQ(browse_title, "Browsing Product Categories");
