@@ -4,13 +4,10 @@
 
 #include "app/windows/category_browse.h"
 #include "app/windows/declared_control.h"
-#include "app/windows/update_form.h"
 #include "app/windows/vendor_browse.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "ui/control_declaration.h"
-#include "ui/event_codes.h"
-#include "ui/key_codes.h"
 
 namespace vaultara::app {
 
@@ -24,8 +21,17 @@ constexpr const char* kCategoryFilter = "TYP:TypeType=EQU:TYPE:Category";
 
 EntryForm::EntryForm(ui::WindowEngine& engine, GlobalObjects& globals,
                      platform::DesktopLauncher& desktop, EntryHistory& history)
-    : ProcedureWindow(engine),
-      g_(globals),
+    : UpdateForm(
+          engine, globals,
+          {.procedure = "PROfe",
+           .table = &globals.dictionary.pro,
+           .guard = &globals.pro_guard,
+           .history = &history.record,
+           // The notes, past the record's fields, RecallField puts back.
+           .recalled = {{kName, 4}, {kUserId, 5}, {kPassword, 6}, {kExpiryDate, 7}, {kNotes, 8}},
+           .ok = kOk,
+           .cancel = kCancel,
+           .help = kHelp}),
       desktop_(desktop),
       history_(history),
       vendor_({.table = &globals.dictionary.ven,
@@ -51,9 +57,7 @@ EntryForm::EntryForm(ui::WindowEngine& engine, GlobalObjects& globals,
                  .shown = &category_name_,
                  .entry = kCategory,
                  .button = kCategoryLookup,
-                 .browse = [this] { return BrowseCategories(this->engine(), g_); }}) {
-  Errors = &globals.errors;
-}
+                 .browse = [this] { return BrowseCategories(this->engine(), g_); }}) {}
 
 // A run cut short leaves the views to go before the tables they read.
 EntryForm::~EntryForm() { CloseTypeAhead(); }
@@ -143,54 +147,19 @@ std::string EntryForm::LinkedName(DictionaryTable& table, framework::FileManager
   return "";
 }
 
-int32_t EntryForm::Initialise() {
-  Errors->EnterProcedure("PROfe");
-  entered_ = true;
-  Request = Global().request;
-  if (int32_t result = ProcedureWindow::Initialise(); result != framework::LevelBenign)
-    return result;
+void EntryForm::TablesOpened() {
   DictionaryTable& pro = g_.dictionary.pro;
-  FirstField = kNamePrompt;
-  VCRRequest = &Global().navigation;
-  SetToolbar(toolbar_);
-  HistoryKey = ui::key::kCtrl + ui::key::kApostrophe;
-  DeclareHistory(pro.record.data(), pro.record.size(), pro.declaration, history_.record.data(),
-                 history_.record.size());
-  AddRecallField(kName, 4);
-  AddRecallField(kUserId, 5);
-  AddRecallField(kPassword, 6);
-  AddRecallField(kExpiryDate, 7);
-  AddRecallField(kNotes, 8);  // the memo, which RecallField below puts back
-  AddButtonAction(kCancel, framework::ResponseCancelled);
-  Global().request = framework::RequestNone;
-  Global().response = framework::ResponseNone;
-  if (g_.pro_guard.Open() != framework::LevelBenign) return framework::LevelNotify;
-  FilesOpened = true;
   vendor_name_ =
       LinkedName(g_.dictionary.ven, g_.ven, pro.GetLong("PRO:VENSYSID"), "VEN:SYSID", "VEN:NAME");
   category_name_ =
       LinkedName(g_.dictionary.typ, g_.typ, pro.GetLong("PRO:TYPSYSID"), "TYP:SYSID", "TYP:NAME");
   g_.dictionary.BindCategoryKind();
-  Primary = &g_.pro_guard;
-  if (Request == framework::RequestView) {
-    SetViewActions(*this);
-  } else {
-    OkControl = kOk;
-    if (PrepareUpdate() != framework::LevelBenign) return framework::LevelNotify;
-  }
   SetTypeAheadMode(type_ahead::kProgramMode);
-  if (!OpenWindow(Declaration())) return framework::LevelNotify;
-  Opened = true;
-  target_.HelpButton = kHelp;
-  AttachToolbarTarget(target_);
-  if (vendor_.Open(*Win) != 0 || category_.Open(*Win) != 0) return framework::LevelNotify;
-  RegisterAlerts();
-  return framework::LevelBenign;
 }
 
-void EntryForm::EventLoop() {
-  action_message_ = ActionMessage(Request);
-  ProcedureWindow::EventLoop();
+int32_t EntryForm::WindowReady() {
+  if (vendor_.Open(*Win) != 0 || category_.Open(*Win) != 0) return framework::LevelNotify;
+  return framework::LevelBenign;
 }
 
 void EntryForm::RecallField(int32_t control) {
@@ -211,16 +180,6 @@ int32_t EntryForm::OnCompleted() {
   return ProcedureWindow::OnCompleted();
 }
 
-int32_t EntryForm::OnAccepted() {
-  if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
-    return result;
-  if (Win->EventControl() == kOk) {
-    PushControls();
-    if (Request == framework::RequestView) Win->Post(ui::event::kCloseWindow);
-  }
-  return framework::LevelBenign;
-}
-
 int32_t EntryForm::HandleEvent() {
   const int32_t result = ProcedureWindow::HandleEvent();
   if (result != framework::LevelBenign || Win == nullptr || !Win->IsOpen()) return result;
@@ -229,24 +188,11 @@ int32_t EntryForm::HandleEvent() {
   return result;
 }
 
-uint8_t EntryForm::Run() {
-  const uint8_t response = ProcedureWindow::Run();
-  return Request == framework::RequestView ? framework::ResponseCancelled : response;
-}
+void EntryForm::ClosingTables() { CloseTypeAhead(); }
 
 void EntryForm::CloseTypeAhead() {
   vendor_.Close();
   category_.Close();
-}
-
-int32_t EntryForm::Kill() {
-  if (int32_t result = ProcedureWindow::Kill(); result != framework::LevelBenign) return result;
-  CloseTypeAhead();
-  if (FilesOpened) g_.pro_guard.Close();
-  FilesOpened = false;
-  if (entered_) Errors->LeaveProcedure();
-  entered_ = false;
-  return framework::LevelBenign;
 }
 
 uint8_t UpdateProduct(ui::WindowEngine& engine, GlobalObjects& globals,

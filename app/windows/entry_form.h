@@ -6,8 +6,7 @@
 
 #include "app/global_objects.h"
 #include "app/windows/type_ahead_entry.h"
-#include "framework/window/procedure_window.h"
-#include "framework/window/toolbar_router.h"
+#include "app/windows/update_form.h"
 #include "platform/desktop_launcher.h"
 #include "ui/window_declaration.h"
 #include "ui/window_engine.h"
@@ -37,7 +36,7 @@ struct EntryHistory {
 // record already carries ids. Emptying an entry sets its id to 0. A delete
 // is carried out (after "Confirm Delete") without showing the form; a view
 // saves nothing and always answers ResponseCancelled.
-class EntryForm : public framework::ProcedureWindow {
+class EntryForm : public UpdateForm {
  public:
   enum Control : int32_t {
     kNamePrompt = 1,
@@ -68,35 +67,29 @@ class EntryForm : public framework::ProcedureWindow {
             EntryHistory& history);
   ~EntryForm() override;
 
-  int32_t Initialise() override;
-  void EventLoop() override;
   void RecallField(int32_t control) override;
-  uint8_t Run() override;
-  int32_t OnAccepted() override;
   int32_t OnCompleted() override;
   int32_t HandleEvent() override;
-  int32_t Kill() override;
 
  private:
-  ui::WindowDeclaration Declaration();
+  ui::WindowDeclaration Declaration() override;
+  // Shows the vendor and category by name and readies their type-ahead.
+  void TablesOpened() override;
+  int32_t WindowReady() override;
+  void ClosingTables() override;
+  void CloseTypeAhead();
   framework::AnyValue ProField(const char* label);
-  // The name of the record that id_field names in table, or blank (and the
+  // The name of the record that id names in table, or blank (and the
   // table's buffer cleared) on an insert or when there is no such record.
   std::string LinkedName(DictionaryTable& table, framework::FileManager& manager, int32_t id,
                          const char* id_field, const char* name_field);
-  void CloseTypeAhead();
 
-  GlobalObjects& g_;
   platform::DesktopLauncher& desktop_;
   EntryHistory& history_;
-  framework::ToolbarRouter toolbar_;
-  framework::FormToolbarTarget target_;
   std::string vendor_name_;
   std::string category_name_;
-  std::string action_message_;
   TypeAheadEntry vendor_;
   TypeAheadEntry category_;
-  bool entered_ = false;
 };
 
 // The procedure: runs the form with the global request and leaves its
