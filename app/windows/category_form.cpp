@@ -40,21 +40,9 @@ ui::WindowDeclaration CategoryForm::Declaration() {
   description.use = field("TYP:DESCRIPTION");
   description.picture = "@s100";
   description.tip = "Description of this item (depending on type)";
-  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 142, 38, 45, 14);
-  ok.default_button = true;
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 240, 38, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  ui::ControlDeclaration message = Declared(K::kVariableString, "", 4, 41, 134, 10);
-  message.use = ui::UseVariable::OfText(&action_message_);
-  message.picture = "@S40";
-  d.controls = {Declared(K::kPrompt, "Name:", 4, 6, 46, 10),
-                name,
-                Declared(K::kPrompt, "Description:", 4, 22, 46, 10),
-                description,
-                ok,
-                Declared(K::kButton, "&Cancel", 191, 38, 45, 14),
-                help,
-                message};
+  d.controls = {Declared(K::kPrompt, "Name:", 4, 6, 46, 10), name,
+                Declared(K::kPrompt, "Description:", 4, 22, 46, 10), description};
+  AppendButtons(d, 142, 38);
   return d;
 }
 

@@ -100,13 +100,6 @@ ui::WindowDeclaration EntryForm::Declaration() {
   ui::ControlDeclaration notes = Declared(K::kTextBox, "", 52, 88, 219, 62);
   notes.use = ui::UseVariable::OfFixedText(memo.buffer.data(), memo.buffer.size());
   notes.settings = ui::setting::kVScroll;
-  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 128, 156, 45, 14);
-  ok.default_button = true;
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 226, 156, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  ui::ControlDeclaration message = Declared(K::kVariableString, "", 4, 159, 120, 10);
-  message.use = ui::UseVariable::OfText(&action_message_);
-  message.picture = "@S40";
   ui::WindowDeclaration d;
   d.title = "Update Product";
   d.width = 275;
@@ -126,11 +119,8 @@ ui::WindowDeclaration EntryForm::Declaration() {
                 prompt("Expire Date:", 74),
                 entry("PRO:EXPIREDATE", "@d17b", 74, 60),
                 prompt("Notes:", 88),
-                notes,
-                ok,
-                Declared(K::kButton, "&Cancel", 177, 156, 45, 14),
-                help,
-                message};
+                notes};
+  AppendButtons(d, 128, 156);
   return d;
 }
 

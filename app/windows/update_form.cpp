@@ -1,8 +1,10 @@
 #include "app/windows/update_form.h"
 
+#include "app/windows/declared_control.h"
 #include "data/record_declaration.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "ui/control_declaration.h"
 #include "ui/event_codes.h"
 #include "ui/key_codes.h"
 
@@ -72,6 +74,20 @@ int32_t UpdateForm::Initialise() {
   if (int32_t result = WindowReady(); result != framework::LevelBenign) return result;
   RegisterAlerts();
   return framework::LevelBenign;
+}
+
+void UpdateForm::AppendButtons(ui::WindowDeclaration& declaration, int x, int y) {
+  using K = ui::ControlKind;
+  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", x, y, 45, 14);
+  ok.default_button = true;
+  ui::ControlDeclaration help = Declared(K::kButton, "&Help", x + 98, y, 45, 14);
+  help.action = ui::StandardAction::kHelp;
+  ui::ControlDeclaration message = Declared(K::kVariableString, "", 4, y + 3, x - 8, 10);
+  message.use = ui::UseVariable::OfText(&action_message_);
+  message.picture = "@S40";
+  declaration.controls.insert(
+      declaration.controls.end(),
+      {ok, Declared(K::kButton, "&Cancel", x + 49, y, 45, 14), help, message});
 }
 
 void UpdateForm::EventLoop() {

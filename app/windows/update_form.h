@@ -62,6 +62,11 @@ class UpdateForm : public framework::ProcedureWindow {
   // Before the table is closed.
   virtual void ClosingTables() {}
 
+  // Appends the form's last controls: "&OK" (the default button), "&Cancel"
+  // and "&Help" side by side from x at y, and before them the action
+  // message.
+  void AppendButtons(ui::WindowDeclaration& declaration, int x, int y);
+
   GlobalObjects& g_;
   std::string action_message_;
 

@@ -49,35 +49,18 @@ ui::WindowDeclaration VendorForm::Declaration() {
   ui::ControlDeclaration notes = Declared(K::kTextBox, "", 48, 108, 199, 18);
   notes.use = ui::UseVariable::OfFixedText(memo.buffer.data(), memo.buffer.size());
   notes.settings = ui::setting::kVScroll;
-  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 104, 130, 45, 14);
-  ok.default_button = true;
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 202, 130, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  ui::ControlDeclaration message = Declared(K::kVariableString, "", 4, 133, 96, 10);
-  message.use = ui::UseVariable::OfText(&action_message_);
-  message.picture = "@S40";
   ui::WindowDeclaration d;
   d.title = "Update Vendor";
   d.width = 251;
   d.height = 148;
-  d.controls = {prompt("Name:", 4),
-                name,
-                prompt("Address:", 18),
-                address,
-                prompt("Phone:", 52),
-                entry("VEN:PHONE", "@s60", 52),
-                prompt("FAX:", 66),
-                entry("VEN:FAX", "@s60", 66),
-                prompt("Email:", 80),
-                entry("VEN:EMAIL", "@s60", 80),
-                prompt("URL:", 94),
-                entry("VEN:URL", "@s100", 94),
-                prompt("Notes:", 108),
-                notes,
-                ok,
-                Declared(K::kButton, "&Cancel", 153, 130, 45, 14),
-                help,
-                message};
+  d.controls = {prompt("Name:", 4),     name,
+                prompt("Address:", 18), address,
+                prompt("Phone:", 52),   entry("VEN:PHONE", "@s60", 52),
+                prompt("FAX:", 66),     entry("VEN:FAX", "@s60", 66),
+                prompt("Email:", 80),   entry("VEN:EMAIL", "@s60", 80),
+                prompt("URL:", 94),     entry("VEN:URL", "@s100", 94),
+                prompt("Notes:", 108),  notes};
+  AppendButtons(d, 104, 130);
   return d;
 }
 
