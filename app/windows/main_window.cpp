@@ -75,6 +75,8 @@ MainWindow::MainWindow(ui::WindowEngine& engine, MainWindowContext& context)
                             .name_field = "TYP:NAME",
                             .id_field = "TYP:SYSID",
                             .key = "TYP:K_NAME",
+                            .kind_field = "TYP:TYPETYPE",
+                            .kind = kCategoryKind,
                             .filter = "TYP:TypeType=EQU:TYPE:Category",
                             .id_target = framework::AnyValue::Refer(category_id_),
                             .shown = &category_name_,
@@ -396,10 +398,7 @@ int32_t MainWindow::OnFieldEvent() {
   if (int32_t result = ProcedureWindow::OnFieldEvent(); result != framework::LevelBenign)
     return result;
   const int control = Win->EventControl();
-  if (control == kCategory || control == kCategoryLookup) {
-    g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
-    category_->TakeEvent();
-  }
+  if (control == kCategory || control == kCategoryLookup) category_->TakeEvent();
   if (control == kVendor || control == kVendorLookup) vendor_->TakeEvent();
   return framework::LevelBenign;
 }
