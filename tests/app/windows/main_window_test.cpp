@@ -13,6 +13,7 @@
 
 #include "app/windows/about_box.h"
 #include "app/windows/category_browse.h"
+#include "app/windows/entry_form.h"
 #include "app/windows/vendor_browse.h"
 #include "tests/app/windows/main_window_fixture.h"
 #include "ui/key_codes.h"
@@ -397,6 +398,43 @@ TEST_F(MainWindowTest, TheVendorsAndTheAboutBoxOpenFromTheMenus) {
   EXPECT_TRUE(about[1].starts_with("Version ")) << about[1];
   EXPECT_FALSE(about[2].empty());
   EXPECT_EQ(about[3], "OK");
+}
+
+TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
+  AddSample();
+  Shown inserted, changed, deleted;
+  std::string form_title;
+  LogIn();
+  // An entry added on "By Category" belongs to the category chosen there.
+  backend_.ChooseTab(M::kCategoryTab);
+  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("m");
+  backend_.ClickRow(M::kList, 0).Key(key::kInsert).Then([&](ui::Window& w) {
+    form_title = w.Shows(0);
+  });
+  backend_.Type("Webmail").Click(EntryForm::kOk);
+  Look(&inserted);
+  // Renamed, an entry moves to its new place and stays highlighted.
+  backend_.ChooseTab(M::kAllTab);
+  backend_.DoubleClickRow(M::kList, 0).Type("zebra").Click(EntryForm::kOk);
+  Look(&changed);
+  backend_.Key(key::kDelete).AnswerMessage(button::kYes);
+  Look(&deleted);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(form_title, "Update Product");
+  EXPECT_EQ(inserted.category, "Mail");
+  EXPECT_EQ(inserted.names, (Names{"inbox", "Webmail"}));
+  EXPECT_EQ(inserted.highlighted, "Webmail");
+  EXPECT_EQ(Detail(inserted.details, "Category:"), "Mail");
+  EXPECT_EQ(changed.names,
+            (Names{"Checking", "inbox", "loose note", "savings", "Webmail", "zebra"}));
+  EXPECT_EQ(changed.highlighted, "zebra");
+  EXPECT_EQ(deleted.names, (Names{"Checking", "inbox", "loose note", "savings", "Webmail"}));
+  const Names stored = Dump("Products");
+  ASSERT_EQ(stored.size(), 5u);
+  EXPECT_NE(stored.back().find("\"PRO:TYPSYSID\": 2"), std::string::npos) << stored.back();
+  EXPECT_NE(stored.back().find("\"PRO:NAME\": \"Webmail\""), std::string::npos) << stored.back();
 }
 
 }  // namespace
