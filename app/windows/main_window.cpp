@@ -10,6 +10,7 @@
 #include "app/windows/declared_control.h"
 #include "app/windows/entry_form.h"
 #include "app/windows/login_window.h"
+#include "app/windows/lookup_pairs.h"
 #include "app/windows/vendor_browse.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
@@ -70,34 +71,11 @@ MainWindow::MainWindow(ui::WindowEngine& engine, MainWindowContext& context)
       rows_(data::CreateQueue(row_layout_)) {
   Errors = &g_.errors;
   category_ = std::make_unique<TypeAheadEntry>(
-      TypeAheadEntry::Setup{.table = &g_.dictionary.typ,
-                            .manager = &g_.typ,
-                            .name_field = "TYP:NAME",
-                            .id_field = "TYP:SYSID",
-                            .key = "TYP:K_NAME",
-                            .kind_field = "TYP:TYPETYPE",
-                            .kind = kCategoryKind,
-                            .filter = "TYP:TypeType=EQU:TYPE:Category",
-                            .id_target = framework::AnyValue::Refer(category_id_),
-                            .shown = &category_name_,
-                            .entry = kCategory,
-                            .button = kCategoryLookup,
-                            .browse = [this] {
-                              g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
-                              return BrowseCategories(this->engine(), g_);
-                            }});
-  vendor_ = std::make_unique<TypeAheadEntry>(TypeAheadEntry::Setup{
-      .table = &g_.dictionary.ven,
-      .manager = &g_.ven,
-      .name_field = "VEN:NAME",
-      .id_field = "VEN:SYSID",
-      .key = "VEN:K_NAME",
-      .filter = "",
-      .id_target = framework::AnyValue::Refer(vendor_id_),
-      .shown = &vendor_name_,
-      .entry = kVendor,
-      .button = kVendorLookup,
-      .browse = [this] { return BrowseVendors(this->engine(), g_, context_.desktop); }});
+      CategoryPair(engine, g_, framework::AnyValue::Refer(category_id_), &category_name_, kCategory,
+                   kCategoryLookup));
+  vendor_ = std::make_unique<TypeAheadEntry>(VendorPair(engine, g_, context_.desktop,
+                                                        framework::AnyValue::Refer(vendor_id_),
+                                                        &vendor_name_, kVendor, kVendorLookup));
 }
 
 // A run cut short leaves the pairs and the browse to go here, before the
