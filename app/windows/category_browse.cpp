@@ -44,7 +44,7 @@ ui::WindowDeclaration CategoryBrowse::Declaration() {
   d.width = 242;
   d.height = 121;
   d.controls = {
-      ListDeclared(4, 4, 234, 96, "114L(2)|M~Name~C(0)@s60@400L(2)|M~Description~C(0)@s100@"),
+      ListDeclared(4, 4, 234, 86, "114L(2)|M~Name~C(0)@s60@400L(2)|M~Description~C(0)@s100@"),
       Hidden(Declared(K::kButton, "&Insert", 4, 104, 45, 14)),
       Hidden(Declared(K::kButton, "&Change", 4, 104, 45, 14)),
       Hidden(Declared(K::kButton, "&Delete", 4, 104, 45, 14)),

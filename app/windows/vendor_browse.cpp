@@ -57,7 +57,7 @@ ui::WindowDeclaration VendorBrowse::Declaration() {
   d.width = 418;
   d.height = 212;
   d.controls = {
-      ListDeclared(4, 4, 200, 186, "113L(2)|M~Vendor Name~C(0)@s60@400L(2)|M~URL~C(0)@s100@"),
+      ListDeclared(4, 4, 200, 176, "113L(2)|M~Vendor Name~C(0)@s60@400L(2)|M~URL~C(0)@s100@"),
       DetailsBox(208, 4, 206, 186),
       Hidden(Declared(K::kButton, "&Insert", 102, 194, 45, 14)),
       Hidden(Declared(K::kButton, "&Change", 102, 194, 45, 14)),
