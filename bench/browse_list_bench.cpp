@@ -12,18 +12,16 @@
 // Each key is timed on its own; the benchmark reports the mean per key. A
 // keystroke must stay well within one frame (16 ms) at 10^5 entries.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/entries_table.h"
 #include "data/expression_scope.h"
 #include "data/file_control_block.h"
 #include "data/record_declaration.h"
@@ -49,57 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 15;
 
-std::string ScratchPath(const std::string& name) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string folder =
-      std::string(tmp != nullptr ? tmp : "/tmp") + "/browse_list_bench." + std::to_string(getpid());
-  platform::RealPlatform().MakeDirectory(folder);
-  return folder + "/" + name;
-}
-
-// Entries: an id and a name of eight random letters.
-struct Entries {
-  data::RecordDeclaration declaration;
-  std::vector<char> record;
-  std::string name;
-  data::FileControlBlock fcb;
-
-  Entries(store::ZephyronDriver& driver, int count) {
-    declaration = data::RecordDeclarationBuilder().Long("B:ID").String("B:NAME", 60).Build();
-    record.assign(declaration.record_length, ' ');
-    name = ScratchPath("entries" + std::to_string(count) + ".zph") + "\\!entries";
-    fcb.driver = &driver;
-    fcb.name.data = name.data();
-    fcb.name.length = static_cast<int32_t>(name.size());
-    fcb.attributes = data::attribute::kCreate;
-    fcb.declaration = &declaration;
-    fcb.record = record.data();
-    fcb.record_length = declaration.record_length;
-    fcb.AddKey("B:K_ID", data::key_flag::kPrimary, {1});
-    fcb.AddKey("B:K_NAME", data::key_flag::kDup | data::key_flag::kNoCase, {2});
-    data::Create(fcb);
-    data::Open(fcb, platform::access_mode::kReadWriteDenyNone);
-    data::Stream(fcb);
-    std::mt19937 random(7);
-    for (int32_t id = 1; id <= count; ++id) {
-      std::memcpy(record.data(), &id, 4);
-      std::memset(record.data() + 4, ' ', 60);
-      for (int i = 0; i < 8; ++i) record[4 + i] = static_cast<char>('a' + random() % 26);
-      data::Add(fcb);
-    }
-    data::Flush(fcb);
-    data::Close(fcb);
-  }
-  ~Entries() { data::Destroy(fcb); }
-};
-
-Entries& EntriesOf(int count) {
-  static store::ZephyronDriver driver(platform::RealPlatform());
-  static std::map<int, std::unique_ptr<Entries>> tables;
-  auto& table = tables[count];
-  if (table == nullptr) table = std::make_unique<Entries>(driver, count);
-  return *table;
-}
+bench::Entries& EntriesOf(int count) { return bench::EntriesOf("browse_list_bench", count); }
 
 // A backend that, each time the window waits, notes how long the last timed
 // key took and gives the next key; with no keys left it closes the window.
@@ -134,14 +82,14 @@ class KeyTimer : public ui::HeadlessBackend {
 // The list of entries by name, with a typed-text locator.
 class EntryList : public framework::ProcedureWindow {
  public:
-  EntryList(ui::WindowEngine& engine, Entries& entries, framework::ErrorReporter& errors)
+  EntryList(ui::WindowEngine& engine, bench::Entries& entries, framework::ErrorReporter& errors)
       : ProcedureWindow(engine), entries_(entries) {
     Errors = &errors;
     rows_layout_ = data::RecordDeclarationBuilder().String("Q:NAME", 60).Build();
     rows_ = data::CreateQueue(rows_layout_);
     manager_.Initialise(entries.fcb, errors);
-    manager_.RegisterKey("id", *entries.fcb.keys[0], 1);
-    manager_.RegisterKey("name", *entries.fcb.keys[1]);
+    manager_.RegisterKey("id", *entries.fcb.keys[bench::Entries::kById], 1);
+    manager_.RegisterKey("name", *entries.fcb.keys[bench::Entries::kByName]);
     manager_.LazyOpen = false;
     guard_.Initialise(manager_, false);
   }
@@ -175,8 +123,8 @@ class EntryList : public framework::ProcedureWindow {
     view_declaration_.primary.file = &entries_.fcb;
     view_ = std::make_unique<data::View>(view_declaration_);
     browse_.Initialise(1, *view_, *rows_, *this, guard_);
-    browse_.DefineSortOrder(nullptr, *entries_.fcb.keys[1]);
-    const data::FieldDescriptor& name = entries_.declaration.fields[1];
+    browse_.DefineSortOrder(nullptr, *entries_.fcb.keys[bench::Entries::kByName]);
+    const data::FieldDescriptor& name = entries_.declaration.fields[bench::Entries::kNameField - 1];
     locator_.Initialise(2, framework::AnyValue::Refer(name, entries_.record.data()), true, browse_);
     browse_.AttachLocator(locator_);
     browse_.MapField(framework::AnyValue::Refer(name, entries_.record.data()),
@@ -192,7 +140,7 @@ class EntryList : public framework::ProcedureWindow {
   }
 
  private:
-  Entries& entries_;
+  bench::Entries& entries_;
   data::RecordDeclaration rows_layout_;
   std::unique_ptr<data::RecordQueue> rows_;
   framework::FileManager manager_;
@@ -212,14 +160,14 @@ KeyTimer::Key Typed(char c) {
 
 // Runs the list through keys and reports the mean time of the timed ones.
 void RunKeys(benchmark::State& state, const std::vector<KeyTimer::Key>& keys) {
-  Entries& entries = EntriesOf(static_cast<int>(state.range(0)));
+  bench::Entries& entries = EntriesOf(static_cast<int>(state.range(0)));
   std::vector<double> times;
   for (auto _ : state) {
     KeyTimer backend;
     backend.keys = keys;
     ui::WindowEngine engine(backend);
     framework::ErrorReporter errors;
-    errors.Initialise(ScratchPath("AFWError.Log"));
+    errors.Initialise(bench::ScratchPath("browse_list_bench", "AFWError.Log"));
     errors.SetWindowEngine(&engine);
     data::PushScope(false);
     {

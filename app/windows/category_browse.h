@@ -4,13 +4,7 @@
 #include <memory>
 
 #include "app/global_objects.h"
-#include "data/record_declaration.h"
-#include "data/record_queue.h"
-#include "data/view.h"
-#include "framework/window/browse_list.h"
-#include "framework/window/locators.h"
-#include "framework/window/procedure_window.h"
-#include "framework/window/toolbar_router.h"
+#include "app/windows/table_browse.h"
 #include "ui/window_declaration.h"
 #include "ui/window_engine.h"
 
@@ -24,7 +18,7 @@ namespace vaultara::app {
 // starting with it. Run with RequestSelect, the browse offers "&Select"
 // and "&Cancel", starts at the category the TYP buffer names, and a choice
 // ends it with ResponseCompleted and the category in the TYP buffer.
-class CategoryBrowse : public framework::ProcedureWindow {
+class CategoryBrowse : public TableBrowse {
  public:
   enum Control : int32_t {
     kList = 1,
@@ -37,26 +31,12 @@ class CategoryBrowse : public framework::ProcedureWindow {
   };
 
   CategoryBrowse(ui::WindowEngine& engine, GlobalObjects& globals);
-  ~CategoryBrowse() override;
-
-  int32_t Initialise() override;
-  uint8_t RunUpdate(int32_t number, uint8_t request) override;
-  int32_t Kill() override;
 
  private:
-  ui::WindowDeclaration Declaration();
-  framework::AnyValue TypField(const char* label);
-  framework::AnyValue RowField(const char* label);
-
-  GlobalObjects& g_;
-  data::RecordDeclaration row_layout_;
-  std::unique_ptr<data::RecordQueue> rows_;
-  data::ViewDeclaration view_declaration_;
-  std::unique_ptr<data::View> view_;
-  framework::ToolbarRouter toolbar_;
-  framework::BrowseList browse_;
-  framework::SingleKeyLocator locator_;
-  bool entered_ = false;
+  ui::WindowDeclaration Declaration() override;
+  // The title names the kind.
+  void WindowReady() override;
+  uint8_t RunForm() override;
 };
 
 // The procedure: runs the browse with the global request and leaves its

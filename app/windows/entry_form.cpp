@@ -1,16 +1,168 @@
 #include "app/windows/entry_form.h"
 
+#include <algorithm>
+
+#include "app/windows/declared_control.h"
+#include "app/windows/lookup_pairs.h"
+#include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "ui/control_declaration.h"
 
 namespace vaultara::app {
 
 using framework::Global;
 
-// Not built yet: every request is abandoned.
-uint8_t UpdateProduct(ui::WindowEngine& /*engine*/, GlobalObjects& /*globals*/,
-                      platform::DesktopLauncher& /*desktop*/) {
-  Global().request = framework::RequestNone;
-  Global().response = framework::ResponseCancelled;
+EntryForm::EntryForm(ui::WindowEngine& engine, GlobalObjects& globals,
+                     platform::DesktopLauncher& desktop, EntryHistory& history)
+    : UpdateForm(
+          engine, globals,
+          {.procedure = "PROfe",
+           .table = &globals.dictionary.pro,
+           .guard = &globals.pro_guard,
+           .history = &history.record,
+           // The notes, past the record's fields, RecallField puts back.
+           .recalled = {{kName, 4}, {kUserId, 5}, {kPassword, 6}, {kExpiryDate, 7}, {kNotes, 8}},
+           .ok = kOk,
+           .cancel = kCancel,
+           .help = kHelp}),
+      history_(history),
+      vendor_(VendorPair(engine, globals, desktop, ProField("PRO:VENSYSID"), &vendor_name_, kVendor,
+                         kVendorLookup)),
+      category_(CategoryPair(engine, globals, ProField("PRO:TYPSYSID"), &category_name_, kCategory,
+                             kCategoryLookup)) {}
+
+// A run cut short leaves the views to go before the tables they read.
+EntryForm::~EntryForm() { CloseTypeAhead(); }
+
+framework::AnyValue EntryForm::ProField(const char* label) {
+  DictionaryTable& pro = g_.dictionary.pro;
+  return framework::AnyValue::Refer(pro.Field(label), pro.record.data());
+}
+
+ui::WindowDeclaration EntryForm::Declaration() {
+  using K = ui::ControlKind;
+  DictionaryTable& pro = g_.dictionary.pro;
+  auto prompt = [](const char* text, int y) {
+    return Declared(K::kPrompt, text, 4, y + 2, 46, 10);
+  };
+  auto entry = [&](const char* label, const char* picture, int y, int width = 219) {
+    ui::ControlDeclaration c = Declared(K::kEntry, "", 52, y, width, 12);
+    c.use =
+        ui::UseVariable::OfField(&pro.declaration, pro.declaration.Find(label), pro.record.data());
+    c.picture = picture;
+    return c;
+  };
+  auto named = [](std::string* name, int y) {
+    ui::ControlDeclaration c = Declared(K::kEntry, "", 52, y, 203, 12);
+    c.use = ui::UseVariable::OfText(name);
+    c.picture = "@s60";
+    return c;
+  };
+  auto lookup = [](int y) {
+    ui::ControlDeclaration c = Declared(K::kButton, "", 259, y, 12, 12);
+    c.icon = "DownArrow";
+    c.settings = ui::setting::kHide | ui::setting::kSkip;
+    c.tip = "Mouse Look Up Button";
+    return c;
+  };
+  ui::ControlDeclaration name = entry("PRO:NAME", "@s60", 4);
+  name.tip = "Name";
+  name.entry_settings = ui::entry_setting::kRequired;
+  data::MemoControlBlock& memo = pro.Memo("PRO:NOTES");
+  ui::ControlDeclaration notes = Declared(K::kTextBox, "", 52, 88, 219, 62);
+  notes.use = ui::UseVariable::OfFixedText(memo.buffer.data(), memo.buffer.size());
+  notes.settings = ui::setting::kVScroll;
+  ui::WindowDeclaration d;
+  d.title = "Update Product";
+  d.width = 275;
+  d.height = 176;
+  d.controls = {prompt("Name:", 4),
+                name,
+                lookup(18),
+                prompt("Vendor:", 18),
+                named(&vendor_name_, 18),
+                prompt("Category:", 32),
+                named(&category_name_, 32),
+                lookup(32),
+                prompt("User ID:", 46),
+                entry("PRO:USERID", "@s255", 46),
+                prompt("Password:", 60),
+                entry("PRO:PASSWORD", "@s255", 60),
+                prompt("Expire Date:", 74),
+                entry("PRO:EXPIREDATE", "@d17b", 74, 60),
+                prompt("Notes:", 88),
+                notes};
+  AppendButtons(d, 128, 156);
+  return d;
+}
+
+std::string EntryForm::LinkedName(DictionaryTable& table, framework::FileManager& manager,
+                                  int32_t id, const char* id_field, const char* name_field) {
+  if (id == 0) return "";
+  if (Request != framework::RequestInsert) {
+    table.SetLong(id_field, id);
+    if (manager.Fetch(table.Key(table.prefix + ":K__")) == framework::LevelBenign) {
+      return table.GetText(name_field);
+    }
+  }
+  table.ClearBuffer();
+  return "";
+}
+
+void EntryForm::TablesOpened() {
+  DictionaryTable& pro = g_.dictionary.pro;
+  vendor_name_ =
+      LinkedName(g_.dictionary.ven, g_.ven, pro.GetLong("PRO:VENSYSID"), "VEN:SYSID", "VEN:NAME");
+  category_name_ =
+      LinkedName(g_.dictionary.typ, g_.typ, pro.GetLong("PRO:TYPSYSID"), "TYP:SYSID", "TYP:NAME");
+  g_.dictionary.BindCategoryKind();
+  SetTypeAheadMode(type_ahead::kProgramMode);
+}
+
+int32_t EntryForm::WindowReady() {
+  if (vendor_.Open(*Win) != 0 || category_.Open(*Win) != 0) return framework::LevelNotify;
+  return framework::LevelBenign;
+}
+
+void EntryForm::RecallField(int32_t control) {
+  if (control != kNotes) {
+    ProcedureWindow::RecallField(control);
+    return;
+  }
+  std::vector<char>& notes = g_.dictionary.pro.Memo("PRO:NOTES").buffer;
+  // Before any entry was completed the notes recalled are blank.
+  if (history_.notes.empty()) history_.notes.assign(notes.size(), ' ');
+  std::copy_n(history_.notes.begin(), std::min(notes.size(), history_.notes.size()), notes.begin());
+  Win->Display(kNotes, kNotes);
+}
+
+int32_t EntryForm::OnCompleted() {
+  const std::vector<char>& notes = g_.dictionary.pro.Memo("PRO:NOTES").buffer;
+  history_.notes.assign(notes.begin(), notes.end());
+  return ProcedureWindow::OnCompleted();
+}
+
+int32_t EntryForm::HandleEvent() {
+  const int32_t result = ProcedureWindow::HandleEvent();
+  if (result != framework::LevelBenign || Win == nullptr || !Win->IsOpen()) return result;
+  vendor_.TakeEvent();
+  category_.TakeEvent();
+  return result;
+}
+
+void EntryForm::ClosingTables() { CloseTypeAhead(); }
+
+void EntryForm::CloseTypeAhead() {
+  vendor_.Close();
+  category_.Close();
+}
+
+uint8_t UpdateProduct(ui::WindowEngine& engine, GlobalObjects& globals,
+                      platform::DesktopLauncher& desktop) {
+  // The history lives for the run: created and cleared the first time.
+  static EntryHistory history{NewHistory(globals.dictionary.pro), {}};
+  EntryForm form(engine, globals, desktop, history);
+  Global().response = form.Run();
   return Global().response;
 }
 

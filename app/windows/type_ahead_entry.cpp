@@ -1,5 +1,6 @@
 #include "app/windows/type_ahead_entry.h"
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,12 @@ int32_t TypeAheadEntry::Open(ui::Window& window) {
   view_ = std::make_unique<data::View>(view_declaration_);
   if (int32_t error = view_->Open(); error != 0) return error;
   open_ = true;
-  view_->SetOrder(s_.manager->KeyOrderText(s_.table->Key(s_.key)));
+  const data::KeyControlBlock& key = s_.table->Key(s_.key);
+  const int32_t name_field = s_.table->declaration.Find(s_.name_field) + 1;
+  for (size_t i = 0; i < key.components.size(); ++i) {
+    if (std::abs(key.components[i]) == name_field) name_component_ = static_cast<int32_t>(i) + 1;
+  }
+  view_->SetOrder(s_.manager->KeyOrderText(key));
   view_->SetFilter(s_.filter);
   return 0;
 }
@@ -78,7 +84,10 @@ bool TypeAheadEntry::ReadOnly() const {
 }
 
 std::string TypeAheadEntry::Name() const { return s_.table->GetText(s_.name_field); }
-void TypeAheadEntry::SetName(const std::string& name) { s_.table->SetText(s_.name_field, name); }
+void TypeAheadEntry::SetName(const std::string& name) {
+  if (s_.kind_field != nullptr) s_.table->SetLong(s_.kind_field, s_.kind);
+  s_.table->SetText(s_.name_field, name);
+}
 
 void TypeAheadEntry::CopyId() {
   if (s_.id_target.IsEmpty() || s_.id_field == nullptr) return;
@@ -151,7 +160,7 @@ void TypeAheadEntry::TypeAheadKey() {
 
 bool TypeAheadEntry::ReadFrom(const std::string& name) {
   SetName(name);
-  if (view_->Set(1) != 0 || view_->Next() != 0) {
+  if (view_->Set(name_component_) != 0 || view_->Next() != 0) {
     data::ClearErrors();
     return false;
   }
@@ -214,7 +223,7 @@ void TypeAheadEntry::Step(bool forward) {
     // Past every name equal to the one shown, whichever way the view reads
     // from the position.
     SetName(TrimRight(*s_.shown));
-    if (view_->Set(1) == 0) {
+    if (view_->Set(name_component_) == 0) {
       while ((forward ? view_->Next() : view_->Previous()) == 0) {
         const std::string row = Upper(Name());
         if (forward ? row > name : row < name) {

@@ -70,9 +70,14 @@ class TypeAheadEntry {
     const char* name_field = nullptr;           // "VEN:NAME"
     const char* id_field = nullptr;             // "VEN:SYSID"; null for none
     const char* key = nullptr;                  // the name key, "VEN:K_NAME"
-    std::string filter;                         // expression text; empty for none
-    framework::AnyValue id_target;              // empty for none
-    std::string* shown = nullptr;               // the entry's use variable
+    // When the name key leads with the kind of the records ("TYP:TYPETYPE"
+    // in "TYP:K_NAME"), that field and the kind the names are sought in:
+    // the table's buffer takes the kind before every search and look-up.
+    const char* kind_field = nullptr;
+    int32_t kind = 0;
+    std::string filter;             // expression text; empty for none
+    framework::AnyValue id_target;  // empty for none
+    std::string* shown = nullptr;   // the entry's use variable
     int entry = 0;
     int button = 0;
     // Runs the table's browse with the global request it finds and returns
@@ -123,6 +128,7 @@ class TypeAheadEntry {
   data::ViewDeclaration view_declaration_;
   std::unique_ptr<data::View> view_;
   bool open_ = false;
+  int32_t name_component_ = 1;        // where the name stands in the key, from 1
   bool completion_selected_ = false;  // the last display selected a completed part
 };
 

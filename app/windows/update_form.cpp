@@ -1,10 +1,21 @@
 #include "app/windows/update_form.h"
 
+#include "app/windows/declared_control.h"
 #include "data/record_declaration.h"
+#include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "ui/control_declaration.h"
+#include "ui/event_codes.h"
+#include "ui/key_codes.h"
 
 namespace vaultara::app {
 
+using framework::Global;
+
+namespace {
+
+// What the form says it will do with the record; empty for any other
+// request.
 std::string ActionMessage(uint8_t request) {
   switch (request) {
     case framework::RequestView:
@@ -18,12 +29,95 @@ std::string ActionMessage(uint8_t request) {
   }
 }
 
-void SetViewActions(framework::ProcedureWindow& form) {
-  form.InsertAction = 1;
-  form.DeleteAction = 1;
-  form.ChangeAction = 0;
-  form.CancelAction = 0;
-  form.OkControl = 0;
+}  // namespace
+
+UpdateForm::UpdateForm(ui::WindowEngine& engine, GlobalObjects& globals, Setup setup)
+    : ProcedureWindow(engine), g_(globals), s_(std::move(setup)) {
+  Errors = &globals.errors;
+}
+
+int32_t UpdateForm::Initialise() {
+  Errors->EnterProcedure(s_.procedure);
+  entered_ = true;
+  Request = Global().request;
+  if (int32_t result = ProcedureWindow::Initialise(); result != framework::LevelBenign)
+    return result;
+  FirstField = 1;
+  VCRRequest = &Global().navigation;
+  SetToolbar(toolbar_);
+  HistoryKey = ui::key::kCtrl + ui::key::kApostrophe;
+  DeclareHistory(s_.table->record.data(), s_.table->record.size(), s_.table->declaration,
+                 s_.history->data(), s_.history->size());
+  for (const auto& [control, field] : s_.recalled) AddRecallField(control, field);
+  AddButtonAction(s_.cancel, framework::ResponseCancelled);
+  Global().request = framework::RequestNone;
+  Global().response = framework::ResponseNone;
+  if (s_.guard->Open() != framework::LevelBenign) return framework::LevelNotify;
+  FilesOpened = true;
+  TablesOpened();
+  Primary = s_.guard;
+  if (Request == framework::RequestView) {
+    // OK only closes the form, and nothing is saved or asked.
+    InsertAction = 1;
+    DeleteAction = 1;
+    ChangeAction = 0;
+    CancelAction = 0;
+    OkControl = 0;
+  } else {
+    OkControl = s_.ok;
+    if (PrepareUpdate() != framework::LevelBenign) return framework::LevelNotify;
+  }
+  if (!OpenWindow(Declaration())) return framework::LevelNotify;
+  Opened = true;
+  target_.HelpButton = s_.help;
+  AttachToolbarTarget(target_);
+  if (int32_t result = WindowReady(); result != framework::LevelBenign) return result;
+  RegisterAlerts();
+  return framework::LevelBenign;
+}
+
+void UpdateForm::AppendButtons(ui::WindowDeclaration& declaration, int x, int y) {
+  using K = ui::ControlKind;
+  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", x, y, 45, 14);
+  ok.default_button = true;
+  ui::ControlDeclaration help = Declared(K::kButton, "&Help", x + 98, y, 45, 14);
+  help.action = ui::StandardAction::kHelp;
+  ui::ControlDeclaration message = Declared(K::kVariableString, "", 4, y + 3, x - 8, 10);
+  message.use = ui::UseVariable::OfText(&action_message_);
+  message.picture = "@S40";
+  declaration.controls.insert(
+      declaration.controls.end(),
+      {ok, Declared(K::kButton, "&Cancel", x + 49, y, 45, 14), help, message});
+}
+
+void UpdateForm::EventLoop() {
+  action_message_ = ActionMessage(Request);
+  ProcedureWindow::EventLoop();
+}
+
+int32_t UpdateForm::OnAccepted() {
+  if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
+    return result;
+  if (Win->EventControl() == s_.ok) {
+    PushControls();
+    if (Request == framework::RequestView) Win->Post(ui::event::kCloseWindow);
+  }
+  return framework::LevelBenign;
+}
+
+uint8_t UpdateForm::Run() {
+  const uint8_t response = ProcedureWindow::Run();
+  return Request == framework::RequestView ? framework::ResponseCancelled : response;
+}
+
+int32_t UpdateForm::Kill() {
+  if (int32_t result = ProcedureWindow::Kill(); result != framework::LevelBenign) return result;
+  ClosingTables();
+  if (FilesOpened) s_.guard->Close();
+  FilesOpened = false;
+  if (entered_) Errors->LeaveProcedure();
+  entered_ = false;
+  return framework::LevelBenign;
 }
 
 std::vector<char> NewHistory(const DictionaryTable& table) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/windows/address_buttons.h"
 #include "app/windows/declared_control.h"
 #include "app/windows/vendor_form.h"
 #include "framework/data/message_levels.h"
@@ -19,33 +20,31 @@ constexpr size_t kDetailsCapacity = 2000;
 
 VendorBrowse::VendorBrowse(ui::WindowEngine& engine, GlobalObjects& globals,
                            platform::DesktopLauncher& desktop)
-    : ProcedureWindow(engine),
-      g_(globals),
-      desktop_(desktop),
-      row_layout_(data::RecordDeclarationBuilder()
-                      .String("Q:NAME", 60)
-                      .String("Q:URL", 100)
-                      .Long("Q:SYSID")
-                      .Build()),
-      rows_(data::CreateQueue(row_layout_)) {
-  Errors = &globals.errors;
-}
+    : TableBrowse(
+          engine, globals,
+          {.procedure = "VENbu",
+           .table = &globals.dictionary.ven,
+           .guard = &globals.ven_guard,
+           .key = "VEN:K_NAME",
+           .name = "VEN:NAME",
+           .rows = data::RecordDeclarationBuilder()
+                       .String("Q:NAME", 60)
+                       .String("Q:URL", 100)
+                       .Long("Q:SYSID")
+                       .Build(),
+           .mapped = {{"VEN:NAME", "Q:NAME"}, {"VEN:URL", "Q:URL"}, {"VEN:SYSID", "Q:SYSID"}},
+           .list = kList,
+           .insert = kInsert,
+           .change = kChange,
+           .remove = kDelete,
+           .select = kSelect,
+           .close = kClose,
+           .help = kHelp},
+          std::make_unique<List>(*this)),
+      desktop_(desktop) {}
 
-// A run cut short leaves the browse to go here, before the view it reads.
-VendorBrowse::~VendorBrowse() {
-  details_.Dispose();
-  browse_.Kill();
-}
-
-framework::AnyValue VendorBrowse::VenField(const char* label) {
-  DictionaryTable& ven = g_.dictionary.ven;
-  return framework::AnyValue::Refer(ven.Field(label), ven.record.data());
-}
-
-framework::AnyValue VendorBrowse::RowField(const char* label) {
-  return framework::AnyValue::Refer(
-      row_layout_.fields[static_cast<size_t>(row_layout_.Find(label))], rows_->Buffer());
-}
+// A run cut short leaves the pane to go before the window.
+VendorBrowse::~VendorBrowse() { details_.Dispose(); }
 
 std::string VendorBrowse::VendorText(const char* label) const {
   return g_.dictionary.ven.GetText(label);
@@ -57,58 +56,22 @@ ui::WindowDeclaration VendorBrowse::Declaration() {
   d.title = "Vendors";
   d.width = 418;
   d.height = 212;
-  ui::ControlDeclaration list = Declared(K::kList, "", 4, 4, 200, 186);
-  list.format = "113L(2)|M~Vendor Name~C(0)@s60@400L(2)|M~URL~C(0)@s100@";
-  list.from = rows_.get();
-  list.tip = "Browsing Records";
-  list.settings = ui::setting::kImmediate | ui::setting::kHScroll | ui::setting::kVScroll;
-  ui::ControlDeclaration details = Declared(K::kTextBox, "", 208, 4, 206, 186);
-  details.settings = ui::setting::kHScroll | ui::setting::kVScroll | ui::setting::kSkip;
-  details.entry_settings = ui::entry_setting::kReadOnly;
-  auto hidden = [](ui::ControlDeclaration c) {
-    c.settings |= ui::setting::kHide;
-    return c;
-  };
-  ui::ControlDeclaration email = Declared(K::kButton, "&Email", 4, 194, 45, 14);
-  email.tip = "Send E-mail to vendor";
-  ui::ControlDeclaration url = Declared(K::kButton, "&URL", 53, 194, 45, 14);
-  url.tip = "Launch Vendor URL";
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 369, 194, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  d.controls = {list,
-                details,
-                hidden(Declared(K::kButton, "&Insert", 102, 194, 45, 14)),
-                hidden(Declared(K::kButton, "&Change", 102, 194, 45, 14)),
-                email,
-                url,
-                hidden(Declared(K::kButton, "&Delete", 102, 194, 45, 14)),
-                Declared(K::kButton, "&Select", 271, 194, 45, 14),
-                Declared(K::kButton, "&Close", 320, 194, 45, 14),
-                help};
+  d.controls = {
+      ListDeclared(4, 4, 200, 176, "113L(2)|M~Vendor Name~C(0)@s60@400L(2)|M~URL~C(0)@s100@"),
+      DetailsBox(208, 4, 206, 186),
+      Hidden(Declared(K::kButton, "&Insert", 102, 194, 45, 14)),
+      Hidden(Declared(K::kButton, "&Change", 102, 194, 45, 14)),
+      EmailButton(4, 194),
+      UrlButton(53, 194),
+      Hidden(Declared(K::kButton, "&Delete", 102, 194, 45, 14)),
+      Declared(K::kButton, "&Select", 271, 194, 45, 14),
+      Declared(K::kButton, "&Close", 320, 194, 45, 14),
+      HelpButton(369, 194)};
   return d;
 }
 
-int32_t VendorBrowse::Initialise() {
-  Errors->EnterProcedure("VENbu");
-  entered_ = true;
-  Request = Global().request;
-  if (int32_t result = ProcedureWindow::Initialise(); result != framework::LevelBenign)
-    return result;
-  FirstField = kList;
-  SetToolbar(toolbar_);
-  Global().request = framework::RequestNone;
-  Global().response = framework::ResponseNone;
-  AddButtonAction(kClose, framework::ResponseCancelled);
-  if (g_.ven_guard.Open() != framework::LevelBenign) return framework::LevelNotify;
-  FilesOpened = true;
+void VendorBrowse::WindowReady() {
   DictionaryTable& ven = g_.dictionary.ven;
-  view_declaration_.primary.file = &ven.file;
-  view_ = std::make_unique<data::View>(view_declaration_);
-  if (!OpenWindow(Declaration())) return framework::LevelNotify;
-  Opened = true;
-  browse_.Initialise(kList, *view_, *rows_, *this, g_.ven_guard);
-  if (Request == framework::RequestSelect) Win->SetText(kClose, "&Cancel");
-
   auto field = [&](const char* label) {
     return ui::UseVariable::OfField(&ven.declaration, ven.declaration.Find(label),
                                     ven.record.data());
@@ -124,26 +87,6 @@ int32_t VendorBrowse::Initialise() {
   details_.AddMultiLine(
       "Notes:", ui::UseVariable::OfFixedText(notes.buffer.data(), notes.buffer.size()), true);
   details_.FinishLayout();
-
-  browse_.DefineSortOrder(nullptr, ven.Key("VEN:K_NAME"));
-  locator_.Initialise(0, VenField("VEN:NAME"), true, browse_);
-  browse_.AttachLocator(locator_);
-  browse_.MapField(VenField("VEN:NAME"), RowField("Q:NAME"));
-  browse_.MapField(VenField("VEN:URL"), RowField("Q:URL"));
-  browse_.MapField(VenField("VEN:SYSID"), RowField("Q:SYSID"));
-  browse_.SelectControl = kSelect;
-  browse_.HideSelect = true;
-  if (Request != framework::RequestView) {
-    browse_.InsertControl = kInsert;
-    browse_.ChangeControl = kChange;
-    browse_.DeleteControl = kDelete;
-  }
-  browse_.AskProcedure = 1;
-  browse_.JoinToolbar(toolbar_);
-  browse_.ToolbarItem->HelpButton = kHelp;
-  toolbar_.ChooseTarget(kList);
-  RegisterAlerts();
-  return framework::LevelBenign;
 }
 
 int32_t VendorBrowse::HandleEvent() {
@@ -152,7 +95,7 @@ int32_t VendorBrowse::HandleEvent() {
       Win->EventControl() == kList) {
     // The row holds the name and the web address only: the pane and the
     // buttons need the whole record, the notes included.
-    browse_.ReloadSelectedRecord();
+    browse_->ReloadSelectedRecord();
     details_.Rebuild();
     ShowAddressButtons();
   }
@@ -166,9 +109,8 @@ void VendorBrowse::List::ShowValues() {
 
 void VendorBrowse::ShowAddressButtons() {
   if (Win == nullptr) return;
-  const bool rows = browse_.ListQueue != nullptr && browse_.ListQueue->Count() > 0;
-  Win->SetDisabled(kEmail, !rows || VendorText("VEN:EMAIL").empty());
-  Win->SetDisabled(kUrl, !rows || VendorText("VEN:URL").empty());
+  const bool rows = browse_->ListQueue != nullptr && browse_->ListQueue->Count() > 0;
+  app::ShowAddressButtons(*Win, kEmail, kUrl, rows, VendorText("VEN:EMAIL"), VendorText("VEN:URL"));
 }
 
 int32_t VendorBrowse::OnAccepted() {
@@ -189,21 +131,9 @@ int32_t VendorBrowse::OnAccepted() {
   return framework::LevelBenign;
 }
 
-uint8_t VendorBrowse::RunUpdate(int32_t /*number*/, uint8_t request) {
-  if (Request == framework::RequestView) return framework::ResponseCancelled;
-  Global().request = request;
-  return UpdateVendor(engine(), g_);
-}
+uint8_t VendorBrowse::RunForm() { return UpdateVendor(engine(), g_); }
 
-int32_t VendorBrowse::Kill() {
-  details_.Dispose();
-  if (int32_t result = ProcedureWindow::Kill(); result != framework::LevelBenign) return result;
-  if (FilesOpened) g_.ven_guard.Close();
-  FilesOpened = false;
-  if (entered_) Errors->LeaveProcedure();
-  entered_ = false;
-  return framework::LevelBenign;
-}
+void VendorBrowse::Closing() { details_.Dispose(); }
 
 uint8_t BrowseVendors(ui::WindowEngine& engine, GlobalObjects& globals,
                       platform::DesktopLauncher& desktop) {

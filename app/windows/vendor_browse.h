@@ -2,16 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/global_objects.h"
 #include "app/windows/details_pane.h"
-#include "data/record_declaration.h"
-#include "data/record_queue.h"
-#include "data/view.h"
+#include "app/windows/table_browse.h"
 #include "framework/window/browse_list.h"
-#include "framework/window/locators.h"
-#include "framework/window/procedure_window.h"
-#include "framework/window/toolbar_router.h"
 #include "platform/desktop_launcher.h"
 #include "ui/window_declaration.h"
 #include "ui/window_engine.h"
@@ -28,7 +24,7 @@ namespace vaultara::app {
 // RequestSelect, the browse offers "&Select" and "&Cancel", starts at the
 // first vendor whose name is not below the VEN buffer's, and a choice ends
 // it with ResponseCompleted and the vendor in the VEN buffer.
-class VendorBrowse : public framework::ProcedureWindow {
+class VendorBrowse : public TableBrowse {
  public:
   enum Control : int32_t {
     kList = 1,
@@ -47,11 +43,8 @@ class VendorBrowse : public framework::ProcedureWindow {
                platform::DesktopLauncher& desktop);
   ~VendorBrowse() override;
 
-  int32_t Initialise() override;
   int32_t HandleEvent() override;
   int32_t OnAccepted() override;
-  uint8_t RunUpdate(int32_t number, uint8_t request) override;
-  int32_t Kill() override;
 
  private:
   // The browse list, which after each update of the list also sets the
@@ -65,25 +58,18 @@ class VendorBrowse : public framework::ProcedureWindow {
     VendorBrowse& owner_;
   };
 
-  ui::WindowDeclaration Declaration();
-  framework::AnyValue VenField(const char* label);
-  framework::AnyValue RowField(const char* label);
+  ui::WindowDeclaration Declaration() override;
+  // The details pane.
+  void WindowReady() override;
+  uint8_t RunForm() override;
+  void Closing() override;
   // "&Email" and "&URL" disabled when the highlighted vendor has no such
   // address (or there is no vendor).
   void ShowAddressButtons();
   std::string VendorText(const char* label) const;
 
-  GlobalObjects& g_;
   platform::DesktopLauncher& desktop_;
-  data::RecordDeclaration row_layout_;
-  std::unique_ptr<data::RecordQueue> rows_;
-  data::ViewDeclaration view_declaration_;
-  std::unique_ptr<data::View> view_;
-  framework::ToolbarRouter toolbar_;
-  List browse_{*this};
-  framework::SingleKeyLocator locator_;
   DetailsPane details_;
-  bool entered_ = false;
 };
 
 // The procedure: runs the browse with the global request and leaves its

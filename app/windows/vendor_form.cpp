@@ -1,21 +1,29 @@
 #include "app/windows/vendor_form.h"
 
 #include "app/windows/declared_control.h"
-#include "app/windows/update_form.h"
-#include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "ui/control_declaration.h"
-#include "ui/event_codes.h"
-#include "ui/key_codes.h"
 
 namespace vaultara::app {
 
 using framework::Global;
 
 VendorForm::VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, std::vector<char>& history)
-    : ProcedureWindow(engine), g_(globals), history_(history) {
-  Errors = &globals.errors;
-}
+    : UpdateForm(engine, globals,
+                 {.procedure = "VENfe",
+                  .table = &globals.dictionary.ven,
+                  .guard = &globals.ven_guard,
+                  .history = &history,
+                  .recalled = {{kName, 2},
+                               {kAddress, 3},
+                               {kPhone, 4},
+                               {kFax, 5},
+                               {kEmail, 6},
+                               {kUrl, 7},
+                               {kNotes, 8}},
+                  .ok = kOk,
+                  .cancel = kCancel,
+                  .help = kHelp}) {}
 
 ui::WindowDeclaration VendorForm::Declaration() {
   using K = ui::ControlKind;
@@ -41,100 +49,19 @@ ui::WindowDeclaration VendorForm::Declaration() {
   ui::ControlDeclaration notes = Declared(K::kTextBox, "", 48, 108, 199, 18);
   notes.use = ui::UseVariable::OfFixedText(memo.buffer.data(), memo.buffer.size());
   notes.settings = ui::setting::kVScroll;
-  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 104, 130, 45, 14);
-  ok.default_button = true;
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 202, 130, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  ui::ControlDeclaration message = Declared(K::kVariableString, "", 4, 133, 96, 10);
-  message.use = ui::UseVariable::OfText(&action_message_);
-  message.picture = "@S40";
   ui::WindowDeclaration d;
   d.title = "Update Vendor";
   d.width = 251;
   d.height = 148;
-  d.controls = {prompt("Name:", 4),
-                name,
-                prompt("Address:", 18),
-                address,
-                prompt("Phone:", 52),
-                entry("VEN:PHONE", "@s60", 52),
-                prompt("FAX:", 66),
-                entry("VEN:FAX", "@s60", 66),
-                prompt("Email:", 80),
-                entry("VEN:EMAIL", "@s60", 80),
-                prompt("URL:", 94),
-                entry("VEN:URL", "@s100", 94),
-                prompt("Notes:", 108),
-                notes,
-                ok,
-                Declared(K::kButton, "&Cancel", 153, 130, 45, 14),
-                help,
-                message};
+  d.controls = {prompt("Name:", 4),     name,
+                prompt("Address:", 18), address,
+                prompt("Phone:", 52),   entry("VEN:PHONE", "@s60", 52),
+                prompt("FAX:", 66),     entry("VEN:FAX", "@s60", 66),
+                prompt("Email:", 80),   entry("VEN:EMAIL", "@s60", 80),
+                prompt("URL:", 94),     entry("VEN:URL", "@s100", 94),
+                prompt("Notes:", 108),  notes};
+  AppendButtons(d, 104, 130);
   return d;
-}
-
-int32_t VendorForm::Initialise() {
-  Errors->EnterProcedure("VENfe");
-  entered_ = true;
-  Request = Global().request;
-  if (int32_t result = ProcedureWindow::Initialise(); result != framework::LevelBenign)
-    return result;
-  DictionaryTable& ven = g_.dictionary.ven;
-  FirstField = kNamePrompt;
-  VCRRequest = &Global().navigation;
-  SetToolbar(toolbar_);
-  HistoryKey = ui::key::kCtrl + ui::key::kApostrophe;
-  DeclareHistory(ven.record.data(), ven.record.size(), ven.declaration, history_.data(),
-                 history_.size());
-  const Control recalled[] = {kName, kAddress, kPhone, kFax, kEmail, kUrl, kNotes};
-  for (int32_t i = 0; i < 7; ++i) AddRecallField(recalled[i], i + 2);
-  AddButtonAction(kCancel, framework::ResponseCancelled);
-  Global().request = framework::RequestNone;
-  Global().response = framework::ResponseNone;
-  if (g_.ven_guard.Open() != framework::LevelBenign) return framework::LevelNotify;
-  FilesOpened = true;
-  Primary = &g_.ven_guard;
-  if (Request == framework::RequestView) {
-    SetViewActions(*this);
-  } else {
-    OkControl = kOk;
-    if (PrepareUpdate() != framework::LevelBenign) return framework::LevelNotify;
-  }
-  if (!OpenWindow(Declaration())) return framework::LevelNotify;
-  Opened = true;
-  target_.HelpButton = kHelp;
-  AttachToolbarTarget(target_);
-  RegisterAlerts();
-  return framework::LevelBenign;
-}
-
-void VendorForm::EventLoop() {
-  action_message_ = ActionMessage(Request);
-  ProcedureWindow::EventLoop();
-}
-
-int32_t VendorForm::OnAccepted() {
-  if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
-    return result;
-  if (Win->EventControl() == kOk) {
-    PushControls();
-    if (Request == framework::RequestView) Win->Post(ui::event::kCloseWindow);
-  }
-  return framework::LevelBenign;
-}
-
-uint8_t VendorForm::Run() {
-  const uint8_t response = ProcedureWindow::Run();
-  return Request == framework::RequestView ? framework::ResponseCancelled : response;
-}
-
-int32_t VendorForm::Kill() {
-  if (int32_t result = ProcedureWindow::Kill(); result != framework::LevelBenign) return result;
-  if (FilesOpened) g_.ven_guard.Close();
-  FilesOpened = false;
-  if (entered_) Errors->LeaveProcedure();
-  entered_ = false;
-  return framework::LevelBenign;
 }
 
 uint8_t UpdateVendor(ui::WindowEngine& engine, GlobalObjects& globals) {

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "app/global_objects.h"
-#include "framework/window/procedure_window.h"
-#include "framework/window/toolbar_router.h"
+#include "app/windows/update_form.h"
 #include "ui/window_declaration.h"
 #include "ui/window_engine.h"
 
@@ -18,7 +17,7 @@ namespace vaultara::app {
 // last completed vendor by Ctrl with the apostrophe key. The request comes
 // in the global request; a delete is carried out (after the question)
 // without showing the form.
-class VendorForm : public framework::ProcedureWindow {
+class VendorForm : public UpdateForm {
  public:
   enum Control : int32_t {
     kNamePrompt = 1,
@@ -45,21 +44,8 @@ class VendorForm : public framework::ProcedureWindow {
   // the whole run.
   VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, std::vector<char>& history);
 
-  int32_t Initialise() override;
-  void EventLoop() override;
-  int32_t OnAccepted() override;
-  uint8_t Run() override;
-  int32_t Kill() override;
-
  private:
-  ui::WindowDeclaration Declaration();
-
-  GlobalObjects& g_;
-  std::vector<char>& history_;
-  framework::ToolbarRouter toolbar_;
-  framework::FormToolbarTarget target_;
-  std::string action_message_;
-  bool entered_ = false;
+  ui::WindowDeclaration Declaration() override;
 };
 
 // The procedure: runs the form with the global request and leaves its

@@ -173,6 +173,23 @@ TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {
                    "Bi 0", "Browsing Product Categories", "Email 2"}));
 }
 
+TEST_F(TypeAheadEntryTest, CategoriesCompleteWithinTheirKindWhereverTheyStand) {
+  ASSERT_EQ(AddCategory("Banking"), 0);
+  ASSERT_EQ(AddCategory("Email"), 0);
+  ASSERT_EQ(AddCategory("Travel"), 0);
+  ASSERT_EQ(AddKind("Email lists", 2), 0);  // last: its kind is left in the buffer
+  Names seen;
+  backend_.Key(key::kTab).Key(key::kTab);
+  Typed("em", &seen, P::kCategory);
+  Keys({key::kBackspace, key::kBackspace}, &seen, P::kCategory);
+  Typed("t", &seen, P::kCategory);
+  Keys({key::kUp, key::kDown, key::kDown}, &seen, P::kCategory);
+  backend_.Click(P::kClose);
+  Run();
+  EXPECT_EQ(seen, (Names{"E[mail] 2", "Em[ail] 2", "E[mail] 2", " 0", "T[ravel] 3", "[Email] 2",
+                         "[Travel] 3", " 0"}));
+}
+
 TEST_F(TypeAheadEntryTest, ADoubleClickOpensTheBrowse) {
   ASSERT_EQ(AddVendor("Acme"), 0);
   Names seen;

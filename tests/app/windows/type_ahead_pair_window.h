@@ -131,6 +131,8 @@ class PairWindow : public framework::ProcedureWindow {
                             .name_field = "TYP:NAME",
                             .id_field = "TYP:SYSID",
                             .key = "TYP:K_NAME",
+                            .kind_field = "TYP:TYPETYPE",
+                            .kind = kCategoryKind,
                             .filter = "TYP:TypeType=EQU:TYPE:Category",
                             .id_target = ProField("PRO:TYPSYSID"),
                             .shown = &category_name,

@@ -1,0 +1,95 @@
+#include "app/windows/table_browse.h"
+
+#include <utility>
+
+#include "app/windows/browse_buttons.h"
+#include "app/windows/declared_control.h"
+#include "framework/data/message_levels.h"
+#include "framework/window/request_codes.h"
+
+namespace vaultara::app {
+
+using framework::Global;
+
+TableBrowse::TableBrowse(ui::WindowEngine& engine, GlobalObjects& globals, Setup setup,
+                         std::unique_ptr<framework::BrowseList> list)
+    : ProcedureWindow(engine),
+      g_(globals),
+      browse_(std::move(list)),
+      s_(std::move(setup)),
+      rows_(data::CreateQueue(s_.rows)) {
+  Errors = &globals.errors;
+}
+
+// A run cut short leaves the browse to go here, before the view it reads.
+TableBrowse::~TableBrowse() { browse_->Kill(); }
+
+framework::AnyValue TableBrowse::TableField(const char* label) {
+  DictionaryTable& table = *s_.table;
+  return framework::AnyValue::Refer(table.Field(label), table.record.data());
+}
+
+framework::AnyValue TableBrowse::RowField(const char* label) {
+  return framework::AnyValue::Refer(s_.rows.fields[static_cast<size_t>(s_.rows.Find(label))],
+                                    rows_->Buffer());
+}
+
+ui::ControlDeclaration TableBrowse::ListDeclared(int x, int y, int width, int height,
+                                                 std::string format) {
+  return BrowsingList(std::move(format), rows_.get(), x, y, width, height);
+}
+
+int32_t TableBrowse::Initialise() {
+  Errors->EnterProcedure(s_.procedure);
+  entered_ = true;
+  Request = Global().request;
+  if (int32_t result = ProcedureWindow::Initialise(); result != framework::LevelBenign)
+    return result;
+  FirstField = s_.list;
+  SetToolbar(toolbar_);
+  Global().request = framework::RequestNone;
+  Global().response = framework::ResponseNone;
+  AddButtonAction(s_.close, framework::ResponseCancelled);
+  if (s_.guard->Open() != framework::LevelBenign) return framework::LevelNotify;
+  FilesOpened = true;
+  DictionaryTable& table = *s_.table;
+  view_declaration_.primary.file = &table.file;
+  view_ = std::make_unique<data::View>(view_declaration_);
+  if (!OpenWindow(Declaration())) return framework::LevelNotify;
+  Opened = true;
+  browse_->Initialise(s_.list, *view_, *rows_, *this, *s_.guard);
+  if (Request == framework::RequestSelect) Win->SetText(s_.close, "&Cancel");
+  WindowReady();
+  browse_->DefineSortOrder(nullptr, table.Key(s_.key));
+  if (s_.range != nullptr) browse_->LimitRange(table.Field(s_.range));
+  locator_.Initialise(0, TableField(s_.name), true, *browse_);
+  browse_->AttachLocator(locator_);
+  for (const auto& [field, row] : s_.mapped) browse_->MapField(TableField(field), RowField(row));
+  SetUpBrowseButtons(*browse_, toolbar_, Request,
+                     {.list = s_.list,
+                      .insert = s_.insert,
+                      .change = s_.change,
+                      .remove = s_.remove,
+                      .select = s_.select,
+                      .help = s_.help});
+  RegisterAlerts();
+  return framework::LevelBenign;
+}
+
+uint8_t TableBrowse::RunUpdate(int32_t /*number*/, uint8_t request) {
+  if (Request == framework::RequestView) return framework::ResponseCancelled;
+  Global().request = request;
+  return RunForm();
+}
+
+int32_t TableBrowse::Kill() {
+  Closing();
+  if (int32_t result = ProcedureWindow::Kill(); result != framework::LevelBenign) return result;
+  if (FilesOpened) s_.guard->Close();
+  FilesOpened = false;
+  if (entered_) Errors->LeaveProcedure();
+  entered_ = false;
+  return framework::LevelBenign;
+}
+
+}  // namespace vaultara::app
