@@ -3,31 +3,24 @@
 // from it, by keys, typing, clicks and the answers to boxes. The password
 // file is read afterwards from outside the program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
 #include "app/windows/category_browse.h"
 #include "app/windows/category_form.h"
 #include "app/windows/entry_form.h"
 #include "app/windows/login_window.h"
-#include "app/windows/main_procedure.h"
 #include "app/windows/main_window.h"
 #include "app/windows/vendor_browse.h"
 #include "app/windows/vendor_form.h"
-#include "data/system_formats.h"
-#include "platform/profile_strings.h"
 #include "store/diagnostics/file_info.h"
-#include "tests/app/windows/table_windows_fixture.h"
+#include "tests/app/windows/program_fixture.h"
 #include "ui/key_codes.h"
 
 namespace vaultara::app {
 namespace {
 
-namespace fs = std::filesystem;
 namespace key = ui::key;
 namespace button = ui::button;
 using ui::HeadlessBackend;
@@ -39,33 +32,10 @@ using Names = std::vector<std::string>;
 // 31 March 2027 as a day number (day 4 is 1 January 1801).
 constexpr int32_t k31March2027 = 82638;
 
-class ProgramSessionTest : public TableWindowsTest {
+class ProgramSessionTest : public ProgramTestOn<HeadlessBackend> {
  protected:
-  void SetUp() override {
-    TableWindowsTest::SetUp();
-    // The program's own start-up: the system's short date is "MM/dd/yy".
-    data::ResetSystemFormats();
-    settings_ = PathOf("config/vaultara/vaultara.ini");
-    old_folder_ = fs::current_path();
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    fs::current_path(old_folder_);
-    TableWindowsTest::TearDown();
-  }
-
-  // Runs the program's main procedure as the process does, its first login
-  // offering initial_file (the most recent file when empty); the global
-  // objects the fixture may have started for preparing records are shut
-  // down first, as before a new run.
   int RunProgram(const std::string& initial_file = {}) {
-    g_.GlobalShutdown();
-    DictionaryFileOpener opener(g_.dictionary, g_.typ, platform::RealPlatform(),
-                                platform::Argon2Parameters{1, 8, 1});
-    MainWindowContext context{g_,       opener,    platform::RealPlatform(),
-                              desktop_, settings_, initial_file};
-    const int exit_code =
-        MainProcedure(engine_, context, platform::SystemWindowDragging(), PathOf("AFWError.Log"));
+    const int exit_code = ProgramTestOn::RunProgram(initial_file);
     EXPECT_EQ(backend_.steps_left(), 0u) << "the program ended before the script did";
     return exit_code;
   }
@@ -99,26 +69,6 @@ class ProgramSessionTest : public TableWindowsTest {
     const size_t end = details.find("\r\n", at);
     return value >= end ? "" : details.substr(value, end - value);
   }
-  // A field of a stored record, as the dump gives it.
-  static std::string Stored(const std::string& record, const std::string& field) {
-    const std::string label = "\"" + field + "\": ";
-    const size_t at = record.find(label);
-    if (at == std::string::npos) return "(missing)";
-    const size_t from = at + label.size();
-    const size_t to =
-        record[from] == '"' ? record.find('"', from + 1) + 1 : record.find_first_of(",}", from);
-    return record.substr(from, to - from);
-  }
-  // The stored records' values of one field, in the order of the primary key.
-  std::vector<std::string> StoredColumn(const std::string& table, const std::string& field) {
-    std::vector<std::string> values;
-    for (const std::string& record : Dump(table)) values.push_back(Stored(record, field));
-    return values;
-  }
-  std::string Setting(const std::string& section, const std::string& key) const {
-    return platform::GetProfileString(platform::RealPlatform(), settings_, section, key, "(none)");
-  }
-
   // The login's steps when it offers the right file: the password, OK.
   void LogIn(const std::string& password) { backend_.Type(password).Click(L::kOk); }
   // In the login: another file name typed over the one offered, then the
@@ -127,9 +77,6 @@ class ProgramSessionTest : public TableWindowsTest {
     backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(file);
     backend_.Key(key::kTab).Key(key::kTab).Type(password).Click(L::kOk);
   }
-
-  std::string settings_;
-  fs::path old_folder_;
 };
 
 TEST_F(ProgramSessionTest, AFirstRunCreatesTheFileAndItsFirstEntriesWithNewCategoryAndVendor) {
