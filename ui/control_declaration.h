@@ -68,6 +68,11 @@ enum class StandardAction : uint8_t { kNone, kClose, kHelp };
 // A position or size in dialog units; kAuto leaves it to the engine.
 inline constexpr int kAuto = -1;
 
+// Icons that buttons may name, drawn by each backend in its own way.
+namespace icon {
+inline constexpr const char* kDownArrow = "down-arrow";  // a look-up button's
+}  // namespace icon
+
 // One control as declared. Children are declared inside their parent: the
 // tabs of a sheet, the controls of a tab, the items of a menu. Controls are
 // numbered from 1 in declaration order, parents before their children.
@@ -87,6 +92,7 @@ struct ControlDeclaration {
   // Buttons.
   bool default_button = false;
   StandardAction action = StandardAction::kNone;
+  // The button's icon: one of icon:: below, or a picture file's path.
   std::string icon;
   // Lists and combos: the format, the rows and the optional mark queue (one
   // numeric flag in the first field of each row). The queues belong to the

@@ -60,7 +60,7 @@ ui::WindowDeclaration EntryForm::Declaration() {
   };
   auto lookup = [](int y) {
     ui::ControlDeclaration c = Declared(K::kButton, "", 259, y, 12, 12);
-    c.icon = "DownArrow";
+    c.icon = ui::icon::kDownArrow;
     c.settings = ui::setting::kHide | ui::setting::kSkip;
     c.tip = "Mouse Look Up Button";
     return c;

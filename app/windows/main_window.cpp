@@ -130,7 +130,7 @@ ui::WindowDeclaration MainWindow::Declaration() {
   };
   auto lookup = [] {
     ui::ControlDeclaration b = Declared(K::kButton, "", 236, 18, 12, 12);
-    b.icon = "down-arrow";
+    b.icon = ui::icon::kDownArrow;
     b.settings = ui::setting::kHide | ui::setting::kSkip;
     b.tip = "Mouse Look Up Button";
     return b;

@@ -6,11 +6,13 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -150,6 +152,36 @@ TEST(TwoBackendsTest, TheWidgetsShowWhatTheEngineShows) {
   EXPECT_TRUE(desktop.ControlWidget(*w, 15)->isVisibleTo(desktop.WindowWidget(*w)));
   EXPECT_FALSE(desktop.ControlWidget(*w, 7)->isVisibleTo(desktop.WindowWidget(*w)));
   EXPECT_EQ(static_cast<QLabel*>(desktop.ControlWidget(*w, 13))->text(), "7");
+}
+
+TEST(TwoBackendsTest, AButtonShowsTheIconItNames) {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath("mark.png");
+  QPixmap mark(16, 16);
+  mark.fill(Qt::darkBlue);
+  ASSERT_TRUE(mark.save(picture));
+  WindowDeclaration d;
+  d.title = "Icons";
+  d.width = 120;
+  d.height = 30;
+  ControlDeclaration arrow = Declare(ControlKind::kButton, "");
+  arrow.icon = icon::kDownArrow;
+  ControlDeclaration drawn = Declare(ControlKind::kButton, "");
+  drawn.icon = picture.toStdString();
+  ControlDeclaration unreadable = Declare(ControlKind::kButton, "");
+  unreadable.icon = folder.filePath("none.png").toStdString();
+  d.controls = {arrow, drawn, unreadable, Declare(ControlKind::kButton, "&OK")};
+  ScriptedQtBackend desktop;
+  WindowEngine engine(desktop);
+  auto w = engine.Open(d).window;
+  desktop.Show(*w);
+  auto icon_of = [&](int control) {
+    return static_cast<QPushButton*>(desktop.ControlWidget(*w, control))->icon();
+  };
+  EXPECT_FALSE(icon_of(1).isNull());
+  EXPECT_FALSE(icon_of(2).isNull());
+  EXPECT_TRUE(icon_of(3).isNull());
+  EXPECT_TRUE(icon_of(4).isNull());
 }
 
 const Script kBrowseSession = {

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -33,6 +35,14 @@ namespace {
 
 // A caption with its hot key underlined, as rich text that registers no
 // shortcut of Qt's own (the engine handles the hot keys).
+// A button's icon: the style's own arrow for a down arrow, else the picture
+// in the file the name gives (none when it cannot be read).
+QIcon IconNamed(const std::string& name) {
+  if (name == icon::kDownArrow) return QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
+  const QPixmap picture(QString::fromStdString(platform::Utf8FromWindows1252(name)));
+  return picture.isNull() ? QIcon() : QIcon(picture);
+}
+
 QString Underlined(const std::string& text) {
   QString out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -230,6 +240,7 @@ void WindowView::Build() {
       case ControlKind::kButton: {
         p.button = new QPushButton(client_);
         p.widget = p.button;
+        if (!c.icon.empty()) p.button->setIcon(IconNamed(c.icon));
         break;
       }
       case ControlKind::kList:
