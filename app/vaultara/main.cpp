@@ -61,7 +61,8 @@ int RunProgram(const std::string& initial_file) {
                                  platform,
                                  platform::RealDesktopLauncher(),
                                  app::RecentFiles::DefaultSettingsFile(),
-                                 initial_file};
+                                 initial_file,
+                                 platform::Windows1252FromUtf8(icon).value_or("")};
   return app::MainProcedure(engine, context, platform::SystemWindowDragging());
 }
 

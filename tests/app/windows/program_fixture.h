@@ -44,7 +44,8 @@ class ProgramTestOn : public TableWindowsTestOn<Backend> {
     DictionaryFileOpener opener(this->g_.dictionary, this->g_.typ, platform::RealPlatform(),
                                 platform::Argon2Parameters{1, 8, 1});
     MainWindowContext context{this->g_,       opener,    platform::RealPlatform(),
-                              this->desktop_, settings_, initial_file};
+                              this->desktop_, settings_, initial_file,
+                              icon_file_};
     return MainProcedure(this->engine_, context, platform::SystemWindowDragging(),
                          this->PathOf("AFWError.Log"));
   }
@@ -71,6 +72,7 @@ class ProgramTestOn : public TableWindowsTestOn<Backend> {
   }
 
   std::string settings_;
+  std::string icon_file_;  // the picture the about box shows; none when empty
   std::filesystem::path old_folder_;
 };
 
