@@ -265,6 +265,9 @@ void ListView::paintEvent(QPaintEvent*) {
       const ListColumn& c = layout.columns[i];
       QRect cell(ColumnLeft(static_cast<int>(i)), kFrame, units.X(std::max(c.width, 0)), header);
       if (cell.left() >= right_limit) break;
+      // A column wider than what shows of it has its heading placed in the
+      // part that shows, so that a centred heading stays in sight.
+      cell.setRight(std::min(cell.right(), right_limit - 1));
       Alignment alignment = c.header_alignment_given ? c.header_alignment : c.alignment;
       int indent = c.header_indent_given ? c.header_indent : c.indent;
       QString text = ToQt(c.header).replace('|', '\n');
