@@ -29,11 +29,11 @@ using M = MainWindow;
 class ProgramScreenshotsTest : public ProgramTestOn<qt::ScriptedQtBackend> {
  protected:
   void SetUp() override {
+    ProgramTestOn::SetUp();
     const char* folder = std::getenv("VAULTARA_SCREENSHOTS");
     if (!folder || !*folder) GTEST_SKIP() << "VAULTARA_SCREENSHOTS names no folder";
     pictures_ = QDir(folder);
     ASSERT_TRUE(pictures_.mkpath("."));
-    ProgramTestOn::SetUp();
   }
 
   void Save(QWidget* widget, const std::string& name) {
