@@ -66,16 +66,6 @@ class EntryFormTest : public TableWindowsTest {
   void Note(int control, std::string* shown) {
     backend_.Then([=](ui::Window& w) { *shown = HeadlessBackend::Shows(w, control); });
   }
-  // The stored entry's fields that the test names, as the dump gives them.
-  static std::string Stored(const std::string& line, const std::string& field) {
-    const std::string label = "\"" + field + "\": ";
-    const size_t at = line.find(label);
-    if (at == std::string::npos) return "(missing)";
-    const size_t from = at + label.size();
-    const size_t to =
-        line[from] == '"' ? line.find('"', from + 1) + 1 : line.find_first_of(",}", from);
-    return line.substr(from, to - from);
-  }
   void AddLinks() {
     for (const char* name : {"Banking", "Email"}) ASSERT_EQ(AddCategory(name), 0);
     for (const char* name : {"Acme", "Mozilla", "Zed"}) ASSERT_EQ(AddVendor(name), 0);

@@ -54,20 +54,6 @@ class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
       shown->rows_room = w.List(M::kList)->Items();
     });
   }
-  // The value on the details pane's line that starts with label.
-  static std::string Detail(const std::string& details, const std::string& label) {
-    for (size_t start = 0; start < details.size();) {
-      size_t end = details.find("\r\n", start);
-      if (end == std::string::npos) end = details.size();
-      const std::string line = details.substr(start, end - start);
-      if (line.starts_with(label)) {
-        const size_t value = line.find_first_not_of('\t', label.size());
-        return value == std::string::npos ? "" : line.substr(value);
-      }
-      start = end + 2;
-    }
-    return "(no line " + label + ")";
-  }
   // An entry with its user id and password, of a vendor with an address of
   // several lines.
   void AddDetailedSample() {

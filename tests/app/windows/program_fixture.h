@@ -50,21 +50,12 @@ class ProgramTestOn : public TableWindowsTestOn<Backend> {
                          this->PathOf("AFWError.Log"));
   }
 
-  // A field of a stored record as the dump gives it (a text in quotes).
-  static std::string Stored(const std::string& record, const std::string& field) {
-    const std::string label = "\"" + field + "\": ";
-    const size_t at = record.find(label);
-    if (at == std::string::npos) return "(missing)";
-    const size_t from = at + label.size();
-    const size_t to =
-        record[from] == '"' ? record.find('"', from + 1) + 1 : record.find_first_of(",}", from);
-    return record.substr(from, to - from);
-  }
   // One field of every stored record of table, in the order of its primary
   // key.
   std::vector<std::string> StoredColumn(const std::string& table, const std::string& field) {
     std::vector<std::string> values;
-    for (const std::string& record : this->Dump(table)) values.push_back(Stored(record, field));
+    for (const std::string& record : this->Dump(table))
+      values.push_back(this->Stored(record, field));
     return values;
   }
   std::string Setting(const std::string& section, const std::string& key) const {

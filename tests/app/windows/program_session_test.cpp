@@ -61,14 +61,6 @@ class ProgramSessionTest : public ProgramTestOn<HeadlessBackend> {
   void Note(int control, std::string* shown) {
     backend_.Then([=](ui::Window& w) { *shown = HeadlessBackend::Shows(w, control); });
   }
-  // The value on the details pane's line that starts with label.
-  static std::string Detail(const std::string& details, const std::string& label) {
-    const size_t at = details.find(label);
-    if (at == std::string::npos) return "(no line " + label + ")";
-    const size_t value = details.find_first_not_of('\t', at + label.size());
-    const size_t end = details.find("\r\n", at);
-    return value >= end ? "" : details.substr(value, end - value);
-  }
   // The login's steps when it offers the right file: the password, OK.
   void LogIn(const std::string& password) { backend_.Type(password).Click(L::kOk); }
   // In the login: another file name typed over the one offered, then the

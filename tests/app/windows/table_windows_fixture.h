@@ -126,6 +126,30 @@ class TableWindowsTestOn : public platform::ScratchFolder {
     }
     return "(none)";
   }
+  // The value on the details pane's line that starts with label.
+  static std::string Detail(const std::string& details, const std::string& label) {
+    for (size_t start = 0; start < details.size();) {
+      size_t end = details.find("\r\n", start);
+      if (end == std::string::npos) end = details.size();
+      const std::string line = details.substr(start, end - start);
+      if (line.starts_with(label)) {
+        const size_t value = line.find_first_not_of('\t', label.size());
+        return value == std::string::npos ? "" : line.substr(value);
+      }
+      start = end + 2;
+    }
+    return "(no line " + label + ")";
+  }
+  // A field of a record as Dump gives it (a text in its quotes).
+  static std::string Stored(const std::string& record, const std::string& field) {
+    const std::string label = "\"" + field + "\": ";
+    const size_t at = record.find(label);
+    if (at == std::string::npos) return "(missing)";
+    const size_t from = at + label.size();
+    const size_t to =
+        record[from] == '"' ? record.find('"', from + 1) + 1 : record.find_first_of(",}", from);
+    return record.substr(from, to - from);
+  }
   std::vector<std::string> Titles() const requires std::is_same_v<Backend, ui::HeadlessBackend> {
     std::vector<std::string> titles;
     for (const ui::MessageRequest& m : backend_.messages()) titles.push_back(m.title);
