@@ -74,6 +74,7 @@ class ProgramSessionTest : public ProgramTestOn<HeadlessBackend> {
 TEST_F(ProgramSessionTest, AFirstRunCreatesTheFileAndItsFirstEntriesWithNewCategoryAndVendor) {
   const std::string created = PathOf("default.vapwd");
   std::string offered, vendor_shown, category_shown, date_shown, blank_date_shown;
+  std::string vendor_completed, category_completed;
   Shown first, added, second, by_category, by_vendor, all;
   backend_.Then([&](ui::Window& w) { offered = HeadlessBackend::Shows(w, L::kFileName); });
   LogIn(kPassword);
@@ -102,11 +103,17 @@ TEST_F(ProgramSessionTest, AFirstRunCreatesTheFileAndItsFirstEntriesWithNewCateg
   Note(E::kExpiryDate, &blank_date_shown);
   backend_.Click(E::kOk);
   Look(&second);
+  // An entry whose vendor and category now complete as they are typed.
+  backend_.Key(key::kInsert).Type("Card PIN").Key(key::kTab).Type("a");
+  Note(E::kVendor, &vendor_completed);
+  backend_.Key(key::kTab).Type("b");
+  Note(E::kCategory, &category_completed);
+  backend_.Click(E::kOk);
   backend_.ChooseTab(M::kCategoryTab);
   Look(&by_category);
   backend_.ChooseTab(M::kVendorTab);
   Look(&by_vendor);
-  backend_.ChooseTab(M::kAllTab).ClickRow(M::kList, 1);
+  backend_.ChooseTab(M::kAllTab).ClickRow(M::kList, 2);
   Look(&all);
   backend_.Click(M::kExit);
 
@@ -126,13 +133,15 @@ TEST_F(ProgramSessionTest, AFirstRunCreatesTheFileAndItsFirstEntriesWithNewCateg
   EXPECT_EQ(second.names, (Names{"Door code", "Savings"}));
   EXPECT_EQ(second.highlighted, "Door code");
   EXPECT_EQ(Detail(second.details, "Expires:"), "") << "no expiry date shows blank";
+  EXPECT_EQ(vendor_completed, "Acme Bank");
+  EXPECT_EQ(category_completed, "Banking");
   // The tabs start with no category and no vendor chosen: the entries
   // without one.
   EXPECT_EQ(by_category.category, M::kNoCategory);
   EXPECT_EQ(by_category.names, (Names{"Door code"}));
   EXPECT_EQ(by_vendor.vendor, M::kNoVendor);
   EXPECT_EQ(by_vendor.names, (Names{"Door code"}));
-  EXPECT_EQ(all.names, (Names{"Door code", "Savings"}));
+  EXPECT_EQ(all.names, (Names{"Card PIN", "Door code", "Savings"}));
   EXPECT_EQ(all.highlighted, "Savings");
 
   // The file, read from outside: protected, with what the windows showed.
@@ -142,11 +151,13 @@ TEST_F(ProgramSessionTest, AFirstRunCreatesTheFileAndItsFirstEntriesWithNewCateg
   EXPECT_EQ(StoredColumn("Vendors", "VEN:EMAIL"), (Names{"\"help@acme.example\""}));
   EXPECT_EQ(StoredColumn("Types", "TYP:NAME"), (Names{"\"Banking\""}));
   EXPECT_EQ(StoredColumn("Types", "TYP:TYPETYPE"), (Names{"1"}));
-  EXPECT_EQ(StoredColumn("Products", "PRO:NAME"), (Names{"\"Savings\"", "\"Door code\""}));
-  EXPECT_EQ(StoredColumn("Products", "PRO:VENSYSID"), (Names{"1", "0"}));
-  EXPECT_EQ(StoredColumn("Products", "PRO:TYPSYSID"), (Names{"1", "0"}));
-  EXPECT_EQ(StoredColumn("Products", "PRO:EXPIREDATE"), (Names{std::to_string(k31March2027), "0"}));
-  EXPECT_EQ(StoredColumn("Products", "PRO:PASSWORD"), (Names{"\"s3cret!\"", "\"4711\""}));
+  EXPECT_EQ(StoredColumn("Products", "PRO:NAME"),
+            (Names{"\"Savings\"", "\"Door code\"", "\"Card PIN\""}));
+  EXPECT_EQ(StoredColumn("Products", "PRO:VENSYSID"), (Names{"1", "0", "1"}));
+  EXPECT_EQ(StoredColumn("Products", "PRO:TYPSYSID"), (Names{"1", "0", "1"}));
+  EXPECT_EQ(StoredColumn("Products", "PRO:EXPIREDATE"),
+            (Names{std::to_string(k31March2027), "0", "0"}));
+  EXPECT_EQ(StoredColumn("Products", "PRO:PASSWORD"), (Names{"\"s3cret!\"", "\"4711\"", "\"\""}));
   // The run is remembered: the file first among the recent ones, and the
   // settings' catalogue written at the end.
   EXPECT_EQ(Setting("MRU", "File1"), created);
