@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "data/error_state.h"
+#include "data/system_formats.h"
 #include "framework/data/program_halt.h"
 #include "platform/desktop_launcher.h"
 #include "platform/profile_strings.h"
@@ -177,6 +179,17 @@ TEST_F(MainProcedureTest, TheFileNamedAtStartIsOfferedAndCreatedWithThePassword)
   EXPECT_TRUE(std::filesystem::exists(named));
   EXPECT_EQ(Settings("MRU", "File1"), named);
   EXPECT_FALSE(AnyTableOpen());
+}
+
+TEST_F(MainProcedureTest, TheRuntimeStartsWithTheUsersDateFormatsAndTheCLibrarysOwnLocale) {
+  platform::WriteProfileString(platform::RealPlatform(), PathOf("config/vaultara/profile.ini"),
+                               "intl", "sShortDate", "dd.MM.yyyy");
+  // As the desktop toolkit leaves it.
+  ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  StartRuntime(platform::RealPlatform());
+  EXPECT_EQ(data::CurrentSystemFormats().short_date, "dd.MM.yyyy");
+  EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+  data::ResetSystemFormats();
 }
 
 }  // namespace
