@@ -50,6 +50,10 @@ class KeyCache {
     const std::lock_guard<std::mutex> hold(mutex_);
     keys_.clear();
   }
+  size_t Count() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return keys_.size();
+  }
 
   static KeyCache& Instance() {
     static KeyCache* cache = new KeyCache;  // lives as long as the process
@@ -123,5 +127,7 @@ void KeepProtectionKeys(std::string_view password, const ProtectionEnvelope& env
 }
 
 void ForgetProtectionKeys() { KeyCache::Instance().Clear(); }
+
+size_t KeptProtectionKeys() { return KeyCache::Instance().Count(); }
 
 }  // namespace vaultara::platform

@@ -54,4 +54,7 @@ void KeepProtectionKeys(std::string_view password, const ProtectionEnvelope& env
 // Wipes every kept key (files still open keep theirs until they close).
 void ForgetProtectionKeys();
 
+// How many files' keys are kept.
+size_t KeptProtectionKeys();
+
 }  // namespace vaultara::platform

@@ -6,6 +6,7 @@
 #include "data/environment_file.h"
 #include "data/system_formats.h"
 #include "framework/data/program_halt.h"
+#include "platform/protection_keys.h"
 
 namespace vaultara::app {
 
@@ -36,6 +37,8 @@ int MainProcedure(ui::WindowEngine& engine, MainWindowContext& context,
     // The fatal message has been shown; what remains is the ordinary end.
     exit_code = halt.exit_code();
   }
+  // The keys of the files this run opened are not kept beyond it.
+  platform::ForgetProtectionKeys();
 
   globals.settings.ShutdownHook();
   if (dragging_switched) dragging.SetFullWindows(true);

@@ -14,6 +14,7 @@
 #include "app/windows/vendor_browse.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "platform/protection_keys.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
 #include "ui/window_services.h"
@@ -442,6 +443,8 @@ void MainWindow::CloseFiles() {
 
 int32_t MainWindow::OpenAnotherFile() {
   CloseFiles();
+  // The keys of the file just closed are not kept for a file opened next.
+  platform::ForgetProtectionKeys();
   browse_.Rows().Free();
   Win->Change(kDetails, "");
   Win->Display();

@@ -17,6 +17,7 @@
 #include "framework/data/program_halt.h"
 #include "platform/desktop_launcher.h"
 #include "platform/profile_strings.h"
+#include "platform/protection_keys.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 #include "ui/headless/headless_backend.h"
@@ -179,6 +180,7 @@ TEST_F(MainProcedureTest, TheFileNamedAtStartIsOfferedAndCreatedWithThePassword)
   EXPECT_TRUE(std::filesystem::exists(named));
   EXPECT_EQ(Settings("MRU", "File1"), named);
   EXPECT_FALSE(AnyTableOpen());
+  EXPECT_EQ(platform::KeptProtectionKeys(), 0u);
 }
 
 TEST_F(MainProcedureTest, TheRuntimeStartsWithTheUsersDateFormatsAndTheCLibrarysOwnLocale) {

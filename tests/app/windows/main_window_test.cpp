@@ -15,6 +15,7 @@
 #include "app/windows/category_browse.h"
 #include "app/windows/entry_form.h"
 #include "app/windows/vendor_browse.h"
+#include "platform/protection_keys.h"
 #include "tests/app/windows/main_window_fixture.h"
 #include "ui/key_codes.h"
 
@@ -307,6 +308,8 @@ TEST_F(MainWindowTest, OpeningAnotherFileAsksAgainUntilOneOpens) {
   backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(other);
   backend_.Key(key::kTab).Key(key::kTab).Type("other password").Click(LoginWindow::kOk);
   Look(&in_other);
+  size_t keys_kept = 0;
+  backend_.Then([&](ui::Window&) { keys_kept = platform::KeptProtectionKeys(); });
   backend_.Click(M::kOpenAnother).Type(kPassword);
   backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(path_);
   backend_.Key(key::kTab).Key(key::kTab).Type(kPassword).Click(LoginWindow::kOk);
@@ -324,6 +327,8 @@ TEST_F(MainWindowTest, OpeningAnotherFileAsksAgainUntilOneOpens) {
   EXPECT_EQ(question.default_button, button::kYes);
   EXPECT_EQ(question.icon, ui::MessageIcon::kInformation);
   EXPECT_EQ(in_other.title, "Vaultara Password Manager - [" + other + "]");
+  // Only the open file's keys are kept: the first file's went with it.
+  EXPECT_EQ(keys_kept, 1u);
   EXPECT_TRUE(in_other.names.empty());
   EXPECT_EQ(reopened.title, "Vaultara Password Manager - [" + path_ + "]");
   EXPECT_EQ(reopened.names.size(), 5u);
