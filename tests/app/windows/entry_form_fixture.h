@@ -39,7 +39,10 @@ class EntryFormFixture : public TableWindowsTest {
       pro.SetLong("PRO:TYPSYSID", category);
       EXPECT_EQ(g_.pro.PrimeNewRecord(true), framework::LevelBenign);
     } else {
+      // The list re-reads the chosen entry under watch, so that a change
+      // another program makes meanwhile is not overwritten.
       pro.SetLong("PRO:SYSID", sysid);
+      data::Watch(pro.file);
       EXPECT_EQ(g_.pro.Fetch(pro.Key("PRO:K__")), framework::LevelBenign);
     }
     framework::Global().request = request;

@@ -1,0 +1,88 @@
+// The entry form and vaultara-cli on one password file at the same time, as
+// two programs of one person: a change the other program commits while the
+// form holds the entry is neither overwritten nor lost, and what the form
+// commits the other program sees at once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/windows/entry_form_fixture.h"
+#include "tests/platform/tool_run.h"
+#include "ui/key_codes.h"
+
+namespace vaultara::app {
+namespace {
+
+namespace key = ui::key;
+namespace button = ui::button;
+using F = EntryForm;
+using Names = std::vector<std::string>;
+
+class EntryFormSharingTest : public EntryFormFixture {
+ protected:
+  // Runs vaultara-cli in the scratch folder on the fixture's file, as
+  // another process; its output.
+  platform::ToolResult Cli(const std::string& arguments) {
+    return platform::RunTool(VAULTARA_CLI_PATH, PathOf(""), arguments, "",
+                             "LC_ALL=C HOME='" + PathOf("") + "' XDG_CONFIG_HOME='" +
+                                 PathOf("config") + "' VAULTARA_PASSWORD='" + kPassword + "'");
+  }
+  std::string CliOk(const std::string& arguments) {
+    const platform::ToolResult r = Cli(arguments);
+    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
+    return r.out;
+  }
+};
+
+TEST_F(EntryFormSharingTest, AnEntryChangedByTheOtherProgramWhileTheFormHoldsItIsNotOverwritten) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  // The form is open on the entry; the person types a new password.
+  backend_.Key(key::kTab).Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("pw-form");
+  // Meanwhile the other program gives the entry a user id and notes.
+  backend_.Then([this](ui::Window&) {
+    CliOk("edit mine.vapwd Shop --user bob --notes 'from the terminal'");
+  });
+  std::string user_after_conflict, password_after_conflict, recalled;
+  backend_.Click(F::kOk).AnswerMessage(button::kOk);
+  backend_.Then([&](ui::Window& w) {
+    EXPECT_EQ(w.Text(0), "Update Product") << "the form stays open";
+    user_after_conflict = ui::HeadlessBackend::Shows(w, F::kUserId);
+    password_after_conflict = ui::HeadlessBackend::Shows(w, F::kPassword);
+  });
+  // The person recalls the password typed and saves again.
+  backend_.Click(F::kPassword).Key(key::kCtrl + key::kApostrophe);
+  Note(F::kPassword, &recalled);
+  backend_.Click(F::kOk);
+  EXPECT_EQ(Form(framework::RequestChange, 1), framework::ResponseCompleted);
+
+  EXPECT_EQ(Titles(), Names{"Record Was Not Updated"});
+  EXPECT_EQ(user_after_conflict, "bob") << "the other program's entry is shown";
+  EXPECT_EQ(password_after_conflict, "");
+  EXPECT_EQ(recalled, "pw-form");
+  const std::string stored = Dump("Products").at(0);
+  EXPECT_EQ(Stored(stored, "PRO:USERID"), "\"bob\"");
+  EXPECT_EQ(Stored(stored, "PRO:NOTES"), "\"from the terminal\"");
+  EXPECT_EQ(Stored(stored, "PRO:PASSWORD"), "\"pw-form\"");
+  EXPECT_EQ(CliOk("show mine.vapwd Shop --field password"), "pw-form\n");
+}
+
+TEST_F(EntryFormSharingTest, WhatTheFormCommitsTheOtherProgramSeesWhileTheFileIsOpen) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  // The program keeps the entries open, as its main window does.
+  ASSERT_EQ(g_.pro_guard.Open(), framework::LevelBenign);
+  backend_.Type("Bank").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("ann");
+  backend_.Key(key::kTab).Type("s3cret").Click(F::kOk);
+  ASSERT_EQ(Form(framework::RequestInsert), framework::ResponseCompleted);
+  backend_.Key(key::kEnd).Type("ping").Click(F::kOk);
+  ASSERT_EQ(Form(framework::RequestChange, 1), framework::ResponseCompleted);
+
+  EXPECT_EQ(CliOk("ls mine.vapwd"), "Bank\nShopping\n");
+  const std::string shown = CliOk("show mine.vapwd bank");
+  EXPECT_NE(shown.find("User: ann\n"), std::string::npos) << shown;
+  EXPECT_EQ(CliOk("show mine.vapwd bank --field password"), "s3cret\n");
+  g_.pro_guard.Close();
+}
+
+}  // namespace
+}  // namespace vaultara::app
