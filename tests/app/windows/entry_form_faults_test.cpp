@@ -51,6 +51,11 @@ class EntryFormFaultsTest : public EntryFormFixture {
     backend_.Then([this, fault](ui::Window&) { fault.Arm(faults_); });
   }
 
+  // Entry 1, "Shop", with a password.
+  void AddShop() {
+    ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+    ChangeEntry(1, [](DictionaryTable& pro) { pro.SetText("PRO:PASSWORD", "pw-old"); });
+  }
   // The new entry's fields typed into the form from its first field.
   void TypeEntry() {
     backend_.Key(key::kHome).Key(key::kShift + key::kEnd).Type("Bank login");
@@ -97,13 +102,7 @@ TEST_F(EntryFormFaultsTest, AFailedSaveShowsTheMessageKeepsTheFormAndTheFile) {
     ASSERT_EQ(RemoveEntries(), 0);
     const bool insert = c.request == framework::RequestInsert;
     if (!insert) {
-      ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
-      ASSERT_EQ(g_.pro_guard.Open(), 0);
-      g_.dictionary.pro.SetLong("PRO:SYSID", 1);
-      ASSERT_EQ(g_.pro.Fetch(g_.dictionary.pro.Key("PRO:K__")), 0);
-      g_.dictionary.pro.SetText("PRO:PASSWORD", "pw-old");
-      ASSERT_EQ(g_.pro.Update(), 0);
-      g_.pro_guard.Close();
+      AddShop();
     }
     const Names before_form = Dump("Products");
     const size_t shown = backend_.messages().size();
@@ -158,13 +157,7 @@ TEST_F(EntryFormFaultsTest, AFailedDeleteAsksToTryAgainAndKeepsTheEntryUntilItSu
 // and the machine keeps none, some or a torn part of what was written since
 // the last flush.
 TEST_F(EntryFormFaultsTest, APowerCutAtAnyPointOfASaveLeavesTheOldOrTheNewEntry) {
-  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
-  ASSERT_EQ(g_.pro_guard.Open(), 0);
-  g_.dictionary.pro.SetLong("PRO:SYSID", 1);
-  ASSERT_EQ(g_.pro.Fetch(g_.dictionary.pro.Key("PRO:K__")), 0);
-  g_.dictionary.pro.SetText("PRO:PASSWORD", "pw-old");
-  ASSERT_EQ(g_.pro.Update(), 0);
-  g_.pro_guard.Close();
+  AddShop();
   ASSERT_EQ(Dump("Products"), Names{kShop});
   const std::string original = PathOf("original.vapwd");
   std::filesystem::copy_file(path_, original);

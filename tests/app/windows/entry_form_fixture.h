@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/windows/entry_form.h"
@@ -50,6 +51,17 @@ class EntryFormFixture : public TableWindowsTest {
     g_.pro_guard.Close();
     EXPECT_EQ(backend_.steps_left(), 0u);
     return response;
+  }
+
+  // Changes stored entry number sysid outside the windows.
+  void ChangeEntry(int32_t sysid, const std::function<void(DictionaryTable&)>& change) {
+    ASSERT_EQ(g_.pro_guard.Open(), framework::LevelBenign);
+    DictionaryTable& pro = g_.dictionary.pro;
+    pro.SetLong("PRO:SYSID", sysid);
+    ASSERT_EQ(g_.pro.Fetch(pro.Key("PRO:K__")), framework::LevelBenign);
+    change(pro);
+    ASSERT_EQ(g_.pro.Update(), framework::LevelBenign);
+    g_.pro_guard.Close();
   }
 
   // Notes what a control of the form shows at this point of the script.

@@ -55,6 +55,22 @@ class FormBadInputTest : public EntryFormFixture {
     return response;
   }
 
+  // What typing text into the focused control does: what the control
+  // shows afterwards and how many beeps the typing gave, noted as the
+  // script reaches them.
+  struct Outcome {
+    std::string shown;
+    int beeps = 0;
+  };
+  void TypeAndNote(int control, const std::string& text, Outcome* outcome) {
+    backend_.Then([this, outcome](ui::Window&) { outcome->beeps = backend_.beeps(); });
+    backend_.Type(text);
+    backend_.Then([this, control, outcome](ui::Window& w) {
+      outcome->shown = ui::HeadlessBackend::Shows(w, control);
+      outcome->beeps = backend_.beeps() - outcome->beeps;
+    });
+  }
+
   // For each case: a new record, the name typed first (unless the case
   // types it), then the case's text into its control; what the control
   // shows, the beeps, and after OK the stored field.
@@ -62,20 +78,14 @@ class FormBadInputTest : public EntryFormFixture {
              const std::function<uint8_t()>& run) {
     for (const Typed& c : cases) {
       SCOPED_TRACE(c.trace);
-      std::string shown;
-      int beeps = 0;
+      Outcome typed;
       if (c.control != name) backend_.Type("Named");
       backend_.Click(c.control);
-      backend_.Then([&](ui::Window&) { beeps = backend_.beeps(); });
-      backend_.Type(c.typed);
-      backend_.Then([&](ui::Window& w) {
-        shown = ui::HeadlessBackend::Shows(w, c.control);
-        beeps = backend_.beeps() - beeps;
-      });
+      TypeAndNote(c.control, c.typed, &typed);
       backend_.Click(ok);
       EXPECT_EQ(run(), framework::ResponseCompleted);
-      EXPECT_EQ(shown, c.shown);
-      EXPECT_EQ(beeps, c.beeps);
+      EXPECT_EQ(typed.shown, c.shown);
+      EXPECT_EQ(typed.beeps, c.beeps);
       const Names stored = Dump(table);
       ASSERT_EQ(stored.size(), 1u);
       EXPECT_EQ(Stored(stored.at(0), c.field), c.stored) << stored.at(0);
@@ -182,12 +192,7 @@ TEST_F(FormBadInputTest, TheCategoryAndVendorFormsCutAndRefuseWhatTheirFieldsCan
 TEST_F(FormBadInputTest, ADateThePictureCannotReadIsRefusedAndTheDateStoredStays) {
   using F = app::EntryForm;
   ASSERT_EQ(AddEntry("Dated", 0, 0), 0);
-  ASSERT_EQ(g_.pro_guard.Open(), 0);
-  g_.dictionary.pro.SetLong("PRO:SYSID", 1);
-  ASSERT_EQ(g_.pro.Fetch(g_.dictionary.pro.Key("PRO:K__")), 0);
-  g_.dictionary.pro.SetLong("PRO:EXPIREDATE", 72326);  // 05.01.1999
-  ASSERT_EQ(g_.pro.Update(), 0);
-  g_.pro_guard.Close();
+  ChangeEntry(1, [](DictionaryTable& pro) { pro.SetLong("PRO:EXPIREDATE", 72326); });  // 05.01.1999
   // A month that is not one, a year before the first day the program
   // counts, no month at all.
   for (const char* date : {"5.x.1999", "01.00.2020", "01.01.1700", "12..1999"}) {
@@ -242,22 +247,16 @@ TEST_F(FormBadInputTest, TheLoginCutsAndRefusesWhatItsEntriesCannotHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.trace);
-    std::string shown;
-    int beeps = 0;
+    Outcome typed;
     // The window starts on the password; the file name is two steps back.
     if (c.control == L::kFileName)
       backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab);
     backend_.Type(c.first);
-    backend_.Then([&](ui::Window&) { beeps = backend_.beeps(); });
-    backend_.Type(c.typed);
-    backend_.Then([&](ui::Window& w) {
-      shown = ui::HeadlessBackend::Shows(w, c.control);
-      beeps = backend_.beeps() - beeps;
-    });
+    TypeAndNote(c.control, c.typed, &typed);
     backend_.Click(L::kCancel);
     EXPECT_FALSE(Login(engine_, reporter_, opener, faults_));
-    EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(beeps, c.beeps);
+    EXPECT_EQ(typed.shown, c.shown);
+    EXPECT_EQ(typed.beeps, c.beeps);
   }
   // A password pasted with control characters opens the file with the
   // characters that were taken, and no others.
