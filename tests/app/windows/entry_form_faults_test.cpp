@@ -64,7 +64,7 @@ class EntryFormFaultsTest : public EntryFormFixture {
   }
   // Checks, while the form is still open after the failure, that it shows
   // what was typed and that the file holds what it held as OK was pressed.
-  void ExpectFormAndFileKept(std::shared_ptr<Names> file) {
+  void ExpectFormAndFileKept(const std::shared_ptr<Names>& file) {
     backend_.Then([this, file](ui::Window& w) {
       EXPECT_EQ(w.Text(0), "Update Product");
       EXPECT_EQ(ui::HeadlessBackend::Shows(w, F::kName), "Bank login");
