@@ -12,6 +12,9 @@ namespace {
 class XdgOpenLauncher : public DesktopLauncher {
  public:
   void Open(const std::string& address) override {
+    // xdg-open would take an address that starts with a dash for one of its
+    // options, and an empty one for a request for its usage.
+    if (address.empty() || address.front() == '-') return;
     // Everything the child needs is made before the fork: between fork and
     // exec a child of a threaded process may only make async-signal-safe
     // calls. The child starts a grandchild and ends at once, so the

@@ -16,7 +16,8 @@ class DesktopLauncher {
 
 // The real launcher: runs xdg-open on the address, detached from this
 // process (its own session, no terminal, not waited for), the address passed
-// as one argument and never through a shell. Lives for the whole process.
+// as one argument and never through a shell. An empty address, or one that
+// starts with a dash, is not handed on. Lives for the whole process.
 DesktopLauncher& RealDesktopLauncher();
 
 // A launcher that only notes the addresses it was given, for tests.

@@ -432,6 +432,17 @@ void Window::SetDisabled(int control, bool disabled) {
   }
 }
 
+void Window::SetPosition(int control, int x, int y, int width, int height) {
+  if (Control* c = Find(control)) {
+    c->x = x;
+    c->y = y;
+    c->width = width;
+    c->height = height;
+    if (c->list) c->list->SetSize(width, height);
+    engine_.backend().Redisplay(*this, control, control);
+  }
+}
+
 bool Window::Immediate(int control) const {
   const Control* c = Find(control);
   return c && c->immediate;

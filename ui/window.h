@@ -134,6 +134,9 @@ class Window {
   void SetDisabled(int control, bool disabled);
   bool Immediate(int control) const;
   void SetImmediate(int control, bool immediate);
+  // Moves a control to x, y and makes it width by height dialog units; a
+  // list then shows as many rows as the new height holds.
+  void SetPosition(int control, int x, int y, int width, int height);
   std::vector<int> AlertKeys(int control) const;
   void AddAlertKey(int control, int key_code);
   void RemoveAlertKey(int control, int key_code);

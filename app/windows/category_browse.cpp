@@ -43,21 +43,14 @@ ui::WindowDeclaration CategoryBrowse::Declaration() {
   ui::WindowDeclaration d;
   d.width = 242;
   d.height = 121;
-  ui::ControlDeclaration list =
-      ListDeclared(4, 4, 234, 96, "114L(2)|M~Name~C(0)@s60@400L(2)|M~Description~C(0)@s100@");
-  auto hidden = [](ui::ControlDeclaration c) {
-    c.settings |= ui::setting::kHide;
-    return c;
-  };
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 193, 104, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  d.controls = {list,
-                hidden(Declared(K::kButton, "&Insert", 4, 104, 45, 14)),
-                hidden(Declared(K::kButton, "&Change", 4, 104, 45, 14)),
-                hidden(Declared(K::kButton, "&Delete", 4, 104, 45, 14)),
-                Declared(K::kButton, "&Select", 95, 104, 45, 14),
-                Declared(K::kButton, "&Close", 144, 104, 45, 14),
-                help};
+  d.controls = {
+      ListDeclared(4, 4, 234, 86, "114L(2)|M~Name~C(0)@s60@400L(2)|M~Description~C(0)@s100@"),
+      Hidden(Declared(K::kButton, "&Insert", 4, 104, 45, 14)),
+      Hidden(Declared(K::kButton, "&Change", 4, 104, 45, 14)),
+      Hidden(Declared(K::kButton, "&Delete", 4, 104, 45, 14)),
+      Declared(K::kButton, "&Select", 95, 104, 45, 14),
+      Declared(K::kButton, "&Close", 144, 104, 45, 14),
+      HelpButton(193, 104)};
   return d;
 }
 

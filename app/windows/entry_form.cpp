@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "app/windows/category_browse.h"
 #include "app/windows/declared_control.h"
-#include "app/windows/vendor_browse.h"
+#include "app/windows/lookup_pairs.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "ui/control_declaration.h"
@@ -12,12 +11,6 @@
 namespace vaultara::app {
 
 using framework::Global;
-
-namespace {
-
-constexpr const char* kCategoryFilter = "TYP:TypeType=EQU:TYPE:Category";
-
-}  // namespace
 
 EntryForm::EntryForm(ui::WindowEngine& engine, GlobalObjects& globals,
                      platform::DesktopLauncher& desktop, EntryHistory& history)
@@ -32,32 +25,11 @@ EntryForm::EntryForm(ui::WindowEngine& engine, GlobalObjects& globals,
            .ok = kOk,
            .cancel = kCancel,
            .help = kHelp}),
-      desktop_(desktop),
       history_(history),
-      vendor_({.table = &globals.dictionary.ven,
-               .manager = &globals.ven,
-               .name_field = "VEN:NAME",
-               .id_field = "VEN:SYSID",
-               .key = "VEN:K_NAME",
-               .filter = "",
-               .id_target = ProField("PRO:VENSYSID"),
-               .shown = &vendor_name_,
-               .entry = kVendor,
-               .button = kVendorLookup,
-               .browse = [this] { return BrowseVendors(this->engine(), g_, desktop_); }}),
-      category_({.table = &globals.dictionary.typ,
-                 .manager = &globals.typ,
-                 .name_field = "TYP:NAME",
-                 .id_field = "TYP:SYSID",
-                 .key = "TYP:K_NAME",
-                 .kind_field = "TYP:TYPETYPE",
-                 .kind = kCategoryKind,
-                 .filter = kCategoryFilter,
-                 .id_target = ProField("PRO:TYPSYSID"),
-                 .shown = &category_name_,
-                 .entry = kCategory,
-                 .button = kCategoryLookup,
-                 .browse = [this] { return BrowseCategories(this->engine(), g_); }}) {}
+      vendor_(VendorPair(engine, globals, desktop, ProField("PRO:VENSYSID"), &vendor_name_, kVendor,
+                         kVendorLookup)),
+      category_(CategoryPair(engine, globals, ProField("PRO:TYPSYSID"), &category_name_, kCategory,
+                             kCategoryLookup)) {}
 
 // A run cut short leaves the views to go before the tables they read.
 EntryForm::~EntryForm() { CloseTypeAhead(); }

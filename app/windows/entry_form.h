@@ -84,7 +84,6 @@ class EntryForm : public UpdateForm {
   std::string LinkedName(DictionaryTable& table, framework::FileManager& manager, int32_t id,
                          const char* id_field, const char* name_field);
 
-  platform::DesktopLauncher& desktop_;
   EntryHistory& history_;
   std::string vendor_name_;
   std::string category_name_;

@@ -1,13 +1,488 @@
 #include "app/windows/main_window.h"
 
+#include <string>
+#include <utility>
+
+#include "app/windows/about_box.h"
+#include "app/windows/address_buttons.h"
+#include "app/windows/browse_buttons.h"
+#include "app/windows/category_browse.h"
+#include "app/windows/declared_control.h"
+#include "app/windows/entry_form.h"
 #include "app/windows/login_window.h"
+#include "app/windows/lookup_pairs.h"
+#include "app/windows/vendor_browse.h"
+#include "framework/data/message_levels.h"
+#include "framework/window/request_codes.h"
+#include "ui/control_declaration.h"
+#include "ui/event_codes.h"
+#include "ui/window_services.h"
 
 namespace vaultara::app {
 
-// Not built yet: only the login runs.
+using framework::Global;
+
+namespace {
+
+constexpr size_t kDetailsCapacity = 2000;
+constexpr const char* kTitle = "Vaultara Password Manager - [";
+constexpr const char* kTryAgainText =
+    "There was no file opened. Would you like to try again?||If not, then the program will "
+    "exit.|";
+
+// Where the list stands: below the tabs on "All Passwords", below the tab's
+// entry on the other two.
+constexpr int kListX = 8;
+constexpr int kListWidth = 242;
+constexpr int kListTop = 19;
+constexpr int kListHeight = 174;
+constexpr int kListTopBelowEntry = 32;
+constexpr int kListHeightBelowEntry = 161;
+
+std::string TrimmedRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+ui::ControlDeclaration WithChildren(ui::ControlDeclaration parent,
+                                    std::vector<ui::ControlDeclaration> children) {
+  parent.children = std::move(children);
+  return parent;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(ui::WindowEngine& engine, MainWindowContext& context)
+    : ProcedureWindow(engine),
+      context_(context),
+      g_(context.globals),
+      category_name_(kNoCategory),
+      vendor_name_(kNoVendor),
+      row_layout_(data::RecordDeclarationBuilder()
+                      .String("Q:NAME", 60)
+                      .String("Q:URL", 100)
+                      .String("Q:EMAIL", 60)
+                      .Long("Q:SYSID")
+                      .Long("Q:TYPSYSID")
+                      .Long("Q:VENSYSID")
+                      .Long("Q:VENASYSID")
+                      .Long("Q:TYPASYSID")
+                      .Build()),
+      rows_(data::CreateQueue(row_layout_)) {
+  Errors = &g_.errors;
+  category_ = std::make_unique<TypeAheadEntry>(
+      CategoryPair(engine, g_, framework::AnyValue::Refer(category_id_), &category_name_, kCategory,
+                   kCategoryLookup));
+  vendor_ = std::make_unique<TypeAheadEntry>(VendorPair(engine, g_, context_.desktop,
+                                                        framework::AnyValue::Refer(vendor_id_),
+                                                        &vendor_name_, kVendor, kVendorLookup));
+}
+
+// A run cut short leaves the pairs and the browse to go here, before the
+// views they read.
+MainWindow::~MainWindow() {
+  category_->Close();
+  vendor_->Close();
+  details_.Dispose();
+  browse_.Kill();
+}
+
+framework::AnyValue MainWindow::Field(DictionaryTable& table, const char* label) {
+  return framework::AnyValue::Refer(table.Field(label), table.record.data());
+}
+
+framework::AnyValue MainWindow::RowField(const char* label) {
+  return framework::AnyValue::Refer(
+      row_layout_.fields[static_cast<size_t>(row_layout_.Find(label))], rows_->Buffer());
+}
+
+ui::UseVariable MainWindow::UseOf(DictionaryTable& table, const char* label) {
+  return ui::UseVariable::OfField(&table.declaration, table.declaration.Find(label),
+                                  table.record.data());
+}
+
+std::string MainWindow::VendorText(const char* label) const {
+  return g_.dictionary.vena.GetText(label);
+}
+
+ui::WindowDeclaration MainWindow::Declaration() {
+  using K = ui::ControlKind;
+  ui::WindowDeclaration d;
+  d.icon = "vaultara";
+  d.width = 418;
+  d.height = 215;
+  d.settings = ui::setting::kImmediate;
+
+  auto item = [](const char* text) { return Declared(K::kMenuItem, text, 0, 0, 0, 0); };
+  ui::ControlDeclaration exit = item("E&xit");
+  exit.action = ui::StandardAction::kClose;
+  ui::ControlDeclaration file_menu = WithChildren(
+      Declared(K::kMenu, "&File", 0, 0, 0, 0),
+      {item("&Open Another Password File"), item("&Categories"), item("&Vendors"), exit});
+  ui::ControlDeclaration help_menu =
+      WithChildren(Declared(K::kMenu, "&Help", 0, 0, 0, 0), {item("&About")});
+
+  auto name_entry = [](std::string* text) {
+    ui::ControlDeclaration e = Declared(K::kEntry, "", 44, 19, 190, 10);
+    e.use = ui::UseVariable::OfText(text, 60);
+    e.picture = "@s60";
+    return e;  // made immediate, with Up and Down as alert keys, by its pair
+  };
+  auto lookup = [] {
+    ui::ControlDeclaration b = Declared(K::kButton, "", 236, 18, 12, 12);
+    b.icon = "down-arrow";
+    b.settings = ui::setting::kHide | ui::setting::kSkip;
+    b.tip = "Mouse Look Up Button";
+    return b;
+  };
+  ui::ControlDeclaration sheet = WithChildren(
+      Declared(K::kSheet, "", 4, 4, 250, 192),
+      {Declared(K::kTab, "All Passwords", 0, 0, 0, 0),
+       WithChildren(Declared(K::kTab, "By Category", 0, 0, 0, 0),
+                    {Declared(K::kPrompt, "Category:", 8, 20, 34, 10), name_entry(&category_name_),
+                     lookup()}),
+       WithChildren(
+           Declared(K::kTab, "By Vendor", 0, 0, 0, 0),
+           {Declared(K::kPrompt, "Vendor:", 8, 20, 34, 10), name_entry(&vendor_name_), lookup()})});
+
+  ui::ControlDeclaration locator = Declared(K::kEntry, "", 30, 199, 110, 10);
+  locator.picture = "@s100";
+  ui::ControlDeclaration filter = Declared(K::kString, "Filter:", 4, 200, 24, 10);
+  filter.settings = ui::setting::kTransparent;
+  d.controls = {file_menu,
+                help_menu,
+                sheet,
+                BrowsingList("240L(2)|M~Product~C(0)@s60@", rows_.get(), kListX, kListTop,
+                             kListWidth, kListHeight),
+                DetailsBox(258, 4, 156, 189),
+                Hidden(Declared(K::kButton, "&Insert", 242, 197, 45, 14)),
+                Hidden(Declared(K::kButton, "&Change", 242, 197, 45, 14)),
+                Hidden(Declared(K::kButton, "&Delete", 242, 197, 45, 14)),
+                locator,
+                EmailButton(146, 197),
+                UrlButton(194, 197),
+                Declared(K::kButton, "&Select", 242, 197, 45, 14),
+                Declared(K::kButton, "&Close", 320, 197, 45, 14),
+                HelpButton(369, 197),
+                filter};
+  return d;
+}
+
+int32_t MainWindow::Initialise() {
+  if (!Login(engine(), g_.errors, context_.opener, context_.platform, context_.settings_file,
+             context_.initial_file)) {
+    return framework::LevelFatal;
+  }
+  Errors->EnterProcedure("PRObu");
+  entered_ = true;
+  Request = Global().request;
+  if (int32_t result = ProcedureWindow::Initialise(); result != framework::LevelBenign)
+    return result;
+  FirstField = kList;
+  VCRRequest = &Global().navigation;
+  SetToolbar(toolbar_);
+  Global().request = framework::RequestNone;
+  Global().response = framework::ResponseNone;
+  AddButtonAction(kClose, framework::ResponseCancelled);
+  if (g_.pro_guard.Open() != framework::LevelBenign) return framework::LevelNotify;
+  g_.ven.Use();
+  g_.typ.Use();
+  FilesOpened = true;
+  g_.dictionary.BindCategoryKind();
+  SetTypeAheadMode(type_ahead::kProgramMode);
+
+  DictionaryTable& pro = g_.dictionary.pro;
+  data::ViewJoin vendor;
+  vendor.child.file = &g_.dictionary.vena.file;
+  vendor.key = &g_.dictionary.vena.Key("VENA:K__");
+  vendor.parent_fields = {pro.declaration.Find("PRO:VENSYSID") + 1};
+  data::ViewJoin category;
+  category.child.file = &g_.dictionary.typa.file;
+  category.key = &g_.dictionary.typa.Key("TYPA:K__");
+  category.parent_fields = {pro.declaration.Find("PRO:TYPSYSID") + 1};
+  view_declaration_.primary.file = &pro.file;
+  view_declaration_.primary.joins = {vendor, category};
+  view_ = std::make_unique<data::View>(view_declaration_);
+
+  if (!OpenWindow(Declaration())) return framework::LevelNotify;
+  Opened = true;
+  browse_.Initialise(kList, *view_, *rows_, *this, g_.pro_guard);
+  Win->SetIcon("vaultara");
+  LayOutList();
+  ShowTitle();
+  category_name_ = kNoCategory;
+  vendor_name_ = kNoVendor;
+  SetUpDetails();
+  SetUpList();
+  if (category_->Open(*Win) != 0 || vendor_->Open(*Win) != 0) return framework::LevelNotify;
+  RegisterAlerts();
+  return framework::LevelBenign;
+}
+
+void MainWindow::SetUpDetails() {
+  DictionaryTable& pro = g_.dictionary.pro;
+  DictionaryTable& vena = g_.dictionary.vena;
+  auto memo = [](DictionaryTable& table, const char* label) {
+    data::MemoControlBlock& notes = table.Memo(label);
+    return ui::UseVariable::OfFixedText(notes.buffer.data(), notes.buffer.size());
+  };
+  details_.Create(*Win, kDetails, kDetailsCapacity);
+  details_.AddFieldLine("Name:", "@s100", UseOf(pro, "PRO:NAME"));
+  details_.AddFieldLine("Category:", "@s60", UseOf(g_.dictionary.typa, "TYPA:NAME"));
+  details_.AddFieldLine("User ID:", "@s100", UseOf(pro, "PRO:USERID"));
+  details_.AddFieldLine("Pwd:", "@s100", UseOf(pro, "PRO:PASSWORD"));
+  details_.AddFieldLine("Expires:", "@d17b", UseOf(pro, "PRO:EXPIREDATE"));
+  details_.AddMultiLine("Notes:", memo(pro, "PRO:NOTES"), true);
+  details_.AddSeparator(" ");
+  details_.AddSeparator(" ");
+  details_.AddFieldLine("Vendor:", "@s60", UseOf(vena, "VENA:NAME"));
+  details_.AddMultiLine("Address:", UseOf(vena, "VENA:ADDRESS"), true);
+  details_.AddFieldLine("Phone:", "@s100", UseOf(vena, "VENA:PHONE"));
+  details_.AddFieldLine("FAX:", "@s100", UseOf(vena, "VENA:FAX"));
+  details_.AddFieldLine("E-Mail:", "@s100", UseOf(vena, "VENA:EMAIL"));
+  details_.AddFieldLine("URL:", "@s100", UseOf(vena, "VENA:URL"));
+  details_.AddMultiLine("Notes:", memo(vena, "VENA:NOTES"), true);
+  details_.FinishLayout();
+}
+
+void MainWindow::SetUpList() {
+  DictionaryTable& pro = g_.dictionary.pro;
+  DictionaryTable& vena = g_.dictionary.vena;
+  DictionaryTable& typa = g_.dictionary.typa;
+  const framework::AnyValue name = Field(pro, "PRO:NAME");
+  browse_.DefineSortOrder(nullptr, pro.Key("PRO:K_TYPNAME"));
+  browse_.DefineSortOrder(nullptr, pro.Key("PRO:K_VENNAME"));
+  browse_.DefineSortOrder(nullptr, pro.Key("PRO:K_NAME"));
+  browse_.SelectSortOrder(kByCategory);
+  browse_.LimitRange(pro.Field("PRO:TYPSYSID"), framework::AnyValue::Refer(category_id_));
+  category_locator_.Initialise(kLocator, name, true, browse_);
+  browse_.AttachLocator(category_locator_);
+  browse_.SelectSortOrder(kByVendor);
+  browse_.LimitRange(pro.Field("PRO:VENSYSID"), framework::AnyValue::Refer(vendor_id_));
+  vendor_locator_.Initialise(kLocator, name, true, browse_);
+  browse_.AttachLocator(vendor_locator_);
+  browse_.SelectSortOrder(kByName);
+  name_locator_.Initialise(kLocator, name, true, browse_);
+  browse_.AttachLocator(name_locator_);
+  browse_.MapField(name, RowField("Q:NAME"));
+  browse_.MapField(Field(vena, "VENA:URL"), RowField("Q:URL"));
+  browse_.MapField(Field(vena, "VENA:EMAIL"), RowField("Q:EMAIL"));
+  browse_.MapField(Field(pro, "PRO:SYSID"), RowField("Q:SYSID"));
+  browse_.MapField(Field(pro, "PRO:TYPSYSID"), RowField("Q:TYPSYSID"));
+  browse_.MapField(Field(pro, "PRO:VENSYSID"), RowField("Q:VENSYSID"));
+  browse_.MapField(Field(vena, "VENA:SYSID"), RowField("Q:VENASYSID"));
+  browse_.MapField(Field(typa, "TYPA:SYSID"), RowField("Q:TYPASYSID"));
+  SetUpBrowseButtons(browse_, toolbar_, Request,
+                     {.list = kList,
+                      .insert = kInsert,
+                      .change = kChange,
+                      .remove = kDelete,
+                      .select = kSelect,
+                      .help = kHelp});
+}
+
+int32_t MainWindow::SortOrderOfTab() const {
+  switch (Win->Choice(kSheet)) {
+    case 2:
+      return kByCategory;
+    case 3:
+      return kByVendor;
+    default:
+      return kByName;
+  }
+}
+
+void MainWindow::LayOutList() {
+  if (SortOrderOfTab() == kByName) {
+    Win->SetPosition(kList, kListX, kListTop, kListWidth, kListHeight);
+  } else {
+    Win->SetPosition(kList, kListX, kListTopBelowEntry, kListWidth, kListHeightBelowEntry);
+  }
+}
+
+void MainWindow::ShowTitle() {
+  const auto& file = g_.dictionary.globals.password_file_name;
+  Win->SetText(0, kTitle + TrimmedRight(std::string(file.begin(), file.end())) + "]");
+}
+
+void MainWindow::List::Refresh(bool force) {
+  if (Sort == nullptr) return;
+  const int32_t n = owner_.SortOrderOfTab();
+  // The locator entry shows the search text of the order's own locator.
+  framework::TypedTextLocator& locator = n == kByCategory ? owner_.category_locator_
+                                         : n == kByVendor ? owner_.vendor_locator_
+                                                          : owner_.name_locator_;
+  Win().SetUse(kLocator, ui::UseVariable::OfText(&locator.Shadow,
+                                                 framework::TypedTextLocator::kShadowLength));
+  ChangeSortOrder(n, force);
+}
+
+void MainWindow::List::ShowValues() {
+  BrowseList::ShowValues();
+  owner_.ShowAddressButtons();
+}
+
+void MainWindow::ShowAddressButtons() {
+  if (Win == nullptr) return;
+  // Without a row the buffers hold whatever was read last: nothing to hand on.
+  const bool rows = browse_.ListQueue != nullptr && browse_.ListQueue->Count() > 0;
+  app::ShowAddressButtons(*Win, kEmail, kUrl, rows, VendorText("VENA:EMAIL"),
+                          VendorText("VENA:URL"));
+}
+
+void MainWindow::Refresh(bool force) {
+  ui::Control* entry = nullptr;
+  if (Win != nullptr && (Win->FocusedControl() == kCategory || Win->FocusedControl() == kVendor))
+    entry = Win->Find(Win->FocusedControl());
+  if (entry == nullptr) {
+    ProcedureWindow::Refresh(force);
+    return;
+  }
+  // Showing the variables again would drop the selected completion and the
+  // blanks typed at the end, and the next keystroke would not replace it.
+  const std::string screen = entry->screen;
+  const size_t caret = entry->caret, sel_start = entry->sel_start;
+  ProcedureWindow::Refresh(force);
+  if (TrimmedRight(entry->screen) == TrimmedRight(screen)) {
+    // The desktop draws the entry from these after the event.
+    entry->screen = screen;
+    entry->caret = caret;
+    entry->sel_start = sel_start;
+  }
+}
+
+int32_t MainWindow::HandleEvent() {
+  const int32_t result = ProcedureWindow::HandleEvent();
+  if (Win == nullptr || !Win->IsOpen()) return result;
+  const int code = Win->EventCode();
+  const int control = Win->EventControl();
+  if (code == ui::event::kNewSelection && control == kList) {
+    // The row holds what the list and the buttons need: the pane wants the
+    // whole records, the notes included.
+    browse_.ReloadSelectedRecord();
+    details_.Rebuild();
+  } else if (code == ui::event::kNewSelection && control == kSheet) {
+    LayOutList();
+    Refresh(true);
+  }
+  if (result == framework::LevelBenign) {
+    category_->LookupButtonState();
+    vendor_->LookupButtonState();
+  }
+  return result;
+}
+
+int32_t MainWindow::OnFieldEvent() {
+  if (int32_t result = ProcedureWindow::OnFieldEvent(); result != framework::LevelBenign)
+    return result;
+  const int control = Win->EventControl();
+  if (control == kCategory || control == kCategoryLookup) category_->TakeEvent();
+  if (control == kVendor || control == kVendorLookup) vendor_->TakeEvent();
+  return framework::LevelBenign;
+}
+
+int32_t MainWindow::OnAccepted() {
+  if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
+    return result;
+  switch (Win->EventControl()) {
+    case kOpenAnother:
+      PushControls();
+      return OpenAnotherFile();
+    case kCategories:
+      PushControls();
+      if (g_.typ_guard.Open() == framework::LevelBenign) {
+        g_.typ.Use();
+        g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
+        Global().request = framework::RequestNone;
+        BrowseCategories(engine(), g_);
+        g_.typ_guard.Close();
+      }
+      Refresh(false);
+      break;
+    case kVendors:
+      PushControls();
+      Global().request = framework::RequestNone;
+      BrowseVendors(engine(), g_, context_.desktop);
+      Refresh(false);
+      break;
+    case kAbout:
+      PushControls();
+      RunAboutBox(engine(), g_.errors, context_.icon_file);
+      Refresh(false);
+      break;
+    case kEmail:
+      PushControls();
+      context_.desktop.Open("mailto:" + VendorText("VENA:EMAIL"));
+      break;
+    case kUrl:
+      PushControls();
+      context_.desktop.Open(VendorText("VENA:URL"));
+      break;
+    default:
+      break;
+  }
+  return framework::LevelBenign;
+}
+
+bool MainWindow::OpenFiles() {
+  if (g_.pro_guard.Open() != framework::LevelBenign) return false;
+  g_.ven.Use();
+  g_.typ.Use();
+  FilesOpened = true;
+  return category_->Open(*Win) == 0 && vendor_->Open(*Win) == 0;
+}
+
+void MainWindow::CloseFiles() {
+  category_->Close();
+  vendor_->Close();
+  browse_.CloseView();
+  if (FilesOpened) g_.pro_guard.Close();
+  FilesOpened = false;
+}
+
+int32_t MainWindow::OpenAnotherFile() {
+  CloseFiles();
+  browse_.Rows().Free();
+  Win->Change(kDetails, "");
+  Win->Display();
+  for (;;) {
+    if (Login(engine(), g_.errors, context_.opener, context_.platform, context_.settings_file)) {
+      if (!OpenFiles()) return framework::LevelFatal;
+      ShowTitle();
+      Refresh(true);
+      return framework::LevelBenign;
+    }
+    ui::MessageRequest question;
+    question.text = kTryAgainText;
+    question.title = "Try again?";
+    question.icon = ui::MessageIcon::kInformation;
+    question.buttons = ui::button::kYes | ui::button::kNo;
+    question.default_button = ui::button::kYes;
+    if (Win->Message(question) != ui::button::kYes) return framework::LevelFatal;
+  }
+}
+
+uint8_t MainWindow::RunUpdate(int32_t /*number*/, uint8_t request) {
+  if (Request == framework::RequestView) return framework::ResponseCancelled;
+  Global().request = request;
+  return UpdateProduct(engine(), g_, context_.desktop);
+}
+
+int32_t MainWindow::Kill() {
+  details_.Dispose();
+  category_->Close();
+  vendor_->Close();
+  const int32_t result = ProcedureWindow::Kill();
+  if (FilesOpened) g_.pro_guard.Close();
+  FilesOpened = false;
+  if (entered_) Errors->LeaveProcedure();
+  entered_ = false;
+  return result;
+}
+
 void RunMainWindow(ui::WindowEngine& engine, MainWindowContext& context) {
-  Login(engine, context.globals.errors, context.opener, context.platform, context.settings_file,
-        context.initial_file);
+  MainWindow window(engine, context);
+  Global().response = window.Run();
 }
 
 }  // namespace vaultara::app

@@ -1,12 +1,24 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/global_objects.h"
 #include "app/password_file_opener.h"
+#include "app/windows/details_pane.h"
 #include "app/windows/recent_files.h"
+#include "app/windows/type_ahead_entry.h"
+#include "data/record_declaration.h"
+#include "data/record_queue.h"
+#include "data/view.h"
+#include "framework/window/browse_list.h"
+#include "framework/window/locators.h"
+#include "framework/window/procedure_window.h"
+#include "framework/window/toolbar_router.h"
 #include "platform/desktop_launcher.h"
 #include "platform/platform.h"
+#include "ui/window_declaration.h"
 #include "ui/window_engine.h"
 
 namespace vaultara::app {
@@ -14,7 +26,8 @@ namespace vaultara::app {
 // What the main window is given by the program: the global objects (started),
 // the opener its logins prove passwords with, the platform, the desktop that
 // receives e-mail and web addresses, the settings file of the recent files,
-// and the file name the first login offers (empty: the most recent one).
+// the file name the first login offers (empty: the most recent one), and the
+// image the about box shows as the program's icon (empty: none).
 struct MainWindowContext {
   GlobalObjects& globals;
   PasswordFileOpener& opener;
@@ -22,11 +35,139 @@ struct MainWindowContext {
   platform::DesktopLauncher& desktop;
   std::string settings_file = RecentFiles::DefaultSettingsFile();
   std::string initial_file;
+  std::string icon_file = {};
 };
 
-// The program's main window ("PRObu"): runs the login, then lists the
-// password entries of the file until the user closes it. Returns at once
-// when no password file could be opened.
+// The program's main window ("Vaultara Password Manager - [" the file "]";
+// procedure "PRObu"). It runs the login first and does not open without a
+// password file. Then it lists the password entries in one of three orders
+// chosen by tabs: "All Passwords" by name, filtered by what is typed in the
+// "Filter:" entry (or on the list); "By Category" the entries of the category
+// named in the category entry, "By Vendor" those of the vendor named in the
+// vendor entry, each by name with a typed-text locator. The category and
+// vendor entries complete what is typed to the names on file and start with
+// "(No Category Selected)" and "(No Vendor Selected)", which list the entries
+// without a category (vendor). A details pane shows every field of the
+// highlighted entry with its category and vendor; "&Email" and "&URL" hand
+// the vendor's addresses to the desktop and are disabled while the entry has
+// none. Insert, change and delete (keys, double click, the list's popup
+// menu) run the entry form. The menus open the category and vendor browses,
+// another password file (the login again, asking "Try again?" until a file
+// is opened or the user declines, which ends the window) and the about box.
+class MainWindow : public framework::ProcedureWindow {
+ public:
+  enum Control : int32_t {
+    kFileMenu = 1,
+    kOpenAnother = 2,
+    kCategories = 3,
+    kVendors = 4,
+    kExit = 5,
+    kHelpMenu = 6,
+    kAbout = 7,
+    kSheet = 8,
+    kAllTab = 9,
+    kCategoryTab = 10,
+    kCategoryPrompt = 11,
+    kCategory = 12,
+    kCategoryLookup = 13,
+    kVendorTab = 14,
+    kVendorPrompt = 15,
+    kVendor = 16,
+    kVendorLookup = 17,
+    kList = 18,
+    kDetails = 19,
+    kInsert = 20,
+    kChange = 21,
+    kDelete = 22,
+    kLocator = 23,
+    kEmail = 24,
+    kUrl = 25,
+    kSelect = 26,
+    kClose = 27,
+    kHelp = 28,
+    kFilterPrompt = 29,
+  };
+  // The sort orders of the list, in the order they are defined.
+  enum SortOrderNumber : int32_t { kByCategory = 1, kByVendor = 2, kByName = 3 };
+
+  static constexpr const char* kNoCategory = "(No Category Selected)";
+  static constexpr const char* kNoVendor = "(No Vendor Selected)";
+
+  MainWindow(ui::WindowEngine& engine, MainWindowContext& context);
+  ~MainWindow() override;
+
+  int32_t Initialise() override;
+  int32_t HandleEvent() override;
+  int32_t OnFieldEvent() override;
+  int32_t OnAccepted() override;
+  uint8_t RunUpdate(int32_t number, uint8_t request) override;
+  int32_t Kill() override;
+  // Reloads the list (with force, whatever changed) and shows the window
+  // again, keeping what the focused category or vendor entry shows as typed.
+  void Refresh(bool force = false) override;
+
+  // The ids of the category and vendor whose entries the two tabs list
+  // (0: the entries without one).
+  int32_t CategoryId() const { return category_id_; }
+  int32_t VendorId() const { return vendor_id_; }
+
+ private:
+  // The list, which follows the selected tab's sort order when refreshed and
+  // sets the address buttons after each update.
+  class List : public framework::BrowseList {
+   public:
+    explicit List(MainWindow& owner) : owner_(owner) {}
+    void Refresh(bool force) override;
+    void ShowValues() override;
+
+   private:
+    MainWindow& owner_;
+  };
+
+  ui::WindowDeclaration Declaration();
+  void SetUpDetails();
+  void SetUpList();
+  // Opens the entries (and with them the categories and vendors) and the
+  // type-ahead pairs' views; false when the file cannot be opened.
+  bool OpenFiles();
+  void CloseFiles();
+  // The sort order of the tab shown, the list laid out for it.
+  int32_t SortOrderOfTab() const;
+  void LayOutList();
+  void ShowTitle();
+  void ShowAddressButtons();
+  // Another password file: the login until one is opened or the user
+  // declines "Try again?" (LevelFatal).
+  int32_t OpenAnotherFile();
+  framework::AnyValue Field(DictionaryTable& table, const char* label);
+  framework::AnyValue RowField(const char* label);
+  ui::UseVariable UseOf(DictionaryTable& table, const char* label);
+  std::string VendorText(const char* label) const;
+
+  MainWindowContext& context_;
+  GlobalObjects& g_;
+  std::string category_name_;
+  int32_t category_id_ = 0;
+  std::string vendor_name_;
+  int32_t vendor_id_ = 0;
+  data::RecordDeclaration row_layout_;
+  std::unique_ptr<data::RecordQueue> rows_;
+  data::ViewDeclaration view_declaration_;
+  std::unique_ptr<data::View> view_;
+  framework::ToolbarRouter toolbar_;
+  List browse_{*this};
+  framework::TypedTextLocator category_locator_;
+  framework::TypedTextLocator vendor_locator_;
+  framework::FilteringLocator name_locator_;
+  DetailsPane details_;
+  std::unique_ptr<TypeAheadEntry> category_;
+  std::unique_ptr<TypeAheadEntry> vendor_;
+  bool entered_ = false;
+};
+
+// The program's main window: runs the login, then lists the password entries
+// of the file until the user closes it. Returns at once when no password file
+// could be opened.
 void RunMainWindow(ui::WindowEngine& engine, MainWindowContext& context);
 
 }  // namespace vaultara::app

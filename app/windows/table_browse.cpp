@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/windows/browse_buttons.h"
 #include "app/windows/declared_control.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
@@ -35,12 +36,7 @@ framework::AnyValue TableBrowse::RowField(const char* label) {
 
 ui::ControlDeclaration TableBrowse::ListDeclared(int x, int y, int width, int height,
                                                  std::string format) {
-  ui::ControlDeclaration list = Declared(ui::ControlKind::kList, "", x, y, width, height);
-  list.format = std::move(format);
-  list.from = rows_.get();
-  list.tip = "Browsing Records";
-  list.settings = ui::setting::kImmediate | ui::setting::kHScroll | ui::setting::kVScroll;
-  return list;
+  return BrowsingList(std::move(format), rows_.get(), x, y, width, height);
 }
 
 int32_t TableBrowse::Initialise() {
@@ -69,17 +65,13 @@ int32_t TableBrowse::Initialise() {
   locator_.Initialise(0, TableField(s_.name), true, *browse_);
   browse_->AttachLocator(locator_);
   for (const auto& [field, row] : s_.mapped) browse_->MapField(TableField(field), RowField(row));
-  browse_->SelectControl = s_.select;
-  browse_->HideSelect = true;
-  if (Request != framework::RequestView) {
-    browse_->InsertControl = s_.insert;
-    browse_->ChangeControl = s_.change;
-    browse_->DeleteControl = s_.remove;
-  }
-  browse_->AskProcedure = 1;
-  browse_->JoinToolbar(toolbar_);
-  browse_->ToolbarItem->HelpButton = s_.help;
-  toolbar_.ChooseTarget(s_.list);
+  SetUpBrowseButtons(*browse_, toolbar_, Request,
+                     {.list = s_.list,
+                      .insert = s_.insert,
+                      .change = s_.change,
+                      .remove = s_.remove,
+                      .select = s_.select,
+                      .help = s_.help});
   RegisterAlerts();
   return framework::LevelBenign;
 }

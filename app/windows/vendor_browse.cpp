@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/windows/address_buttons.h"
 #include "app/windows/declared_control.h"
 #include "app/windows/vendor_form.h"
 #include "framework/data/message_levels.h"
@@ -55,31 +56,17 @@ ui::WindowDeclaration VendorBrowse::Declaration() {
   d.title = "Vendors";
   d.width = 418;
   d.height = 212;
-  ui::ControlDeclaration list =
-      ListDeclared(4, 4, 200, 186, "113L(2)|M~Vendor Name~C(0)@s60@400L(2)|M~URL~C(0)@s100@");
-  ui::ControlDeclaration details = Declared(K::kTextBox, "", 208, 4, 206, 186);
-  details.settings = ui::setting::kHScroll | ui::setting::kVScroll | ui::setting::kSkip;
-  details.entry_settings = ui::entry_setting::kReadOnly;
-  auto hidden = [](ui::ControlDeclaration c) {
-    c.settings |= ui::setting::kHide;
-    return c;
-  };
-  ui::ControlDeclaration email = Declared(K::kButton, "&Email", 4, 194, 45, 14);
-  email.tip = "Send E-mail to vendor";
-  ui::ControlDeclaration url = Declared(K::kButton, "&URL", 53, 194, 45, 14);
-  url.tip = "Launch Vendor URL";
-  ui::ControlDeclaration help = Declared(K::kButton, "&Help", 369, 194, 45, 14);
-  help.action = ui::StandardAction::kHelp;
-  d.controls = {list,
-                details,
-                hidden(Declared(K::kButton, "&Insert", 102, 194, 45, 14)),
-                hidden(Declared(K::kButton, "&Change", 102, 194, 45, 14)),
-                email,
-                url,
-                hidden(Declared(K::kButton, "&Delete", 102, 194, 45, 14)),
-                Declared(K::kButton, "&Select", 271, 194, 45, 14),
-                Declared(K::kButton, "&Close", 320, 194, 45, 14),
-                help};
+  d.controls = {
+      ListDeclared(4, 4, 200, 176, "113L(2)|M~Vendor Name~C(0)@s60@400L(2)|M~URL~C(0)@s100@"),
+      DetailsBox(208, 4, 206, 186),
+      Hidden(Declared(K::kButton, "&Insert", 102, 194, 45, 14)),
+      Hidden(Declared(K::kButton, "&Change", 102, 194, 45, 14)),
+      EmailButton(4, 194),
+      UrlButton(53, 194),
+      Hidden(Declared(K::kButton, "&Delete", 102, 194, 45, 14)),
+      Declared(K::kButton, "&Select", 271, 194, 45, 14),
+      Declared(K::kButton, "&Close", 320, 194, 45, 14),
+      HelpButton(369, 194)};
   return d;
 }
 
@@ -123,8 +110,7 @@ void VendorBrowse::List::ShowValues() {
 void VendorBrowse::ShowAddressButtons() {
   if (Win == nullptr) return;
   const bool rows = browse_->ListQueue != nullptr && browse_->ListQueue->Count() > 0;
-  Win->SetDisabled(kEmail, !rows || VendorText("VEN:EMAIL").empty());
-  Win->SetDisabled(kUrl, !rows || VendorText("VEN:URL").empty());
+  app::ShowAddressButtons(*Win, kEmail, kUrl, rows, VendorText("VEN:EMAIL"), VendorText("VEN:URL"));
 }
 
 int32_t VendorBrowse::OnAccepted() {

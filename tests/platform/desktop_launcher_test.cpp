@@ -28,6 +28,7 @@ class DesktopLauncherTest : public ScratchFolder {
         << "#!/bin/sh\nout=\"" << PathOf("opened") << "\"\n"
         << "for i in $(seq 100); do\n"
         << "  if [ -e \"" << PathOf("release") << "\" ]; then\n"
+        << "    printf '%s|' \"$#\" \"$@\" >> \"$out.all\"\n"
         << "    printf '%s|' \"$#\" \"$@\" > \"$out.tmp\"; mv \"$out.tmp\" \"$out\"; exit 0\n"
         << "  fi\n  sleep 0.1\ndone\necho 'not released' > \"$out\"\n";
     chmod(PathOf("xdg-open").c_str(), 0700);
@@ -60,6 +61,20 @@ TEST_F(DesktopLauncherTest, TheAddressIsOneArgumentAndNobodyWaitsForTheProgram) 
   EXPECT_FALSE(std::ifstream(PathOf("opened")).good());
   std::ofstream(PathOf("release")) << "go";
   EXPECT_EQ(Opened(), "1|" + address + "|");
+}
+
+TEST_F(DesktopLauncherTest, AnAddressThatWouldReadAsAnOptionIsNotHandedOn) {
+  std::ofstream(PathOf("release")) << "go";
+  for (const char* address : {"--help", "-", "", "https://example.com/"}) {
+    RealDesktopLauncher().Open(address);
+  }
+  EXPECT_EQ(Opened(), "1|https://example.com/|");
+  // Time for any other launch to have written too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::ifstream all(PathOf("opened.all"));
+  std::stringstream text;
+  text << all.rdbuf();
+  EXPECT_EQ(text.str(), "1|https://example.com/|");
 }
 
 }  // namespace

@@ -405,6 +405,13 @@ void WindowView::SyncPart(int n) {
     p.widget->setVisible(shown);
     p.widget->setEnabled(enabled);
   }
+  if (c.kind == ControlKind::kList && p.widget && c.x != kAuto && c.y != kAuto &&
+      c.width != kAuto && c.height != kAuto) {
+    // A list the program moved or resized.
+    QRect r(units_.X(c.x), units_.Y(c.y), units_.X(c.width), units_.Y(c.height));
+    if (c.list->hscroll) r.setHeight(r.height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (p.widget->geometry() != r) p.widget->setGeometry(r);
+  }
   if (p.label) {
     if (c.kind == ControlKind::kPrompt) {
       p.label->setText(Underlined(c.text));

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/dictionary_file_opener.h"
+#include "app/windows/login_window.h"
+#include "app/windows/main_window.h"
+#include "tests/app/windows/table_windows_fixture.h"
+
+namespace vaultara::app {
+
+// The main window over the program's global objects and a real password
+// file in a scratch folder, with its login's recent files in a settings file
+// there and the addresses it hands on noted by a recording desktop.
+template <class Backend>
+class MainWindowTestOn : public TableWindowsTestOn<Backend> {
+ protected:
+  using Base = TableWindowsTestOn<Backend>;
+
+  void SetUp() override {
+    Base::SetUp();
+    settings_ = this->PathOf("config/vaultara.ini");
+  }
+
+  // Runs the main window, its first login offering file (the fixture's
+  // password file when empty).
+  uint8_t Run(const std::string& file = {}) {
+    DictionaryFileOpener opener(this->g_.dictionary, this->g_.typ, platform::RealPlatform(),
+                                platform::Argon2Parameters{1, 8, 1});
+    MainWindowContext context{this->g_,       opener,    platform::RealPlatform(),
+                              this->desktop_, settings_, file.empty() ? this->path_ : file};
+    framework::Global().request = framework::RequestNone;
+    RunMainWindow(this->engine_, context);
+    return framework::Global().response;
+  }
+
+  // The login's steps: the password typed where the window starts, and OK.
+  void LogIn(const std::string& password = Base::kPassword) {
+    this->backend_.Type(password).Click(LoginWindow::kOk);
+  }
+
+  std::string settings_;
+};
+
+}  // namespace vaultara::app

@@ -1,0 +1,441 @@
+// The main window as a person uses it: the login first, then tabs, typing in
+// the category, vendor and filter entries, the list's keys and clicks, the
+// menus and the answers to their boxes, over a real password file; the
+// e-mail and web addresses go to a desktop that notes them.
+#include "app/windows/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/windows/about_box.h"
+#include "app/windows/category_browse.h"
+#include "app/windows/entry_form.h"
+#include "app/windows/vendor_browse.h"
+#include "tests/app/windows/main_window_fixture.h"
+#include "ui/key_codes.h"
+
+namespace vaultara::app {
+namespace {
+
+namespace key = ui::key;
+namespace button = ui::button;
+using M = MainWindow;
+using Names = std::vector<std::string>;
+using ui::HeadlessBackend;
+
+class MainWindowTest : public MainWindowTestOn<HeadlessBackend> {
+ protected:
+  // What the main window shows at this point of the script.
+  struct Shown {
+    std::string title, category, vendor, locator, highlighted;
+    Names names;
+    std::string details;
+    bool email_disabled = false, url_disabled = false;
+    bool category_lookup_hidden = false;
+    int rows_room = 0;  // the rows the list has room for
+  };
+  void Look(Shown* shown) {
+    backend_.Then([shown](ui::Window& w) {
+      shown->title = w.Shows(0);
+      if (w.List(M::kList) == nullptr) return;  // another window
+      shown->category = HeadlessBackend::Shows(w, M::kCategory);
+      shown->vendor = HeadlessBackend::Shows(w, M::kVendor);
+      shown->locator = HeadlessBackend::Shows(w, M::kLocator);
+      shown->names = Column(w, M::kList);
+      shown->highlighted = Highlighted(w, M::kList);
+      shown->details = HeadlessBackend::Shows(w, M::kDetails);
+      shown->email_disabled = w.Disabled(M::kEmail);
+      shown->url_disabled = w.Disabled(M::kUrl);
+      shown->category_lookup_hidden = w.Hidden(M::kCategoryLookup);
+      shown->rows_room = w.List(M::kList)->Items();
+    });
+  }
+  // The value on the details pane's line that starts with label.
+  static std::string Detail(const std::string& details, const std::string& label) {
+    for (size_t start = 0; start < details.size();) {
+      size_t end = details.find("\r\n", start);
+      if (end == std::string::npos) end = details.size();
+      const std::string line = details.substr(start, end - start);
+      if (line.starts_with(label)) {
+        const size_t value = line.find_first_not_of('\t', label.size());
+        return value == std::string::npos ? "" : line.substr(value);
+      }
+      start = end + 2;
+    }
+    return "(no line " + label + ")";
+  }
+  // An entry with its user id and password, of a vendor with an address of
+  // several lines.
+  void AddDetailedSample() {
+    ASSERT_EQ(g_.ven_guard.Open(), 0);
+    ASSERT_EQ(g_.ven.PrimeNewRecord(), 0);
+    g_.dictionary.ven.SetText("VEN:NAME", "Acme Bank");
+    g_.dictionary.ven.SetText("VEN:ADDRESS", "1 High Street\r\nSpringfield\r\nUtopia");
+    g_.dictionary.ven.SetText("VEN:PHONE", "555-0100");
+    ASSERT_EQ(g_.ven.Insert(), 0);
+    g_.ven_guard.Close();
+    ASSERT_EQ(AddCategory("Banking"), 0);
+    ASSERT_EQ(g_.pro_guard.Open(), 0);
+    ASSERT_EQ(g_.pro.PrimeNewRecord(), 0);
+    g_.dictionary.pro.SetText("PRO:NAME", "savings");
+    g_.dictionary.pro.SetLong("PRO:TYPSYSID", 1);
+    g_.dictionary.pro.SetLong("PRO:VENSYSID", 1);
+    g_.dictionary.pro.SetText("PRO:USERID", "ann");
+    g_.dictionary.pro.SetText("PRO:PASSWORD", "s3cret!");
+    ASSERT_EQ(g_.pro.Insert(), 0);
+    g_.pro_guard.Close();
+    ASSERT_EQ(AddEntry("loose note", 0, 0), 0);
+  }
+  // Two categories, two vendors and entries with and without each.
+  void AddSample() {
+    ASSERT_EQ(AddCategory("Banking"), 0);                                               // 1
+    ASSERT_EQ(AddCategory("Mail"), 0);                                                  // 2
+    ASSERT_EQ(AddVendor("Acme Bank", "help@acme.example", "https://acme.example"), 0);  // 1
+    ASSERT_EQ(AddVendor("Postbox", "", "https://postbox.example"), 0);                  // 2
+    ASSERT_EQ(AddEntry("savings", 1, 1), 0);
+    ASSERT_EQ(AddEntry("Checking", 1, 1), 0);
+    ASSERT_EQ(AddEntry("inbox", 2, 2), 0);
+    ASSERT_EQ(AddEntry("loose note", 0, 0), 0);
+    ASSERT_EQ(AddEntry("archive", 0, 2), 0);
+  }
+};
+
+TEST_F(MainWindowTest, OpensOnTheFileAndListsEveryEntryByName) {
+  AddSample();
+  Shown first;
+  std::string described;
+  LogIn();
+  backend_.Then([&](ui::Window& w) {
+    described = HeadlessBackend::Describe(w);
+    EXPECT_EQ(w.Frame().width, 418);
+    EXPECT_EQ(w.Frame().height, 215);
+    for (int hidden :
+         {M::kInsert, M::kChange, M::kDelete, M::kSelect, M::kCategoryLookup, M::kVendorLookup}) {
+      EXPECT_TRUE(w.Hidden(hidden)) << hidden;
+    }
+    EXPECT_EQ(w.Shows(M::kFilterPrompt), "Filter:");
+    EXPECT_EQ(w.Shows(M::kAllTab), "All Passwords");
+    EXPECT_EQ(w.Shows(M::kCategoryTab), "By Category");
+    EXPECT_EQ(w.Shows(M::kVendorTab), "By Vendor");
+    EXPECT_EQ(w.FocusedControl(), M::kList);
+  });
+  Look(&first);
+  backend_.Click(M::kClose);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(first.title, "Vaultara Password Manager - [" + path_ + "]") << described;
+  EXPECT_EQ(first.names, (Names{"archive", "Checking", "inbox", "loose note", "savings"}));
+  EXPECT_EQ(first.highlighted, "archive");
+  EXPECT_EQ(first.category, M::kNoCategory);
+  EXPECT_EQ(first.vendor, M::kNoVendor);
+}
+
+TEST_F(MainWindowTest, ByCategoryListsTheChosenCategorysEntries) {
+  AddSample();
+  Shown none, banking, mail, cleared, all;
+  std::string browse_title;
+  LogIn();
+  backend_.ChooseTab(M::kCategoryTab);
+  Look(&none);
+  // The person clicks into the entry, selects its text and types over it.
+  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("b");
+  Look(&banking);
+  // A letter no category continues opens the categories to choose from.
+  backend_.Type("x").Then([&](ui::Window& w) { browse_title = w.Shows(0); });
+  backend_.Key(key::kDown).Click(CategoryBrowse::kSelect);
+  Look(&mail);
+  // The chosen name comes back selected: Backspace takes it all back and
+  // names no category again.
+  backend_.Key(key::kBackspace);
+  Look(&cleared);
+  backend_.ChooseTab(M::kAllTab);
+  Look(&all);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(none.category, M::kNoCategory);
+  EXPECT_EQ(none.names, (Names{"archive", "loose note"}));
+  // The look-up button shows while the entry has the focus.
+  EXPECT_TRUE(none.category_lookup_hidden);
+  EXPECT_FALSE(banking.category_lookup_hidden);
+  EXPECT_EQ(banking.category, "Banking");
+  EXPECT_EQ(banking.names, (Names{"Checking", "savings"}));
+  EXPECT_EQ(browse_title, "Browsing Product Categories");
+  EXPECT_EQ(mail.category, "Mail");
+  EXPECT_EQ(mail.names, (Names{"inbox"}));
+  EXPECT_EQ(cleared.category, "");
+  EXPECT_EQ(cleared.names, (Names{"archive", "loose note"}));
+  EXPECT_EQ(all.names.size(), 5u);
+  // The entry above the list takes a row of its room.
+  EXPECT_GT(all.rows_room, none.rows_room);
+}
+
+TEST_F(MainWindowTest, SwitchingTabsKeepsTheChosenVendor) {
+  AddSample();
+  Shown none, postbox, all, back;
+  LogIn();
+  backend_.ChooseTab(M::kVendorTab);
+  Look(&none);
+  backend_.Click(M::kVendor).Key(key::kShift + key::kHome).Type("p");
+  Look(&postbox);
+  backend_.ChooseTab(M::kAllTab);
+  Look(&all);
+  backend_.ChooseTab(M::kVendorTab);
+  Look(&back);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(none.vendor, M::kNoVendor);
+  EXPECT_EQ(none.names, (Names{"loose note"}));
+  EXPECT_EQ(postbox.vendor, "Postbox");
+  EXPECT_EQ(postbox.names, (Names{"archive", "inbox"}));
+  EXPECT_EQ(all.names.size(), 5u);
+  EXPECT_EQ(back.vendor, "Postbox");
+  EXPECT_EQ(back.names, (Names{"archive", "inbox"}));
+}
+
+TEST_F(MainWindowTest, TheFilterOnAllPasswordsListsTheNamesStartingWithIt) {
+  AddSample();
+  Shown typed, on_list, emptied;
+  LogIn();
+  // Typed into the filter entry and left with Tab.
+  backend_.Click(M::kLocator).Type("IN").Key(key::kTab);
+  Look(&typed);
+  // Typed on the list, the letters add to the filter; Backspace takes
+  // them off again.
+  backend_.Click(M::kList).Key(key::kBackspace).Key(key::kBackspace).Type("s");
+  Look(&on_list);
+  backend_.Key(key::kBackspace);
+  Look(&emptied);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(typed.names, (Names{"inbox"}));
+  EXPECT_EQ(typed.locator, "IN");
+  EXPECT_EQ(on_list.names, (Names{"savings"}));
+  EXPECT_EQ(on_list.locator, "s");
+  EXPECT_EQ(emptied.names.size(), 5u);
+}
+
+TEST_F(MainWindowTest, ThePaneAndTheAddressButtonsFollowTheHighlightedEntry) {
+  AddSample();
+  Shown archive, checking, loose;
+  LogIn();
+  Look(&archive);
+  backend_.Click(M::kEmail).Click(M::kUrl);  // "archive": Postbox has no e-mail address
+  backend_.ClickRow(M::kList, 0).Key(key::kDown);
+  Look(&checking);
+  backend_.Click(M::kEmail).Click(M::kUrl);
+  backend_.ClickRow(M::kList, 3);
+  Look(&loose);
+  backend_.Click(M::kEmail).Click(M::kUrl);  // no vendor: both disabled
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(archive.highlighted, "archive");
+  EXPECT_TRUE(archive.email_disabled);
+  EXPECT_FALSE(archive.url_disabled);
+  EXPECT_EQ(Detail(archive.details, "Vendor:"), "Postbox");
+  EXPECT_EQ(checking.highlighted, "Checking");
+  EXPECT_FALSE(checking.email_disabled);
+  EXPECT_EQ(Detail(checking.details, "Name:"), "Checking");
+  EXPECT_EQ(Detail(checking.details, "Category:"), "Banking");
+  EXPECT_EQ(loose.highlighted, "loose note");
+  EXPECT_TRUE(loose.email_disabled);
+  EXPECT_TRUE(loose.url_disabled);
+  EXPECT_EQ(Detail(loose.details, "Vendor:"), "");
+  EXPECT_EQ(desktop_.opened,
+            (Names{"https://postbox.example", "mailto:help@acme.example", "https://acme.example"}));
+}
+
+TEST_F(MainWindowTest, ThePaneShowsEveryDetailWithTheAddressLinesAligned) {
+  AddDetailedSample();
+  Shown shown;
+  int tabs = 0;
+  LogIn();
+  backend_.Key(key::kEnd);
+  Look(&shown);
+  backend_.Then([&](ui::Window& w) {
+    const int stop = w.TextWidth("11111111");
+    tabs = w.TextWidth("Category:") / stop + 1;
+  });
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(shown.highlighted, "savings");
+  const std::string indent(static_cast<size_t>(tabs), '\t');
+  EXPECT_EQ(shown.details, "Name:" + indent + "savings\r\n" +          //
+                               "Category:" + indent + "Banking\r\n" +  //
+                               "User ID:" + indent + "ann\r\n" +       //
+                               "Pwd:" + indent + "s3cret!\r\n" +       //
+                               "Expires:" + indent + "\r\n" +          //
+                               "Notes:" + indent + "\r\n\r\n\r\n" +    //
+                               "Vendor:" + indent + "Acme Bank\r\n" +  //
+                               "Address:" + indent + "1 High Street\r\n" + indent +
+                               "Springfield\r\n" + indent + "Utopia\r\n" +  //
+                               "Phone:" + indent + "555-0100\r\n" +         //
+                               "FAX:" + indent + "\r\n" +                   //
+                               "E-Mail:" + indent + "\r\n" +                //
+                               "URL:" + indent + "\r\n" +                   //
+                               "Notes:" + indent);
+}
+
+TEST_F(MainWindowTest, TheFirstLoginCreatesTheFileItOffers) {
+  const std::string created = PathOf("new.vapwd");
+  Shown first;
+  LogIn("fresh password");
+  Look(&first);
+  backend_.Click(M::kExit);
+  EXPECT_EQ(Run(created), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(created));
+  EXPECT_EQ(first.title, "Vaultara Password Manager - [" + created + "]");
+  EXPECT_TRUE(first.names.empty());
+  EXPECT_TRUE(first.email_disabled);
+  EXPECT_TRUE(first.url_disabled);
+}
+
+TEST_F(MainWindowTest, ALoginRefusedAtStartNeverOpensTheWindow) {
+  backend_.Click(LoginWindow::kCancel);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(backend_.windows_closed(), (Names{"Vaultara - Open Password File"}));
+}
+
+TEST_F(MainWindowTest, OpeningAnotherFileAsksAgainUntilOneOpens) {
+  AddSample();
+  const std::string other = PathOf("other.vapwd");
+  Shown emptied, reopened, in_other;
+  std::string offered;
+  LogIn();
+  backend_.Click(M::kOpenAnother).Then([&](ui::Window& w) {
+    offered = HeadlessBackend::Shows(w, LoginWindow::kFileName);
+  });
+  // A wrong password is refused; the person gives up on this login.
+  backend_.Type("wrong").Click(LoginWindow::kOk).AnswerMessage(button::kOk);
+  backend_.Click(LoginWindow::kCancel).AnswerMessage(button::kYes);
+  // Asked again, they name another file, which is created.
+  backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(other);
+  backend_.Key(key::kTab).Key(key::kTab).Type("other password").Click(LoginWindow::kOk);
+  Look(&in_other);
+  backend_.Click(M::kOpenAnother).Type(kPassword);
+  backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(path_);
+  backend_.Key(key::kTab).Key(key::kTab).Type(kPassword).Click(LoginWindow::kOk);
+  Look(&reopened);
+  backend_.Click(M::kClose);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(offered, path_);
+  EXPECT_EQ(Titles(), (Names{"Invalid Password", "Try again?"}));
+  const ui::MessageRequest& question = backend_.messages()[1];
+  EXPECT_EQ(question.text,
+            "There was no file opened. Would you like to try again?||If not, then the program "
+            "will exit.|");
+  EXPECT_EQ(question.buttons, button::kYes | button::kNo);
+  EXPECT_EQ(question.default_button, button::kYes);
+  EXPECT_EQ(question.icon, ui::MessageIcon::kInformation);
+  EXPECT_EQ(in_other.title, "Vaultara Password Manager - [" + other + "]");
+  EXPECT_TRUE(in_other.names.empty());
+  EXPECT_EQ(reopened.title, "Vaultara Password Manager - [" + path_ + "]");
+  EXPECT_EQ(reopened.names.size(), 5u);
+}
+
+TEST_F(MainWindowTest, DecliningToTryAgainEndsTheWindow) {
+  AddSample();
+  LogIn();
+  // Accepting and cancelling the login again asks again; declining ends it.
+  backend_.Click(M::kOpenAnother).Click(LoginWindow::kCancel).AnswerMessage(button::kYes);
+  backend_.Click(LoginWindow::kCancel).AnswerMessage(button::kNo);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(Titles(), (Names{"Try again?", "Try again?"}));
+  EXPECT_EQ(backend_.windows_closed().back(), "Vaultara Password Manager - [" + path_ + "]");
+}
+
+TEST_F(MainWindowTest, ACategoryInUseCannotBeDeletedFromTheCategories) {
+  AddSample();
+  std::string browse_title;
+  Shown after;
+  LogIn();
+  backend_.Click(M::kCategories).Then([&](ui::Window& w) { browse_title = w.Shows(0); });
+  backend_.Key(key::kDelete).AnswerMessage(button::kYes).AnswerMessage(button::kOk);
+  backend_.Click(CategoryBrowse::kClose);
+  Look(&after);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(browse_title, "Browsing Product Categories");
+  ASSERT_EQ(backend_.messages().size(), 2u);
+  EXPECT_NE(backend_.messages()[1].text.find("cannot be deleted while these references exist"),
+            std::string::npos);
+  EXPECT_EQ(Dump("Types").size(), 2u);
+  EXPECT_EQ(after.names.size(), 5u);
+}
+
+TEST_F(MainWindowTest, TheVendorsAndTheAboutBoxOpenFromTheMenus) {
+  AddSample();
+  std::string vendors_title, about_title;
+  Names about;
+  LogIn();
+  backend_.Click(M::kVendors).Then([&](ui::Window& w) { vendors_title = w.Shows(0); });
+  backend_.Click(VendorBrowse::kClose);
+  backend_.Click(M::kAbout).Then([&](ui::Window& w) {
+    about_title = w.Shows(0);
+    for (int n : {AboutBox::kName, AboutBox::kVersion, AboutBox::kDescription, AboutBox::kOk})
+      about.push_back(w.Shows(n));
+  });
+  backend_.Key(key::kEnter);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(vendors_title, "Vendors");
+  EXPECT_EQ(about_title, "About Vaultara");
+  ASSERT_EQ(about.size(), 4u);
+  EXPECT_EQ(about[0], "Vaultara Password Manager");
+  EXPECT_TRUE(about[1].starts_with("Version ")) << about[1];
+  EXPECT_FALSE(about[2].empty());
+  EXPECT_EQ(about[3], "OK");
+}
+
+TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
+  AddSample();
+  Shown inserted, changed, deleted;
+  std::string form_title;
+  LogIn();
+  // An entry added on "By Category" belongs to the category chosen there.
+  backend_.ChooseTab(M::kCategoryTab);
+  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("m");
+  backend_.ClickRow(M::kList, 0).Key(key::kInsert).Then([&](ui::Window& w) {
+    form_title = w.Shows(0);
+  });
+  backend_.Type("Webmail").Click(EntryForm::kOk);
+  Look(&inserted);
+  // Renamed, an entry moves to its new place and stays highlighted.
+  backend_.ChooseTab(M::kAllTab);
+  backend_.DoubleClickRow(M::kList, 0).Type("zebra").Click(EntryForm::kOk);
+  Look(&changed);
+  backend_.Key(key::kDelete).AnswerMessage(button::kYes);
+  Look(&deleted);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(form_title, "Update Product");
+  EXPECT_EQ(inserted.category, "Mail");
+  EXPECT_EQ(inserted.names, (Names{"inbox", "Webmail"}));
+  EXPECT_EQ(inserted.highlighted, "Webmail");
+  EXPECT_EQ(Detail(inserted.details, "Category:"), "Mail");
+  EXPECT_EQ(changed.names,
+            (Names{"Checking", "inbox", "loose note", "savings", "Webmail", "zebra"}));
+  EXPECT_EQ(changed.highlighted, "zebra");
+  EXPECT_EQ(deleted.names, (Names{"Checking", "inbox", "loose note", "savings", "Webmail"}));
+  const Names stored = Dump("Products");
+  ASSERT_EQ(stored.size(), 5u);
+  EXPECT_NE(stored.back().find("\"PRO:TYPSYSID\": 2"), std::string::npos) << stored.back();
+  EXPECT_NE(stored.back().find("\"PRO:NAME\": \"Webmail\""), std::string::npos) << stored.back();
+}
+
+}  // namespace
+}  // namespace vaultara::app
