@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/main_window.h"
 #include "tests/app/windows/entry_form_fixture.h"
+#include "tests/app/windows/main_window_fixture.h"
 #include "tests/platform/tool_run.h"
 #include "ui/key_codes.h"
 
@@ -19,19 +21,30 @@ namespace button = ui::button;
 using F = EntryForm;
 using Names = std::vector<std::string>;
 
+// Runs vaultara-cli in folder on the files there with the master password
+// given, as another process of the same person; its output, where it must
+// succeed.
+std::string CliOk(const std::string& folder, const std::string& password,
+                  const std::string& arguments) {
+  const platform::ToolResult r =
+      platform::RunTool(VAULTARA_CLI_PATH, folder, arguments, "",
+                        "LC_ALL=C HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
+                            "/config' VAULTARA_PASSWORD='" + password + "'");
+  EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
+  return r.out;
+}
+
 class EntryFormSharingTest : public EntryFormFixture {
  protected:
-  // Runs vaultara-cli in the scratch folder on the fixture's file, as
-  // another process; its output.
-  platform::ToolResult Cli(const std::string& arguments) {
-    return platform::RunTool(VAULTARA_CLI_PATH, PathOf(""), arguments, "",
-                             "LC_ALL=C HOME='" + PathOf("") + "' XDG_CONFIG_HOME='" +
-                                 PathOf("config") + "' VAULTARA_PASSWORD='" + kPassword + "'");
-  }
   std::string CliOk(const std::string& arguments) {
-    const platform::ToolResult r = Cli(arguments);
-    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
-    return r.out;
+    return app::CliOk(PathOf(""), kPassword, arguments);
+  }
+};
+
+class MainWindowSharingTest : public MainWindowTestOn<ui::HeadlessBackend> {
+ protected:
+  std::string CliOk(const std::string& arguments) {
+    return app::CliOk(PathOf(""), kPassword, arguments);
   }
 };
 
@@ -82,6 +95,29 @@ TEST_F(EntryFormSharingTest, WhatTheFormCommitsTheOtherProgramSeesWhileTheFileIs
   EXPECT_NE(shown.find("User: ann\n"), std::string::npos) << shown;
   EXPECT_EQ(CliOk("show mine.vapwd bank --field password"), "s3cret\n");
   g_.pro_guard.Close();
+}
+
+// The same through the main window, as a person does it: the entry chosen
+// in the list, the form opened on it, the other program's change arriving
+// while the form is open.
+TEST_F(MainWindowSharingTest, TheListsFormDoesNotOverwriteWhatTheOtherProgramChanged) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  std::string recalled;
+  LogIn();
+  backend_.DoubleClickRow(MainWindow::kList, 0);
+  backend_.Click(F::kPassword).Type("pw-form");
+  backend_.Then([this](ui::Window&) { CliOk("edit mine.vapwd Shop --user bob"); });
+  backend_.Click(F::kOk).AnswerMessage(button::kOk);
+  backend_.Click(F::kPassword).Key(key::kCtrl + key::kApostrophe);
+  backend_.Then([&](ui::Window& w) { recalled = ui::HeadlessBackend::Shows(w, F::kPassword); });
+  backend_.Click(F::kOk).Click(MainWindow::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(Titles(), Names{"Record Was Not Updated"});
+  EXPECT_EQ(recalled, "pw-form");
+  const std::string shown = CliOk("show mine.vapwd Shop");
+  EXPECT_NE(shown.find("User: bob\n"), std::string::npos) << shown;
+  EXPECT_EQ(CliOk("show mine.vapwd Shop --field password"), "pw-form\n");
 }
 
 }  // namespace
