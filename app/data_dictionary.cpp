@@ -8,6 +8,7 @@
 #include "data/expression_scope.h"
 #include "data/expression_variable.h"
 #include "data/statements.h"
+#include "platform/secret.h"
 
 namespace vaultara::app {
 
@@ -253,6 +254,10 @@ DataDictionary::DataDictionary(data::FileDriver& driver) {
           VendorKeys(), "NOTES", {"Primary Key", "VENa:K_Name"});
   typa.aliased = &typ;
   vena.aliased = &ven;
+}
+
+DataDictionary::~DataDictionary() {
+  platform::WipeMemory(globals.master_password.data(), globals.master_password.size());
 }
 
 void DataDictionary::SetMasterPassword(std::string_view password) {

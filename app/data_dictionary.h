@@ -114,6 +114,8 @@ struct DictionaryGlobals {
 class DataDictionary {
  public:
   explicit DataDictionary(data::FileDriver& driver);
+  // Wipes the master password before the memory that held it is let go.
+  ~DataDictionary();
   DataDictionary(const DataDictionary&) = delete;
   DataDictionary& operator=(const DataDictionary&) = delete;
 

@@ -21,11 +21,14 @@ bool ShowsText(const data::PictureTemplate& picture) {
          picture.kind == PictureKind::kKeyIn;
 }
 
-// The most characters an entry takes: a text picture's width; 255 for a
-// masked entry without one (its buffer is sized for no more); else no limit.
+// The most characters an entry takes: a text picture's width; without one,
+// what its text variable holds (a text box on a field takes no more than
+// the field stores), and 255 at most for a masked entry (its buffer is sized
+// for no more); else no limit.
 size_t MaxLength(const Control& c) {
   if (c.picture.valid() && ShowsText(c.picture)) return static_cast<size_t>(c.picture.width);
-  return c.Masked() ? 255 : std::string::npos;
+  const size_t held = c.use.TextCapacity();
+  return c.Masked() ? std::min<size_t>(held, 255) : held;
 }
 
 // The number a person typed into an entry with a number picture, as numeric

@@ -82,6 +82,20 @@ bool UseVariable::HoldsText() const {
   }
 }
 
+size_t UseVariable::TextCapacity() const {
+  switch (kind_) {
+    case Kind::kText:
+      return length_ ? length_ : std::string::npos;
+    case Kind::kFixedText:
+      return length_;
+    case Kind::kField:
+      return IsTextClass(field_->type) ? data::TextCapacity(field_->type, field_->element_size)
+                                       : std::string::npos;
+    default:
+      return std::string::npos;
+  }
+}
+
 bool UseVariable::SameAs(const UseVariable& other) const {
   return kind_ == other.kind_ && target_ == other.target_;
 }
@@ -161,8 +175,10 @@ void UseVariable::StoreText(std::string_view text) const {
     case Kind::kNone:
       break;
     case Kind::kText: {
+      // Into the variable's own buffer: a program that reserved it for a
+      // secret finds no copy of the old value left in freed memory.
       auto* s = static_cast<std::string*>(target_);
-      *s = std::string(length_ ? text.substr(0, length_) : text);
+      s->assign(length_ ? text.substr(0, length_) : text);
       break;
     }
     case Kind::kFixedText: {

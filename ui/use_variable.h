@@ -31,6 +31,9 @@ class UseVariable {
   bool bound() const { return kind_ != Kind::kNone; }
   // Whether the variable holds text (as opposed to a number).
   bool HoldsText() const;
+  // The most characters a text variable holds; npos for a number or a text
+  // without a limit.
+  size_t TextCapacity() const;
   // Whether both refer to the same variable.
   bool SameAs(const UseVariable& other) const;
 

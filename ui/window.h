@@ -168,6 +168,10 @@ class Window {
   // Input, as a backend turns the user's actions into it. Input on a hidden
   // or disabled control is ignored, as the user cannot reach it.
   void PressKey(int key_code);
+  // Text typed or pasted, one character at a time into the focused
+  // control. An entry takes no control character (tab, line break, NUL,
+  // escape...): each is refused with a beep. A text box takes tabs, and a
+  // line break in any form ("\n", "\r", "\r\n") as Enter makes it.
   void TypeText(std::string_view text);
   void Click(int control, int button = key::kMouseLeft);
   void DoubleClick(int control);

@@ -16,6 +16,14 @@ int32_t ComboField(const ListControl& list) {
   return layout.columns.empty() ? 1 : layout.columns[layout.LocatorColumn()].field;
 }
 
+// Characters no one types into a text: the C0 controls, DEL, and the
+// code points Windows-1252 leaves unassigned (which only ever carry C1
+// controls).
+bool IsControlCharacter(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
 }  // namespace
 
 // A list's reports, turned into events of its control.
@@ -211,7 +219,23 @@ void Window::PressKey(int key_code) {
 }
 
 void Window::TypeText(std::string_view text) {
+  char previous = 0;
   for (char ch : text) {
+    const bool line_feed_of_break = previous == '\r' && ch == '\n';
+    previous = ch;
+    if (IsControlCharacter(ch) && focus_ && Reachable(focus_) &&
+        controls_[focus_ - 1].IsEditable()) {
+      Control& f = controls_[focus_ - 1];
+      if (f.kind != ControlKind::kTextBox || !(ch == '\t' || ch == '\r' || ch == '\n')) {
+        Beep();
+      } else if (ch == '\t') {
+        Insert(f, ch);
+      } else if (!line_feed_of_break) {
+        Insert(f, '\r');
+        Insert(f, '\n');
+      }
+      continue;
+    }
     int key_code = KeyCodeOfCharacter(ch);
     engine_.SetLastKey(key_code, ch);
     if (!focus_ || !Reachable(focus_)) continue;

@@ -7,6 +7,7 @@
 #include "app/windows/folder_check.h"
 #include "framework/data/message_levels.h"
 #include "framework/data/trimmed_text.h"
+#include "platform/secret.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
 #include "ui/use_variable.h"
@@ -19,13 +20,6 @@ constexpr size_t kFileNameSize = 255;
 constexpr size_t kPasswordSize = 79;
 
 std::string Trimmed(const std::string& text) { return framework::TrimmedTo(text, text.size()); }
-
-// Overwrites a text before it is let go, so that no copy of a password stays
-// behind in freed memory.
-void Wipe(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
 
 }  // namespace
 
@@ -40,9 +34,12 @@ LoginWindow::LoginWindow(ui::WindowEngine& engine, framework::ErrorReporter& err
       recent_buffer_(kFileNameSize, ' '),
       recent_queue_(&recent_layout_, recent_buffer_.data()) {
   Errors = &errors;
+  // One buffer for the password, large enough for what the entry takes, so
+  // that it is never copied elsewhere as it is typed; wiped when done.
+  password_.reserve(kPasswordSize + 1);
 }
 
-LoginWindow::~LoginWindow() { Wipe(password_); }
+LoginWindow::~LoginWindow() { platform::WipeString(password_); }
 
 ui::WindowDeclaration LoginWindow::Declaration() {
   using K = ui::ControlKind;
@@ -104,7 +101,7 @@ void LoginWindow::OnWindowOpened() {
   recent_queue_.FetchAt(1);
   file_name_ = initial_file_.empty() ? RecentEntry() : initial_file_;
   if (file_name_.size() > kFileNameSize) file_name_.resize(kFileNameSize);
-  Wipe(password_);
+  platform::WipeString(password_);
   FirstField = kPassword;
   Win->Display();
 }

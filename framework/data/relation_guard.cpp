@@ -329,19 +329,21 @@ int32_t RelationGuard::Delete(bool ask) {
     Me->SelectThreadInfo();
     if (Me->Errors->Raise(9) != LevelBenign) return LevelNotify;
   }
+  // The record is noted once: a failed removal, rolled back, leaves Me
+  // without a current record, and a second attempt must find the same one.
+  const std::string position = Me->CurrentPosition();
   for (;;) {
     bool removal_failed = false;
-    const int32_t result = DeleteAttempt(ask, &removal_failed);
+    const int32_t result = DeleteAttempt(ask, position, &removal_failed);
     if (!removal_failed) return result;
     Me->SelectThreadInfo();
     if (Me->Errors->Raise(33) != LevelBenign) return LevelNotify;
   }
 }
 
-int32_t RelationGuard::DeleteAttempt(bool ask, bool* removal_failed) {
+int32_t RelationGuard::DeleteAttempt(bool ask, const std::string& position, bool* removal_failed) {
   BusyCursor busy(Me->Errors);
   RollbackOnUnwind unwinding;
-  const std::string position = Me->CurrentPosition();
   if (int32_t opened = Open(false); opened != LevelBenign) {
     Close(false);
     return opened;

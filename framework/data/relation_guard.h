@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/file_control_block.h"
@@ -99,9 +100,10 @@ class RelationGuard {
   int32_t FailAfterRollback(FileManager& table, uint16_t id);
   // Writes one child (this guard's record) with its own update rules.
   int32_t ChildWrite();
-  // One attempt of Delete; *asked_again is set when the removal itself
+  // One attempt of Delete on the record at position (Me's, noted before
+  // the first attempt); *removal_failed is set when the removal itself
   // failed (the question to try again follows).
-  int32_t DeleteAttempt(bool ask, bool* removal_failed);
+  int32_t DeleteAttempt(bool ask, const std::string& position, bool* removal_failed);
   bool Visit(bool cascaded);
   // Snapshots Me (a child table) and stands it before its first record
   // linked by pairs: the linking fields take the parent's old values

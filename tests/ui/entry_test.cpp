@@ -183,6 +183,25 @@ TEST_F(WindowTest, AMaskedEntryNeverMovesItsTextWhileTyped) {
   EXPECT_EQ(HeadlessBackend::Shows(*w, 1), std::string(79, '*'));
 }
 
+TEST_F(WindowTest, AMaskedEntryStoresIntoTheBufferItsProgramReserved) {
+  // The program keeps the password in a buffer of its own, reserved once
+  // and wiped when done; each read back must land there, not in a new
+  // buffer that leaves the old value behind in freed memory.
+  std::string password;
+  password.reserve(80);
+  const char* buffer = password.data();
+  WindowDeclaration d;
+  d.controls = {EntryOf(UseVariable::OfText(&password, 79), "@s79", entry_setting::kPassword),
+                Declare(ControlKind::kButton, "OK")};
+  auto w = Open(d);
+  backend.Type(std::string(20, 'a')).Key(key::kTab).Key(key::kShift + key::kTab);
+  backend.Type(std::string(40, 'b')).Key(key::kTab).CloseBox();
+  std::vector<Seen> seen;
+  w->Run(Recorder(&seen));
+  EXPECT_EQ(password, std::string(40, 'b'));
+  EXPECT_EQ(password.data(), buffer);
+}
+
 TEST_F(WindowTest, AnImmediateEntryCanCompleteWhatIsTyped) {
   // A type-ahead as a handler would write it: the first name that starts
   // with the typed text is shown, the completed part selected.

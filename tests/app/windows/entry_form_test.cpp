@@ -10,8 +10,7 @@
 
 #include "app/windows/category_browse.h"
 #include "app/windows/vendor_browse.h"
-#include "data/system_formats.h"
-#include "tests/app/windows/table_windows_fixture.h"
+#include "tests/app/windows/entry_form_fixture.h"
 #include "ui/key_codes.h"
 
 namespace vaultara::app {
@@ -25,52 +24,7 @@ using ui::HeadlessBackend;
 
 constexpr int32_t k5January1999 = 72326;
 
-class EntryFormTest : public TableWindowsTest {
- protected:
-  void SetUp() override {
-    TableWindowsTest::SetUp();
-    // A short date other than the default, so that the form is seen to
-    // follow the system's.
-    data::SystemFormats formats;
-    formats.short_date = "dd.MM.yyyy";
-    data::InstallSystemFormats(formats);
-  }
-  void TearDown() override {
-    data::ResetSystemFormats();
-    TableWindowsTest::TearDown();
-  }
-
-  // Runs the form with the request as the main window's list does: for an
-  // insert a new record primed with the ids given, otherwise entry number
-  // sysid read into the buffer.
-  uint8_t Form(uint8_t request, int32_t sysid = 0, int32_t vendor = 0, int32_t category = 0) {
-    EXPECT_EQ(g_.pro_guard.Open(), framework::LevelBenign);
-    DictionaryTable& pro = g_.dictionary.pro;
-    if (request == framework::RequestInsert) {
-      pro.ClearBuffer();
-      pro.SetLong("PRO:VENSYSID", vendor);
-      pro.SetLong("PRO:TYPSYSID", category);
-      EXPECT_EQ(g_.pro.PrimeNewRecord(true), framework::LevelBenign);
-    } else {
-      pro.SetLong("PRO:SYSID", sysid);
-      EXPECT_EQ(g_.pro.Fetch(pro.Key("PRO:K__")), framework::LevelBenign);
-    }
-    framework::Global().request = request;
-    const uint8_t response = UpdateProduct(engine_, g_, desktop_);
-    g_.pro_guard.Close();
-    EXPECT_EQ(backend_.steps_left(), 0u);
-    return response;
-  }
-
-  // Notes what a control of the form shows at this point of the script.
-  void Note(int control, std::string* shown) {
-    backend_.Then([=](ui::Window& w) { *shown = HeadlessBackend::Shows(w, control); });
-  }
-  void AddLinks() {
-    for (const char* name : {"Banking", "Email"}) ASSERT_EQ(AddCategory(name), 0);
-    for (const char* name : {"Acme", "Mozilla", "Zed"}) ASSERT_EQ(AddVendor(name), 0);
-  }
-};
+using EntryFormTest = EntryFormFixture;
 
 TEST_F(EntryFormTest, AnInsertCompletesVendorAndCategoryAndStoresWhatItShowed) {
   AddLinks();

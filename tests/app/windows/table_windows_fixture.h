@@ -14,6 +14,7 @@
 #include "data/statements.h"
 #include "framework/window/request_codes.h"
 #include "platform/desktop_launcher.h"
+#include "platform/fault_injection.h"
 #include "shell/store_shell.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
@@ -24,7 +25,8 @@ namespace vaultara::app {
 
 // The program's global objects over a real password file in a scratch
 // folder, its windows and boxes shown on a backend of the test's choice, and
-// a desktop that notes the addresses handed to it.
+// a desktop that notes the addresses handed to it. The file is reached
+// through faults_, which passes every call through until a test arms it.
 template <class Backend>
 class TableWindowsTestOn : public platform::ScratchFolder {
  protected:
@@ -159,8 +161,9 @@ class TableWindowsTestOn : public platform::ScratchFolder {
   Backend backend_;
   ui::WindowEngine engine_{backend_};
   framework::ErrorReporter reporter_;
-  store::ZephyronDriver driver_{platform::RealPlatform()};
-  GlobalObjects g_{driver_, reporter_};
+  platform::FaultInjection faults_{platform::RealPlatform()};
+  store::ZephyronDriver driver_{faults_};
+  GlobalObjects g_{driver_, reporter_, faults_};
   platform::RecordingLauncher desktop_;
   std::string path_;
 };

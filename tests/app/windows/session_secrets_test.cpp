@@ -1,0 +1,128 @@
+// What a session of the windows leaves behind for anyone else on the
+// machine to read. The password file, the settings and the log are the
+// user's alone (files 0600, folders 0700); none of them, nor standard
+// error, holds the master password or a stored password in plain bytes;
+// and the master password does not outlive the dictionary that held it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/data_dictionary.h"
+#include "app/dictionary_file_opener.h"
+#include "app/windows/login_window.h"
+#include "store/driver/zephyron_driver.h"
+#include "tests/app/windows/entry_form_fixture.h"
+#include "ui/key_codes.h"
+
+namespace vaultara::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = ui::key;
+namespace button = ui::button;
+using F = EntryForm;
+
+constexpr const char* kMaster = "Tr0ub4dor-master";
+constexpr const char* kWrongMaster = "guessed-master-1";
+constexpr const char* kStored = "s3cret-entry-pw";
+constexpr const char* kChanged = "n3w-entry-pw-22";
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SessionSecretsTest : public EntryFormFixture {
+ protected:
+  void SetUp() override {
+    EntryFormFixture::SetUp();
+    setenv("XDG_STATE_HOME", PathOf("state").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("XDG_STATE_HOME");
+    EntryFormFixture::TearDown();
+  }
+};
+
+TEST_F(SessionSecretsTest, NothingLeftBehindHoldsAPasswordOrIsOpenToOthers) {
+  reporter_.LogErrors = true;
+  ::testing::internal::CaptureStderr();
+
+  // The login creates the file; a second login is first refused a wrong
+  // password.
+  DictionaryFileOpener opener(g_.dictionary, g_.typ, faults_, platform::Argon2Parameters{1, 8, 1});
+  const std::string file = PathOf("secret.vapwd");
+  backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(file);
+  backend_.Click(LoginWindow::kPassword).Type(kMaster).Click(LoginWindow::kOk);
+  ASSERT_TRUE(Login(engine_, reporter_, opener, faults_));
+  backend_.Type(kWrongMaster).Click(LoginWindow::kOk).AnswerMessage(button::kOk);
+  backend_.Click(LoginWindow::kPassword).Key(key::kHome).Key(key::kShift + key::kEnd);
+  backend_.Type(kMaster).Click(LoginWindow::kOk);
+  ASSERT_TRUE(Login(engine_, reporter_, opener, faults_, RecentFiles::DefaultSettingsFile(), file));
+
+  // An entry added, then a change that fails to be saved (the message is
+  // logged) and is saved at the second try.
+  backend_.Type("Bank").Key(key::kTab).Key(key::kTab).Key(key::kTab).Type("ann");
+  backend_.Key(key::kTab).Type(kStored).Click(F::kOk);
+  ASSERT_EQ(Form(framework::RequestInsert), framework::ResponseCompleted);
+  backend_.Click(F::kPassword).Key(key::kHome).Key(key::kShift + key::kEnd).Type(kChanged);
+  backend_.Then([this](ui::Window&) { faults_.FailWrite(1); });
+  backend_.Click(F::kOk).AnswerMessage(button::kOk).Click(F::kOk);
+  ASSERT_EQ(Form(framework::RequestChange, 1), framework::ResponseCompleted);
+  g_.GlobalShutdown();  // writes the settings
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"Invalid Password", "Record was not updated"}));
+  std::vector<std::string> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(PathOf(""))) {
+    const fs::path relative = fs::relative(e.path(), PathOf(""));
+    struct stat st {};
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    const mode_t mode = st.st_mode & 0777;
+    if (e.is_directory()) {
+      EXPECT_EQ(mode, 0700u) << relative;
+      continue;
+    }
+    files.push_back(relative.string());
+    EXPECT_EQ(mode, 0600u) << relative;
+    const std::string contents = FileBytes(e.path());
+    for (const char* secret : {kMaster, kWrongMaster, kStored, kChanged}) {
+      EXPECT_EQ(contents.find(secret), std::string::npos) << relative << " holds " << secret;
+    }
+  }
+  std::sort(files.begin(), files.end());
+  // The session wrote each kind of file this test means to look into.
+  EXPECT_EQ(files, (std::vector<std::string>{"AFWError.Log", "config/vaultara/vaultara.ini",
+                                             "secret.vapwd"}));
+  const std::string log = FileBytes(PathOf("AFWError.Log"));
+  EXPECT_NE(log.find("when making changes"), std::string::npos) << log;
+  for (const char* secret : {kMaster, kWrongMaster, kStored, kChanged}) {
+    EXPECT_EQ(errors.find(secret), std::string::npos) << "standard error holds " << secret;
+  }
+}
+
+TEST(DataDictionarySecrets, TheMasterPasswordIsWipedWhenTheDictionaryGoes) {
+  // The dictionary keeps the master password inside itself (the owner of
+  // every table is bound to it), so the storage it lived in shows whether
+  // the password is still there once the dictionary is destroyed.
+  store::ZephyronDriver driver{platform::RealPlatform()};
+  alignas(DataDictionary) unsigned char storage[sizeof(DataDictionary)];
+  auto* dictionary = new (storage) DataDictionary(driver);
+  dictionary->SetMasterPassword(kMaster);
+  const std::string_view bytes(reinterpret_cast<const char*>(storage), sizeof storage);
+  ASSERT_NE(bytes.find(kMaster), std::string_view::npos);
+  dictionary->~DataDictionary();
+  EXPECT_EQ(bytes.find(kMaster), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace vaultara::app
