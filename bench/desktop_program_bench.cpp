@@ -531,8 +531,17 @@ BENCHMARK(BM_CategoryKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_VendorKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Qt's offscreen platform warns of what it cannot do (raise a window, ...);
+// only its errors are worth a line.
+void QuietQt(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  }
+}
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(QuietQt);
   // The program's settings and log stay in the scratch folder.
   setenv("XDG_CONFIG_HOME", (ScratchFolder() + "/config").c_str(), 1);
   setenv("XDG_STATE_HOME", (ScratchFolder() + "/state").c_str(), 1);
