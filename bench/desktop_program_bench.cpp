@@ -29,6 +29,7 @@
 // one measures the program, not the derivation (protected_file_bench
 // measures that).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -86,6 +87,15 @@ constexpr int kVendorCount = 200;
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time this thread has used, in seconds: beside the time on
+// the clock it tells work from waiting (for the disk, or for a processor
+// that other programs hold).
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The folder that keeps the password files between runs, and one for this
 // process's settings and logs.
@@ -219,6 +229,7 @@ class TimedDesktop : public ui::qt::QtBackend {
     ProcessPendingEvents();
     if (window.Pending()) return;
     last_wait = Clock::now();
+    last_wait_cpu = ThreadSeconds();
     if (steps.empty()) {
       window.PressCloseBox();
       return;
@@ -245,6 +256,7 @@ class TimedDesktop : public ui::qt::QtBackend {
 
   std::deque<Step> steps;
   Clock::time_point last_wait;
+  double last_wait_cpu = 0;
 };
 
 // The two figures of one start: to the login painted and from its OK to the
@@ -252,51 +264,66 @@ class TimedDesktop : public ui::qt::QtBackend {
 struct StartTimes {
   double to_login = 0;
   double to_list = 0;
+  // The processor time of each.
+  double to_login_cpu = 0;
+  double to_list_cpu = 0;
 };
 
 StartTimes StartAndLogIn(const std::string& file) {
   TimedDesktop desktop;
   StartTimes times;
   Clock::time_point start, ok;
+  double start_cpu = 0, ok_cpu = 0;
   bool listed = false;
   desktop.steps.push_back([&](TimedDesktop& d, ui::Window& w) {
     times.to_login = Seconds(d.last_wait - start);
+    times.to_login_cpu = d.last_wait_cpu - start_cpu;
     d.TypeKeys(w, kPassword);
   });
   desktop.steps.push_back([&](TimedDesktop& d, ui::Window& w) {
     ok = Clock::now();
+    ok_cpu = ThreadSeconds();
     d.ClickOn(w, app::LoginWindow::kOk);
   });
   desktop.steps.push_back([&](TimedDesktop& d, ui::Window& w) {
     times.to_list = Seconds(d.last_wait - ok);
+    times.to_list_cpu = d.last_wait_cpu - ok_cpu;
     listed = IsMainWindow(w) && !w.Rows(M::kList).empty();
   });
   start = Clock::now();
+  start_cpu = ThreadSeconds();
   RunProgram(desktop, file);
   if (!listed) Fail("the main window did not list the entries");
   return times;
 }
 
-void StartBenchmark(benchmark::State& state, double StartTimes::*figure) {
+void StartBenchmark(benchmark::State& state, double StartTimes::*figure, double StartTimes::*cpu) {
   const std::string file = PasswordFileOf(static_cast<int>(state.range(0)));
-  double total = 0;
+  double total = 0, total_cpu = 0;
   int64_t runs = 0;
   try {
     for (auto _ : state) {
-      const double seconds = StartAndLogIn(file).*figure;
-      state.SetIterationTime(seconds);
-      total += seconds;
+      const StartTimes times = StartAndLogIn(file);
+      state.SetIterationTime(times.*figure);
+      total += times.*figure;
+      total_cpu += times.*cpu;
       ++runs;
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
-  state.counters["ms"] = runs == 0 ? 0 : total / static_cast<double>(runs) * 1e3;
+  const double n = runs == 0 ? 1 : static_cast<double>(runs);
+  state.counters["ms"] = total / n * 1e3;
+  state.counters["cpu_ms"] = total_cpu / n * 1e3;
 }
 
-void BM_StartToLogin(benchmark::State& state) { StartBenchmark(state, &StartTimes::to_login); }
-void BM_LoginToList(benchmark::State& state) { StartBenchmark(state, &StartTimes::to_list); }
+void BM_StartToLogin(benchmark::State& state) {
+  StartBenchmark(state, &StartTimes::to_login, &StartTimes::to_login_cpu);
+}
+void BM_LoginToList(benchmark::State& state) {
+  StartBenchmark(state, &StartTimes::to_list, &StartTimes::to_list_cpu);
+}
 
 // ---------------------------------------------------------------------------
 // Keystrokes, on the headless engine.
@@ -308,6 +335,7 @@ class KeyTimer : public ui::HeadlessBackend {
   void WaitForInput(ui::Window& window) override {
     if (timing_) {
       times.push_back(Seconds(Clock::now() - start_));
+      cpu_times.push_back(ThreadSeconds() - start_cpu_);
       timing_ = false;
     }
     ui::HeadlessBackend::WaitForInput(window);
@@ -317,6 +345,7 @@ class KeyTimer : public ui::HeadlessBackend {
     Then([this, step](ui::Window& w) {
       timing_ = true;
       start_ = Clock::now();
+      start_cpu_ = ThreadSeconds();
       step(w);
     });
     return *this;
@@ -328,12 +357,14 @@ class KeyTimer : public ui::HeadlessBackend {
     return Timed([code](ui::Window& w) { w.PressKey(code); });
   }
 
-  std::vector<double> times;  // seconds per timed step
+  std::vector<double> times;      // seconds per timed step
+  std::vector<double> cpu_times;  // and the processor's seconds
   std::vector<std::string> faults;
 
  private:
   bool timing_ = false;
   Clock::time_point start_;
+  double start_cpu_ = 0;
 };
 
 // What the list shows on its first row, or "" when it is empty.
@@ -351,7 +382,7 @@ std::string Lower(std::string text) {
 // reports the mean time of the timed steps.
 void RunKeys(benchmark::State& state, const std::function<void(KeyTimer&)>& script) {
   const std::string file = PasswordFileOf(static_cast<int>(state.range(0)));
-  std::vector<double> times;
+  std::vector<double> times, cpu_times;
   for (auto _ : state) {
     KeyTimer backend;
     backend.Type(kPassword).Click(app::LoginWindow::kOk);
@@ -372,17 +403,22 @@ void RunKeys(benchmark::State& state, const std::function<void(KeyTimer&)>& scri
     for (double t : backend.times) total += t;
     state.SetIterationTime(total);
     times.insert(times.end(), backend.times.begin(), backend.times.end());
+    cpu_times.insert(cpu_times.end(), backend.cpu_times.begin(), backend.cpu_times.end());
   }
-  double total = 0;
-  double worst = 0;
-  for (double t : times) {
-    total += t;
-    worst = std::max(worst, t);
-  }
+  auto report = [&state](const std::vector<double>& seconds, const std::string& suffix) {
+    double total = 0;
+    double worst = 0;
+    for (double t : seconds) {
+      total += t;
+      worst = std::max(worst, t);
+    }
+    const double n = seconds.empty() ? 1 : static_cast<double>(seconds.size());
+    state.counters["us_per_key" + suffix] = total / n * 1e6;
+    state.counters["us_worst" + suffix] = worst * 1e6;
+  };
   state.counters["keys"] = static_cast<double>(times.size());
-  state.counters["us_per_key"] =
-      times.empty() ? 0 : total / static_cast<double>(times.size()) * 1e6;
-  state.counters["us_worst"] = worst * 1e6;
+  report(times, "");
+  report(cpu_times, "_cpu");
 }
 
 // Checks, after a step, that the list's first row satisfies a condition.
@@ -529,7 +565,7 @@ BENCHMARK(BM_LoginToList)
 BENCHMARK(BM_FilterKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CategoryKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VendorKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PeakMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Qt's offscreen platform warns of what it cannot do (raise a window, ...);
 // only its errors are worth a line.
