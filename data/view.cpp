@@ -457,9 +457,9 @@ int32_t View::ReadRow(bool forward, Row* row) {
     if (t.range) {
       const int side = t.range->Side(key_forward);
       if (side > 0) return err::kRecordNotAvailable;
-      // Resumed before the range: no record up to its start can pass the
-      // filter, so the read goes on from there.
-      if (side < 0 && !moved_to_range) {
+      // Resumed at a position before the range: no record up to its start
+      // can pass the filter, so the read goes on from there.
+      if (side < 0 && t.resume && !moved_to_range) {
         moved_to_range = true;
         if (const int32_t started = t.range->Start(key_forward); started != 0) return started;
         continue;

@@ -143,7 +143,8 @@ TEST_F(ViewKeyRangeTest, ResetOutsideTheRangeReadsOnlyTheRange) {
       {"T:GRP = 'c' AND T:RANK >= 5", "T:GRP, -T:RANK", 44, {}},
       {"T:GRP = 'b' AND T:RANK >= 5", "T:GRP, -T:RANK", 44, {}},
       {"SUB(T:NAME, 1, 3) = 'n05'", "LOWER(T:NAME)", 2, {51, 52, 53, 54, 55, 56, 57, 58, 59, 60}},
-      {"SUB(T:NAME, 1, 3) = 'n05'", "LOWER(T:NAME)", 101, {}},
+      {"SUB(T:NAME, 1, 3) = 'n05'", "LOWER(T:NAME)", 101, {51, 52, 53, 54, 55, 56, 57, 58, 59, 60}},
+      {"SUB(T:NAME, 1, 3) = 'n05'", "LOWER(T:NAME)", 80, {}},
   };
   for (const Case& c : cases) {
     View& unfiltered = OpenView("", c.order);
