@@ -13,7 +13,9 @@
 //   BM_VendorKey/n      the same in the "By Vendor" entry
 //   BM_PeakMemory/n     the peak resident set of a fresh program process on
 //                       the Qt backend: at the login, with the list shown,
-//                       and after paging down to the last entry
+//                       and after paging down to the last entry; and that
+//                       process's time from main (the QApplication made
+//                       too) to the login painted
 //
 // The first two and the last run on Qt's offscreen platform (set here), with
 // keys and clicks sent as Qt events to the widgets; the keystroke
@@ -74,6 +76,8 @@ using Clock = std::chrono::steady_clock;
 using M = app::MainWindow;
 
 const char kPassword[] = "correct horse battery staple";
+// When main began, for the start of a fresh process.
+Clock::time_point process_start;
 const char kBrowseAllOption[] = "--browse-all";
 constexpr platform::Argon2Parameters kCheapDerivation{1, 8, 1};
 
@@ -101,14 +105,14 @@ double ThreadSeconds() {
 // process's settings and logs.
 std::string KeptFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/vaultara_desktop_bench";
+  std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/vaultara_desktop_bench";
   std::filesystem::create_directories(folder);
   return folder;
 }
 
 std::string ScratchFolder() {
   static const std::string folder = [] {
-    const std::string path = KeptFolder() + "/run." + std::to_string(getpid());
+    std::string path = KeptFolder() + "/run." + std::to_string(getpid());
     std::filesystem::create_directories(path + "/config");
     std::filesystem::create_directories(path + "/state");
     return path;
@@ -117,18 +121,19 @@ std::string ScratchFolder() {
 }
 
 std::string VendorName(int number) {
-  std::mt19937 random(static_cast<uint32_t>(number) * 7919U);
+  std::mt19937 random(static_cast<std::mt19937::result_type>(number) * 7919);
   std::string name(1, static_cast<char>('A' + random() % 26));
   for (int i = 0; i < 6; ++i) name += static_cast<char>('a' + random() % 26);
   return name + " " + std::to_string(number);
 }
 
-// The password file of count entries, made the first time it is asked for:
+// The password file of count entries, made the first time it is asked for
+// (the "v1" in its name changes with what it holds):
 // 20 categories, 200 vendors and entries with a name of eight random letters,
 // a user id and a password, each in a random category (one in 21 in none) and
 // with a random vendor.
 std::string PasswordFileOf(int count) {
-  const std::string path = KeptFolder() + "/entries" + std::to_string(count) + ".vapwd";
+  std::string path = KeptFolder() + "/entries" + std::to_string(count) + "-v1.vapwd";
   if (std::filesystem::exists(path)) return path;
   const std::string making = path + ".new";
   std::filesystem::remove(making);
@@ -499,10 +504,12 @@ int BrowseAll(int count) {
   const std::string file = PasswordFileOf(count);
   long at_login = 0, listed = 0;
   int pages = 0;
+  double to_login = 0;
   std::vector<ui::ListRowView> last_rows;
   TimedDesktop desktop;
   desktop.steps.push_back([&](TimedDesktop& d, ui::Window& w) {
     at_login = PeakKibibytes();
+    to_login = Seconds(d.last_wait - process_start);
     d.TypeKeys(w, kPassword);
   });
   desktop.steps.push_back(
@@ -521,7 +528,7 @@ int BrowseAll(int count) {
   };
   desktop.steps.push_back(page);
   RunProgram(desktop, file);
-  std::printf("%ld %ld %ld %d\n", at_login, listed, PeakKibibytes(), pages - 1);
+  std::printf("%ld %ld %ld %d %f\n", at_login, listed, PeakKibibytes(), pages - 1, to_login);
   return 0;
 }
 
@@ -530,12 +537,13 @@ void BM_PeakMemory(benchmark::State& state) {
   PasswordFileOf(count);  // made here, not in the measured process
   long at_login = 0, listed = 0, browsed = 0;
   int pages = 0;
+  double to_login = 0;
   for (auto _ : state) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string command = self + " " + kBrowseAllOption + " " + std::to_string(count);
     FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr ||
-        std::fscanf(child, "%ld %ld %ld %d", &at_login, &listed, &browsed, &pages) != 4) {
+    if (child == nullptr || std::fscanf(child, "%ld %ld %ld %d %lf", &at_login, &listed, &browsed,
+                                        &pages, &to_login) != 5) {
       if (child != nullptr) pclose(child);
       state.SkipWithError("the browsing process did not report");
       return;
@@ -546,6 +554,7 @@ void BM_PeakMemory(benchmark::State& state) {
   state.counters["MiB_listed"] = static_cast<double>(listed) / 1024;
   state.counters["MiB_browsed"] = static_cast<double>(browsed) / 1024;
   state.counters["pages"] = pages;
+  state.counters["ms_fresh_start_to_login"] = to_login * 1e3;
 }
 
 }  // namespace
@@ -567,6 +576,8 @@ BENCHMARK(BM_CategoryKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_VendorKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+namespace {
+
 // Qt's offscreen platform warns of what it cannot do (raise a window, ...);
 // only its errors are worth a line.
 void QuietQt(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
@@ -575,14 +586,17 @@ void QuietQt(QtMsgType type, const QMessageLogContext& /*context*/, const QStrin
   }
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
+  process_start = Clock::now();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(QuietQt);
   // The program's settings and log stay in the scratch folder.
   setenv("XDG_CONFIG_HOME", (ScratchFolder() + "/config").c_str(), 1);
   setenv("XDG_STATE_HOME", (ScratchFolder() + "/state").c_str(), 1);
   int status = 0;
-  {
+  try {
     QApplication application(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], kBrowseAllOption) == 0) {
       status = BrowseAll(std::atoi(argv[2]));
@@ -592,6 +606,9 @@ int main(int argc, char** argv) {
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();
     }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "desktop_program_bench: %s\n", e.what());
+    status = 1;
   }
   std::error_code ignored;
   std::filesystem::remove_all(ScratchFolder(), ignored);
