@@ -379,6 +379,9 @@ int32_t View::ResetStream(const std::vector<std::string>& positions) {
   FileControlBlock& primary = *declaration_.primary.file;
   tree_->pending_rows.clear();
   tree_->resume = positions;
+  // The range still bounds the reads from a saved position, which may lie
+  // outside it once the filter has changed.
+  if (tree_->range) tree_->range->Prepare();
   return tree_->key != nullptr ? ResetKey(*tree_->key, positions[0])
                                : ResetFile(primary, positions[0]);
 }
@@ -447,10 +450,21 @@ int32_t View::ReadRow(bool forward, Row* row) {
   Tree& t = *tree_;
   FileControlBlock& primary = *declaration_.primary.file;
   const bool key_forward = forward == t.key_forward;
+  bool moved_to_range = false;
   while (t.pending_rows.empty()) {
     const int32_t error = key_forward ? data::Next(primary) : data::Previous(primary);
     if (error != 0) return error;
-    if (t.range && t.range->Beyond(key_forward)) return err::kRecordNotAvailable;
+    if (t.range) {
+      const int side = t.range->Side(key_forward);
+      if (side > 0) return err::kRecordNotAvailable;
+      // Resumed at a position before the range: no record up to its start
+      // can pass the filter, so the read goes on from there.
+      if (side < 0 && t.resume && !moved_to_range) {
+        moved_to_range = true;
+        if (const int32_t started = t.range->Start(key_forward); started != 0) return started;
+        continue;
+      }
+    }
     if (!t.joins.Accepts(0)) continue;
     primary_position_ = t.key != nullptr ? PositionKey(*t.key) : PositionFile(primary);
     if (t.tables.size() == 1) {

@@ -400,22 +400,34 @@ int32_t KeyRange::Start(bool key_forward) {
   return error;
 }
 
-bool KeyRange::Beyond(bool key_forward) const {
-  if (!active_) return false;
+bool KeyRange::Prepare() {
+  active_ = Evaluate();
+  return active_;
+}
+
+int KeyRange::Side(bool key_forward) const {
+  if (!active_) return 0;
+  // Reading towards higher values of a component: a record above the range
+  // lies beyond its end, one below it before its start.
+  auto side = [&](size_t component, bool above) {
+    const bool rising = key_forward == (key_->components[component] > 0);
+    return above == rising ? 1 : -1;
+  };
   for (size_t j = 0; j < equal_images_.size(); ++j) {
-    if (Compare(static_cast<int32_t>(j), equal_images_[j]) != 0) return true;
+    const int c = Compare(static_cast<int32_t>(j), equal_images_[j]);
+    if (c != 0) return side(j, c > 0);
   }
   const size_t j = equal_images_.size();
-  if (j >= key_->components.size()) return false;
-  const bool ascending = key_->components[j] > 0;
-  if (key_forward == ascending) {
-    if (high_image_.empty()) return false;
+  if (j >= key_->components.size()) return 0;
+  if (!high_image_.empty()) {
     const int c = Compare(static_cast<int32_t>(j), high_image_);
-    return c > 0 || (c == 0 && high_exclusive_);
+    if (c > 0 || (c == 0 && high_exclusive_)) return side(j, true);
   }
-  if (low_image_.empty()) return false;
-  const int c = Compare(static_cast<int32_t>(j), low_image_);
-  return c < 0 || (c == 0 && low_exclusive_);
+  if (!low_image_.empty()) {
+    const int c = Compare(static_cast<int32_t>(j), low_image_);
+    if (c < 0 || (c == 0 && low_exclusive_)) return side(j, false);
+  }
+  return 0;
 }
 
 }  // namespace vaultara::data

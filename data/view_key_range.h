@@ -88,9 +88,17 @@ class KeyRange {
   // of reading (key_forward: the key's own order), leaving the record buffer
   // as it was. Returns the statement's outcome.
   int32_t Start(bool key_forward);
+  // Evaluates the limits as Start does but leaves the key's sequence where it
+  // is, for a read resumed at a saved position; false when they do not
+  // evaluate (the range then limits nothing).
+  bool Prepare();
+  // Where the record in the table's buffer lies against the range in that
+  // direction of reading: -1 before its start, 0 inside it, 1 beyond its end.
+  // Always 0 before Start or Prepare.
+  int Side(bool key_forward) const;
   // Whether the record in the table's buffer lies beyond the range's end in
   // that direction (reading on would find nothing more in the range).
-  bool Beyond(bool key_forward) const;
+  bool Beyond(bool key_forward) const { return Side(key_forward) > 0; }
 
  private:
   struct Limit {
@@ -106,7 +114,7 @@ class KeyRange {
   int Compare(int32_t component, const std::string& bound) const;
 
   KeyControlBlock* key_ = nullptr;
-  bool active_ = false;  // Start evaluated the limits
+  bool active_ = false;  // Start or Prepare evaluated the limits
   std::vector<const ExpressionNode*> equal_;
   std::vector<Limit> limits_;  // on component equal_.size()
   // Evaluated by Start: the field images of the equal values, and of the

@@ -112,6 +112,61 @@ TEST_F(ViewKeyRangeTest, BeginsWithGivesTheSameRowsAsWithoutTheRewrite) {
   EXPECT_LT(reads, 15);
 }
 
+// A browse keeps its place across a change of filter: it saves the position
+// of its row, sets the new filter and resets the view there. A position
+// outside the new range goes on from the range's start, or ends at once
+// beyond it, without reading the records in between.
+TEST_F(ViewKeyRangeTest, ResetOutsideTheRangeReadsOnlyTheRange) {
+  struct Case {
+    const char* filter;
+    const char* order;
+    int32_t saved;  // the id whose row's position (in the order, unfiltered) is reset to
+    std::vector<int32_t> rows;
+  } cases[] = {
+      {"T:GRP = 'c'", "T:GRP", 5, {41, 42, 43, 44, 45, 46, 47, 48, 49, 50,
+                                   51, 52, 53, 54, 55, 56, 57, 58, 59, 60}},
+      {"T:GRP = 'c'",
+       "T:GRP",
+       45,
+       {45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60}},
+      {"T:GRP = 'c'", "T:GRP", 95, {}},
+      {"T:GRP = 'c'", "-T:GRP", 95, {60, 59, 58, 57, 56, 55, 54, 53, 52, 51,
+                                     50, 49, 48, 47, 46, 45, 44, 43, 42, 41}},
+      {"T:GRP = 'c'", "-T:GRP", 5, {}},
+      {"T:GRP = 'c' AND T:RANK >= 5", "T:GRP, -T:RANK", 6, {41, 48, 55, 47, 54}},
+      // On the key's descending component: 47 (rank 5) lies before the ranks
+      // up to 3 of "c", 44 (rank 2) after the ranks 5 and up.
+      {"T:GRP = 'c' AND T:RANK <= 3",
+       "T:GRP, -T:RANK",
+       47,
+       {45, 52, 59, 44, 51, 58, 43, 50, 57, 42, 49, 56}},
+      {"T:GRP = 'c' AND T:RANK >= 5", "T:GRP, -T:RANK", 44, {}},
+      {"T:GRP = 'b' AND T:RANK >= 5", "T:GRP, -T:RANK", 44, {}},
+      {"SUB(T:NAME, 1, 3) = 'n05'", "LOWER(T:NAME)", 2, {51, 52, 53, 54, 55, 56, 57, 58, 59, 60}},
+      {"SUB(T:NAME, 1, 3) = 'n05'", "LOWER(T:NAME)", 101, {51, 52, 53, 54, 55, 56, 57, 58, 59, 60}},
+      {"SUB(T:NAME, 1, 3) = 'n05'", "LOWER(T:NAME)", 80, {}},
+  };
+  for (const Case& c : cases) {
+    View& unfiltered = OpenView("", c.order);
+    std::string position;
+    ASSERT_EQ(unfiltered.Set(), 0);
+    while (position.empty() && unfiltered.Next() == 0) {
+      if (table_->Id() == c.saved) position = unfiltered.Position();
+    }
+    ASSERT_FALSE(position.empty()) << c.filter;
+    View& view = OpenView(c.filter, c.order);
+    counter_.reads = 0;
+    std::vector<int32_t> rows;
+    if (view.Reset(position) == 0) {
+      while (view.Next() == 0) rows.push_back(table_->Id());
+    }
+    EXPECT_EQ(ErrorCode(), 33) << c.filter << " from " << c.saved;
+    EXPECT_EQ(rows, c.rows) << c.filter << " from " << c.saved;
+    EXPECT_LE(counter_.reads, static_cast<int>(c.rows.size()) + 4)
+        << c.filter << " from " << c.saved;
+  }
+}
+
 TEST_F(ViewKeyRangeTest, RangeLimitsAreEvaluatedWhenReadingStarts) {
   int32_t wanted = 5;
   ASSERT_TRUE(Bind("WANTED", ExpressionVariable::Long(&wanted)));
