@@ -121,6 +121,7 @@ std::string GetProfileString(Platform& platform, const std::string& file, std::s
 SysError WriteProfileString(Platform& platform, const std::string& file, std::string_view section,
                             std::string_view key, std::string_view value) {
   std::vector<std::string> lines = ReadLines(platform, file);
+  const std::vector<std::string> before = lines;
   const std::string entry = std::string(Trim(key)) + "=" + std::string(value);
   bool in_section = false;
   size_t section_end = lines.size();  // where a new key of the section goes
@@ -156,6 +157,8 @@ SysError WriteProfileString(Platform& platform, const std::string& file, std::st
     while (section_end > 0 && Trim(lines[section_end - 1]).empty() && found_section) --section_end;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), entry);
   }
+  // A value that is already there costs no write and no flush.
+  if (lines == before) return syserr::kOk;
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
 
@@ -173,10 +176,9 @@ SysError WriteProfileString(Platform& platform, const std::string& file, std::st
     platform.Delete(fresh);
     return e;
   }
-  if (platform.Exists(file)) {
-    if (SysError d = platform.Delete(file)) return d;
-  }
-  return platform.Rename(fresh, file);
+  // The new file takes the old one's place in one step: a crash leaves
+  // either of them whole.
+  return platform.Replace(fresh, file);
 }
 
 std::string UserProfilePath() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fault_injection.h"
+#include "platform/forwarding.h"
 #include "platform/in_memory_platform.h"
 
 namespace vaultara::platform {
@@ -73,6 +74,30 @@ TEST(ProfileStrings, FailedWriteKeepsTheOldFile) {
   ASSERT_EQ(platform.Delete(kFile), syserr::kOk);
   platform.SetFile(kFile + ".new", "[intl]\nsTime=;\n");
   EXPECT_EQ(GetProfileString(platform, kFile, "intl", "sTime", ""), ";");
+}
+
+// Refuses to delete the settings file, so that a writer who removes the old
+// file before putting the new one in its place is seen.
+class KeepsFiles : public ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+  SysError Delete(const std::string& path) override {
+    return path == kFile ? syserr::kAccessDenied : ForwardingPlatform::Delete(path);
+  }
+};
+
+TEST(ProfileStrings, TheNewFileReplacesTheOldInOneStepAndAnUnchangedValueWritesNothing) {
+  ProfileFolders platform;
+  ASSERT_EQ(WriteProfileString(platform, kFile, "MRU", "File1", "/home/ann/a.vapwd"), syserr::kOk);
+  KeepsFiles keeping(platform);
+  ASSERT_EQ(WriteProfileString(keeping, kFile, "MRU", "File1", "/home/ann/b.vapwd"), syserr::kOk);
+  EXPECT_EQ(platform.Content(kFile), "[MRU]\nFile1=/home/ann/b.vapwd\n");
+  EXPECT_FALSE(platform.Exists(kFile + ".new"));
+  // The same value again: no write is tried, so the armed fault never fires.
+  FaultInjection faults(platform);
+  faults.FailWrite(1);
+  EXPECT_EQ(WriteProfileString(faults, kFile, "mru", "file1", "/home/ann/b.vapwd"), syserr::kOk);
+  EXPECT_EQ(WriteProfileString(faults, kFile, "MRU", "File2", "x"), syserr::kDiskFull);
 }
 
 TEST(ProfileStrings, UserProfilePath) {
