@@ -68,7 +68,7 @@ int32_t TypeAheadEntry::Open(ui::Window& window) {
   for (size_t i = 0; i < key.components.size(); ++i) {
     if (std::abs(key.components[i]) == name_field) name_component_ = static_cast<int32_t>(i) + 1;
   }
-  view_->SetOrder(s_.manager->KeyOrderText(key));
+  view_->SetOrder(s_.manager->KeyReadingOrder(key));
   view_->SetFilter(s_.filter);
   return 0;
 }

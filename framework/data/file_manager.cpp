@@ -303,6 +303,18 @@ std::string FileManager::KeyOrderText(const data::KeyControlBlock& key, int32_t 
   return text;
 }
 
+std::string FileManager::KeyReadingOrder(const data::KeyControlBlock& key) const {
+  const KeyEntry* entry = KeyOf(key);
+  std::string text;
+  if (entry == nullptr) return text;
+  for (const KeyComponent& c : entry->Fields) {
+    if (!text.empty()) text += ",";
+    if (!c.Ascend) text += "-";
+    text += c.FieldName.rfind("UPPER(", 0) == 0 ? "LOWER(" + c.FieldName.substr(6) : c.FieldName;
+  }
+  return text;
+}
+
 std::string FileManager::ComponentName(const data::KeyControlBlock& key, int32_t n) const {
   const KeyEntry* entry = KeyOf(key);
   if (entry == nullptr || n < 1 || n > static_cast<int32_t>(entry->Fields.size())) return {};

@@ -137,6 +137,10 @@ class FileManager : public data::FileCallbackInterface {
                    uint8_t auto_inc_component = 0);
   // The components from first (1 when 0) as a view order: "A,-B".
   std::string KeyOrderText(const data::KeyControlBlock& key, int32_t first = 0) const;
+  // The order in which the key itself reads its records: KeyOrderText with
+  // each text component of a key that ignores case as LOWER of it, the
+  // key's own collation, so that a view in this order reads the key.
+  std::string KeyReadingOrder(const data::KeyControlBlock& key) const;
   std::string ComponentName(const data::KeyControlBlock& key, int32_t n) const;
   AnyValue ComponentField(const data::KeyControlBlock& key, int32_t n) const;
   int32_t ComponentCount(const data::KeyControlBlock& key) const;

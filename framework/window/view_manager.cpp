@@ -70,20 +70,9 @@ std::string ViewManager::ComponentName(const data::KeyControlBlock& key, int32_t
   return manager != nullptr ? manager->ComponentName(key, n) : std::string();
 }
 
-// The key's components as an order: a text component of a key that ignores
-// case is read in the key's own order, which is that of LOWER of it.
 std::string ViewManager::KeyOrder(const data::KeyControlBlock& key) const {
   FileManager* manager = PrimaryManager();
-  const KeyEntry* entry = manager != nullptr ? manager->KeyOf(key) : nullptr;
-  std::string text;
-  if (entry == nullptr) return text;
-  for (const KeyComponent& component : entry->Fields) {
-    if (!text.empty()) text += ",";
-    if (!component.Ascend) text += "-";
-    text += StartsWith(component.FieldName, "UPPER(") ? "LOWER(" + component.FieldName.substr(6)
-                                                      : component.FieldName;
-  }
-  return text;
+  return manager != nullptr ? manager->KeyReadingOrder(key) : std::string();
 }
 
 void ViewManager::Initialise(data::View& view, RelationGuard& primary,

@@ -262,6 +262,7 @@ TEST_F(PasswordFileTest, MisuseAndMissingFilesEndTheProgramThroughItsShutDown) {
 TEST_F(PasswordFileTest, KeysSnapshotsAndSteps) {
   EXPECT_EQ(f().typ.KeyOrderText(d().typ.Key("TYP:K_NAME")), "TYP:TYPETYPE,UPPER(TYP:NAME)");
   EXPECT_EQ(f().typ.KeyOrderText(d().typ.Key("TYP:K_NAME"), 2), "UPPER(TYP:NAME)");
+  EXPECT_EQ(f().typ.KeyReadingOrder(d().typ.Key("TYP:K_NAME")), "TYP:TYPETYPE,LOWER(TYP:NAME)");
   EXPECT_EQ(f().pro.ComponentCount(d().pro.Key("PRO:K_VENNAME")), 2);
   EXPECT_EQ(f().pro.ComponentName(d().pro.Key("PRO:K_VENNAME"), 1), "PRO:VENSYSID");
   EXPECT_EQ(f().pro.PrimaryKey, 1);
