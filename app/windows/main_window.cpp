@@ -397,13 +397,15 @@ int32_t MainWindow::OnAccepted() {
         BrowseCategories(engine(), g_);
         g_.typ_guard.Close();
       }
-      Refresh(false);
+      // The page, the pane and the address buttons show the categories and
+      // vendors as the browse left them.
+      Refresh(true);
       break;
     case kVendors:
       PushControls();
       Global().request = framework::RequestNone;
       BrowseVendors(engine(), g_, context_.desktop);
-      Refresh(false);
+      Refresh(true);
       break;
     case kAbout:
       PushControls();
