@@ -281,9 +281,25 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     ADD_FAILURE() << "seed " << seed_ << ", step " << step_ << ": the main window differs:\n"
                   << report << "expected rows: " << Join(ExpectedNames())
                   << "\nwindow:\n"
-                  << HeadlessBackend::Describe(w) << "script:\n"
+                  << HeadlessBackend::Describe(w) << Model() << "script:\n"
                   << Join(script_, "\n");
     return false;
+  }
+  // The model of the open file, for a failure's report.
+  std::string Model() {
+    const FileModel& file = File();
+    std::string out = "model of " + file.path + ":\n";
+    for (const auto& [id, c] : file.categories) {
+      out += "  category " + std::to_string(id) + " " + c.name + "\n";
+    }
+    for (const auto& [id, v] : file.vendors) {
+      out += "  vendor " + std::to_string(id) + " " + v.name + " <" + v.email + "> " + v.url + "\n";
+    }
+    for (const auto& [id, e] : file.entries) {
+      out += "  entry " + std::to_string(id) + " " + e.name + " category " +
+             std::to_string(e.category) + " vendor " + std::to_string(e.vendor) + "\n";
+    }
+    return out;
   }
   static std::string Join(const Names& names, const std::string& between = ", ") {
     std::string out;
@@ -728,6 +744,20 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
   void OpenOtherFile() {
     current_ = 1 - current_;
     const FileModel& file = File();
+    // The chosen category and vendor are named from the other file, or
+    // dropped when it has no such record.
+    if (const auto c = file.categories.find(window_.category_id); c != file.categories.end()) {
+      window_.category_text = c->second.name;
+    } else if (window_.category_id != 0) {
+      window_.category_id = 0;
+      window_.category_text = M::kNoCategory;
+    }
+    if (const auto v = file.vendors.find(window_.vendor_id); v != file.vendors.end()) {
+      window_.vendor_text = v->second.name;
+    } else if (window_.vendor_id != 0) {
+      window_.vendor_id = 0;
+      window_.vendor_text = M::kNoVendor;
+    }
     Later("open " + file.path, [](ui::Window& w) { w.Click(M::kOpenAnother); });
     Later("(login) " + file.path, [path = file.path, password = file.password](ui::Window& w) {
       w.PressKey(key::kShift + key::kTab);
@@ -811,7 +841,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     try {
       Run();
     } catch (const std::exception& e) {
-      ADD_FAILURE() << "seed " << seed_ << ", step " << step_ << ": " << e.what() << "\nscript:\n"
+      ADD_FAILURE() << "seed " << seed_ << ", step " << step_ << ": " << e.what() << "\n"
+                    << Model() << "script:\n"
                     << Join(script_, "\n");
       return;
     }
