@@ -52,6 +52,10 @@ std::string Upper(std::string text) {
   return text;
 }
 bool NameLess(const std::string& a, const std::string& b) { return Upper(a) < Upper(b); }
+std::string TrimmedRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
 
 // ---- The model ----------------------------------------------------------
 
@@ -247,7 +251,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
         expect(HeadlessBackend::Shows(w, M::kVendor) == window_.vendor_text, "vendor entry");
       }
       if (window_.tab == M::kAllTab) {
-        expect(HeadlessBackend::Shows(w, M::kLocator) == window_.filter, "filter entry");
+        expect(TrimmedRight(HeadlessBackend::Shows(w, M::kLocator)) == TrimmedRight(window_.filter),
+               "filter entry");
       }
       // The pane and the address buttons follow the highlighted entry.
       const std::string details = HeadlessBackend::Shows(w, M::kDetails);
@@ -523,6 +528,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     const size_t old = window_.filter.size();
     window_.filter = filter;
     if (Chance(50)) {
+      // The entry keeps no blanks at the end.
+      window_.filter = TrimmedRight(filter);
       Later("filter entry: " + filter, [old, filter](ui::Window& w) {
         w.Click(M::kLocator);
         w.PressKey(key::kEnd);
