@@ -284,8 +284,7 @@ bool KeyRange::Evaluate() {
       // range has no upper end.
       std::string next = prefix;
       if (high_image_.empty() && prefix.back() != ' ' &&
-          NextInCollation(next.data(), next.size()) &&
-          (!folded || ToLower(next) == next)) {
+          NextInCollation(next.data(), next.size()) && (!folded || ToLower(next) == next)) {
         WriteFieldValue(field, scratch.data(), ExpressionValue::Text(next), &relation);
         high_image_.assign(scratch.data() + field.offset, field.size);
         high_exclusive_ = true;

@@ -243,7 +243,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
         expect(std::find(shown.begin(), shown.end(), highlighted) != shown.end(),
                "a row is highlighted");
       }
-      if (!must_highlight.empty()) expect(highlighted == must_highlight, "highlight on " + must_highlight);
+      if (!must_highlight.empty())
+        expect(highlighted == must_highlight, "highlight on " + must_highlight);
       if (window_.tab == M::kCategoryTab) {
         expect(HeadlessBackend::Shows(w, M::kCategory) == window_.category_text, "category entry");
       }
@@ -284,8 +285,7 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     std::string report;
     for (const std::string& p : problems) report += "  - " + p + "\n";
     ADD_FAILURE() << "seed " << seed_ << ", step " << step_ << ": the main window differs:\n"
-                  << report << "expected rows: " << Join(ExpectedNames())
-                  << "\nwindow:\n"
+                  << report << "expected rows: " << Join(ExpectedNames()) << "\nwindow:\n"
                   << HeadlessBackend::Describe(w) << Model() << "script:\n"
                   << Join(script_, "\n");
     return false;
@@ -511,7 +511,9 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     window_.tab = tab;
     Later("tab " + std::to_string(tab), [tab](ui::Window& w) { w.ChooseTab(tab); });
   }
-  void SwitchTab() { ChooseTab(OneOf(std::vector<int>{M::kAllTab, M::kCategoryTab, M::kVendorTab})); }
+  void SwitchTab() {
+    ChooseTab(OneOf(std::vector<int>{M::kAllTab, M::kCategoryTab, M::kVendorTab}));
+  }
 
   void TypeFilter() {
     if (window_.tab != M::kAllTab) return SwitchTab();
@@ -520,7 +522,7 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     if (!file.entries.empty() && Chance(70)) {
       auto it = file.entries.begin();
       std::advance(it, Pick(static_cast<int>(file.entries.size())));
-      filter = it->second.name.substr(0, static_cast<size_t>(1 + Pick(3)));
+      filter = it->second.name.substr(0, 1 + static_cast<size_t>(Pick(3)));
       if (Chance(50)) filter = Upper(filter);
     } else if (Chance(50)) {
       filter = Word().substr(0, 2);
@@ -556,8 +558,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     const FileModel& file = File();
     std::string& text = category ? window_.category_text : window_.vendor_text;
     int32_t& id = category ? window_.category_id : window_.vendor_id;
-    const Names names = category ? FileModel::SortedNames(file.categories)
-                                 : FileModel::SortedNames(file.vendors);
+    const Names names =
+        category ? FileModel::SortedNames(file.categories) : FileModel::SortedNames(file.vendors);
     if (names.empty() || Chance(20)) {
       text.clear();
       id = 0;
@@ -570,7 +572,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     }
     const std::string name = OneOf(names);
     text = name;
-    id = *(category ? FileModel::Named(file.categories, name) : FileModel::Named(file.vendors, name));
+    id = *(category ? FileModel::Named(file.categories, name)
+                    : FileModel::Named(file.vendors, name));
     Later("type " + name, [entry, name](ui::Window& w) {
       w.Click(entry);
       w.PressKey(key::kShift + key::kHome);
@@ -818,8 +821,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     }
     for (const auto& [id, e] : file.entries) {
       expected_entries.push_back(std::to_string(id) + " " + e.name + " " +
-                                 std::to_string(e.category) + " " + std::to_string(e.vendor) +
-                                 " " + e.user + " " + e.password);
+                                 std::to_string(e.category) + " " + std::to_string(e.vendor) + " " +
+                                 e.user + " " + e.password);
     }
     EXPECT_EQ(entries, expected_entries);
     Names categories, expected_categories;
