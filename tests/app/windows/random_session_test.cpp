@@ -570,10 +570,53 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
       });
       return;
     }
+    auto id_of = [this, category](const std::string& name) {
+      const FileModel& f = File();
+      return *(category ? FileModel::Named(f.categories, name) : FileModel::Named(f.vendors, name));
+    };
+    const int how = Pick(10);
+    if (how < 3) {
+      // Up and Down step through the names in order; past either end the
+      // entry empties.
+      const bool down = Chance(50);
+      const int times = 1 + Pick(3);
+      for (int i = 0; i < times; ++i) {
+        const std::string shown = Upper(TrimmedRight(text));
+        std::optional<std::string> next;
+        for (const std::string& n : names) {
+          const bool beyond = shown.empty() || (down ? Upper(n) > shown : Upper(n) < shown);
+          if (beyond && (!next || (down ? NameLess(n, *next) : NameLess(*next, n)))) next = n;
+        }
+        text = next.value_or("");
+        id = next ? id_of(*next) : 0;
+      }
+      Later(std::to_string(times) + (down ? " x Down" : " x Up"),
+            [entry, down, times](ui::Window& w) {
+              w.Click(entry);
+              for (int i = 0; i < times; ++i) w.PressKey(down ? key::kDown : key::kUp);
+            });
+      return;
+    }
+    if (how < 5) {
+      // A letter no name starts with opens the browse to pick one from.
+      Later("click the entry", [entry](ui::Window& w) { w.Click(entry); });
+      Later("Shift+Home", [](ui::Window& w) { w.PressKey(key::kShift + key::kHome); });
+      Later("type q", [](ui::Window& w) { w.TypeText("q"); });
+      const int list = category ? int{CategoryBrowse::kList} : int{VendorBrowse::kList};
+      const int select = category ? int{CategoryBrowse::kSelect} : int{VendorBrowse::kSelect};
+      Later("(browse) click a row", [this, list, select, &text, &id, id_of](ui::Window& w) {
+        const std::optional<std::string> picked = ClickBrowseRow(w, list);
+        if (!picked) return;
+        script_.back() += " (" + *picked + ")";
+        text = *picked;
+        id = id_of(*picked);
+        Now("Select", [select](ui::Window& browse) { browse.Click(select); });
+      });
+      return;
+    }
     const std::string name = OneOf(names);
     text = name;
-    id = *(category ? FileModel::Named(file.categories, name)
-                    : FileModel::Named(file.vendors, name));
+    id = id_of(name);
     Later("type " + name, [entry, name](ui::Window& w) {
       w.Click(entry);
       w.PressKey(key::kShift + key::kHome);
