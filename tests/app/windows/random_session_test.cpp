@@ -671,7 +671,7 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     if (what < 5) {
       FileModel& file = File();
       const bool twin = !file.categories.empty() && Chance(15);
-      Category c{twin ? "" : NewName(file.categories, false), Word()};
+      Category c{twin ? "" : NewName(file.categories, true), Word()};
       if (twin) c.name = Upper(OneOf(FileModel::SortedNames(file.categories)));
       Later("Insert", [](ui::Window& w) { w.PressKey(key::kInsert); });
       Later("(form) " + c.name + ", " + c.description, [c](ui::Window& w) {
@@ -711,7 +711,7 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
         if (!name) return;
         FileModel& file = File();
         const int32_t id = *FileModel::Named(file.categories, *name);
-        const std::string renamed = NewName(file.categories, false);
+        const std::string renamed = NewName(file.categories, true);
         script_.back() += " (" + *name + " to " + renamed + ")";
         Now("(form) " + renamed, [this, id, renamed](ui::Window& form) {
           form.TypeText(renamed);
@@ -730,7 +730,7 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     const int what = Pick(10);
     if (what < 5) {
       FileModel& file = File();
-      Vendor v{NewName(file.vendors, false), Chance(50) ? Word() + "@example.com" : "",
+      Vendor v{NewName(file.vendors, true), Chance(50) ? Word() + "@example.com" : "",
                Chance(50) ? "https://" + Word() + ".example" : ""};
       Later("Insert", [](ui::Window& w) { w.PressKey(key::kInsert); });
       // Name, address, phone, fax, e-mail, web address.
