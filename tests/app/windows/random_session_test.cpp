@@ -272,6 +272,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
                "pane category");
         expect(Detail(details, "User ID:") == entry->user, "pane user id");
         expect(Detail(details, "Pwd:") == entry->password, "pane password");
+        expect(Detail(details, "Notes:") == entry->notes.substr(0, entry->notes.find('\r')),
+               "pane notes");
         expect(Detail(details, "Vendor:") == v.name, "pane vendor");
         expect(Detail(details, "E-Mail:") == v.email, "pane e-mail");
         expect(Detail(details, "URL:") == v.url, "pane web address");
@@ -400,6 +402,19 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
       e->password = Word() + std::to_string(Pick(1000)) + "!";
       what += " password " + e->password;
       keys.push_back([password = e->password](ui::Window& w) { w.TypeText(password); });
+    }
+    if (insert && Chance(50)) {
+      // Notes of two lines, past the expiry date.
+      const std::string first = Word(), second = Word();
+      e->notes = first + "\r\n" + second;
+      what += " notes " + first + "/" + second;
+      keys.push_back([first, second](ui::Window& w) {
+        w.PressKey(key::kTab);
+        w.PressKey(key::kTab);
+        w.TypeText(first);
+        w.PressKey(key::kEnter);
+        w.TypeText(second);
+      });
     }
     Now("form:" + what, [keys](ui::Window& w) {
       for (const auto& k : keys) k(w);
@@ -833,6 +848,12 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     if (line[from] == '"') return line.substr(from + 1, line.find('"', from + 1) - from - 1);
     return line.substr(from, line.find_first_of(",}", from) - from);
   }
+  // Notes as the dump writes them.
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    return out;
+  }
   std::vector<std::string> DumpOf(const FileModel& file, const std::string& table) {
     store::ZephyronDriver driver{platform::RealPlatform()};
     std::istringstream in;
@@ -860,12 +881,13 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     for (const std::string& line : DumpOf(file, "Products")) {
       entries.push_back(Stored(line, "PRO:SYSID") + " " + Stored(line, "PRO:NAME") + " " +
                         Stored(line, "PRO:TYPSYSID") + " " + Stored(line, "PRO:VENSYSID") + " " +
-                        Stored(line, "PRO:USERID") + " " + Stored(line, "PRO:PASSWORD"));
+                        Stored(line, "PRO:USERID") + " " + Stored(line, "PRO:PASSWORD") + " " +
+                        Stored(line, "PRO:NOTES"));
     }
     for (const auto& [id, e] : file.entries) {
       expected_entries.push_back(std::to_string(id) + " " + e.name + " " +
                                  std::to_string(e.category) + " " + std::to_string(e.vendor) + " " +
-                                 e.user + " " + e.password);
+                                 e.user + " " + e.password + " " + Escaped(e.notes));
     }
     EXPECT_EQ(entries, expected_entries);
     Names categories, expected_categories;
