@@ -52,6 +52,9 @@ std::string Upper(std::string text) {
   return text;
 }
 bool NameLess(const std::string& a, const std::string& b) { return Upper(a) < Upper(b); }
+// Names are stored padded with blanks: a filter ending in a blank takes in
+// the name it ends.
+std::string Padded(const std::string& text) { return text + std::string(40, ' '); }
 std::string TrimmedRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -196,7 +199,7 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
       const bool listed = window_.tab == M::kCategoryTab ? e.category == window_.category_id
                           : window_.tab == M::kVendorTab
                               ? e.vendor == window_.vendor_id
-                              : Upper(e.name).starts_with(Upper(window_.filter));
+                              : Padded(Upper(e.name)).starts_with(Upper(window_.filter));
       if (listed) names.push_back(e.name);
     }
     std::sort(names.begin(), names.end(), NameLess);
