@@ -279,9 +279,12 @@ bool KeyRange::Evaluate() {
         WriteFieldValue(field, scratch.data(), ExpressionValue::Text(prefix), &relation);
         low_image_.assign(scratch.data() + field.offset, field.size);
       }
+      // A blank that ends the prefix is one of its characters, not padding:
+      // the names it begins go on past the padded text's next value, so the
+      // range has no upper end.
       std::string next = prefix;
-      if (high_image_.empty() && NextInCollation(next.data(), next.size()) &&
-          (!folded || ToLower(next) == next)) {
+      if (high_image_.empty() && prefix.back() != ' ' &&
+          NextInCollation(next.data(), next.size()) && (!folded || ToLower(next) == next)) {
         WriteFieldValue(field, scratch.data(), ExpressionValue::Text(next), &relation);
         high_image_.assign(scratch.data() + field.offset, field.size);
         high_exclusive_ = true;

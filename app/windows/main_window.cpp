@@ -398,13 +398,15 @@ int32_t MainWindow::OnAccepted() {
         BrowseCategories(engine(), g_);
         g_.typ_guard.Close();
       }
-      Refresh(false);
+      // The page, the pane and the address buttons show the categories and
+      // vendors as the browse left them.
+      Refresh(true);
       break;
     case kVendors:
       PushControls();
       Global().request = framework::RequestNone;
       BrowseVendors(engine(), g_, context_.desktop);
-      Refresh(false);
+      Refresh(true);
       break;
     case kAbout:
       PushControls();
@@ -451,6 +453,8 @@ int32_t MainWindow::OpenAnotherFile() {
   for (;;) {
     if (Login(engine(), g_.errors, context_.opener, context_.platform, context_.settings_file)) {
       if (!OpenFiles()) return framework::LevelFatal;
+      NameChosenLink(g_.dictionary.typ, g_.typ, &category_id_, &category_name_, kNoCategory);
+      NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
       ShowTitle();
       Refresh(true);
       return framework::LevelBenign;
@@ -463,6 +467,19 @@ int32_t MainWindow::OpenAnotherFile() {
     question.default_button = ui::button::kYes;
     if (Win->Message(question) != ui::button::kYes) return framework::LevelFatal;
   }
+}
+
+void MainWindow::NameChosenLink(DictionaryTable& table, framework::FileManager& manager,
+                                int32_t* id, std::string* name, const char* none) {
+  if (*id == 0) return;
+  table.SetLong(table.prefix + ":SYSID", *id);
+  if (manager.Fetch(table.Key(table.prefix + ":K__")) == framework::LevelBenign) {
+    *name = table.GetText(table.prefix + ":NAME");
+    return;
+  }
+  table.ClearBuffer();
+  *id = 0;
+  *name = none;
 }
 
 uint8_t MainWindow::RunUpdate(int32_t /*number*/, uint8_t request) {

@@ -139,6 +139,11 @@ class MainWindow : public framework::ProcedureWindow {
   // Another password file: the login until one is opened or the user
   // declines "Try again?" (LevelFatal).
   int32_t OpenAnotherFile();
+  // The category (vendor) chosen before another file was opened, by its id
+  // in this file: its name here, or, when this file has no such record, none
+  // chosen, so that no entry is filed under a record the file lacks.
+  void NameChosenLink(DictionaryTable& table, framework::FileManager& manager, int32_t* id,
+                      std::string* name, const char* none);
   framework::AnyValue Field(DictionaryTable& table, const char* label);
   framework::AnyValue RowField(const char* label);
   ui::UseVariable UseOf(DictionaryTable& table, const char* label);

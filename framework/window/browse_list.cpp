@@ -371,7 +371,13 @@ void BrowseList::OnScroll(int32_t event) {
       break;
   }
   SortOrder* active = Active();
-  if (active != nullptr && active->Locator != nullptr) active->Locator->ClearSearch();
+  if (active != nullptr && active->Locator != nullptr) {
+    const std::string filter = View->Filter();
+    active->Locator->ClearSearch();
+    // A filtering locator's text was a filter too: the page shows the rows
+    // the search text no longer hides, around the row scrolled to.
+    if (View->Filter() != filter) RebuildPage(1);
+  }
   PostNewSelection();
   LoadRowIntoRecord();
 }

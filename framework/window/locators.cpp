@@ -148,7 +148,9 @@ bool TypedTextLocator::OnEntryAccepted() {
 bool FilteringLocator::OnEntryAccepted() {
   if (Control == 0) return false;
   SetShadowText(TrimmedRight(ScreenText(Browse->Win(), Control)));
-  if (Shadow.empty()) return false;
+  // An emptied entry lifts the filter it had set: the list shows every row
+  // again.
+  if (Shadow.empty() && applied_.empty()) return false;
   ShowSearch();
   return true;
 }

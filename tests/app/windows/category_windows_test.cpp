@@ -94,6 +94,24 @@ TEST_F(CategoryWindowsTest, ADuplicateNameInAnotherCaseIsRefusedAndTheFormStays)
   EXPECT_EQ(Dump("Types").size(), 1u);
 }
 
+TEST_F(CategoryWindowsTest, ARefusedNewCategoryCancelledLeavesTheOthersAsTheyWere) {
+  ASSERT_EQ(AddCategory("Banking", "Banks"), 0);
+  ASSERT_EQ(AddCategory("Shops", "Online shops"), 0);
+  ASSERT_EQ(AddEntry("My bank", 1, 0), 0);  // in use
+  const Names before = Dump("Types");
+  for (const char* twin : {"BANKING", "shops"}) {
+    SCOPED_TRACE(twin);
+    backend_.Key(key::kInsert).Type(twin).Click(F::kOk).AnswerMessage(button::kOk);
+    backend_.Click(F::kCancel).AnswerMessage(button::kNo);
+    ExpectList({"Banking", "Shops"}, "Banking", "after the cancel");
+    backend_.Click(B::kClose);
+    Browse();
+  }
+  EXPECT_EQ(Titles(),
+            (Names{"Duplicate Key Error", "Save Record", "Duplicate Key Error", "Save Record"}));
+  EXPECT_EQ(Dump("Types"), before);
+}
+
 TEST_F(CategoryWindowsTest, ChangeAndTheHistoryKeyThroughTheKeys) {
   ASSERT_EQ(AddCategory("Banking", "Banks"), 0);
   ASSERT_EQ(AddCategory("Shops", "Online shops"), 0);

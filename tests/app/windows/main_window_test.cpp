@@ -13,8 +13,10 @@
 
 #include "app/windows/about_box.h"
 #include "app/windows/category_browse.h"
+#include "app/windows/category_form.h"
 #include "app/windows/entry_form.h"
 #include "app/windows/vendor_browse.h"
+#include "app/windows/vendor_form.h"
 #include "platform/protection_keys.h"
 #include "tests/app/windows/main_window_fixture.h"
 #include "ui/key_codes.h"
@@ -208,6 +210,54 @@ TEST_F(MainWindowTest, TheFilterOnAllPasswordsListsTheNamesStartingWithIt) {
   EXPECT_EQ(emptied.names.size(), 5u);
 }
 
+TEST_F(MainWindowTest, AFilterEmptiedOrScrolledAwayListsEveryEntryAgain) {
+  AddSample();
+  Shown filtered, emptied, scrolled;
+  LogIn();
+  backend_.Click(M::kLocator).Type("IN").Key(key::kTab);
+  Look(&filtered);
+  // Emptied in its entry, the filter is gone.
+  backend_.Click(M::kLocator).Key(key::kEnd).Key(key::kBackspace).Key(key::kBackspace);
+  backend_.Key(key::kTab);
+  Look(&emptied);
+  // Scrolling clears the filter typed on the list, and the list shows what
+  // it hid.
+  backend_.Click(M::kList).Type("s").Key(key::kDown);
+  Look(&scrolled);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(filtered.names, (Names{"inbox"}));
+  EXPECT_EQ(emptied.locator, "");
+  EXPECT_EQ(emptied.names.size(), 5u);
+  EXPECT_EQ(scrolled.locator, "");
+  EXPECT_EQ(scrolled.names, (Names{"archive", "Checking", "inbox", "loose note", "savings"}));
+  EXPECT_EQ(scrolled.highlighted, "savings");
+}
+
+TEST_F(MainWindowTest, ThePaneShowsTheCategoryAndVendorAsTheBrowsesLeftThem) {
+  AddSample();
+  Shown renamed, addressed;
+  LogIn();
+  backend_.ClickRow(M::kList, 1);  // "Checking": Banking, Acme Bank
+  backend_.Click(M::kCategories).Key(key::kCtrl + key::kEnter).Type("Bank accounts");
+  backend_.Click(CategoryForm::kOk).Click(CategoryBrowse::kClose);
+  Look(&renamed);
+  // Acme Bank loses its e-mail address.
+  backend_.Click(M::kVendors).Key(key::kCtrl + key::kEnter).Click(VendorForm::kEmail);
+  backend_.Key(key::kEnd).Key(key::kShift + key::kHome).Key(key::kBackspace);
+  backend_.Click(VendorForm::kOk).Click(VendorBrowse::kClose);
+  Look(&addressed);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(renamed.highlighted, "Checking");
+  EXPECT_EQ(Detail(renamed.details, "Category:"), "Bank accounts");
+  EXPECT_EQ(addressed.highlighted, "Checking");
+  EXPECT_EQ(Detail(addressed.details, "E-Mail:"), "");
+  EXPECT_TRUE(addressed.email_disabled);
+}
+
 TEST_F(MainWindowTest, ThePaneAndTheAddressButtonsFollowTheHighlightedEntry) {
   AddSample();
   Shown archive, checking, loose;
@@ -332,6 +382,35 @@ TEST_F(MainWindowTest, OpeningAnotherFileAsksAgainUntilOneOpens) {
   EXPECT_TRUE(in_other.names.empty());
   EXPECT_EQ(reopened.title, "Vaultara Password Manager - [" + path_ + "]");
   EXPECT_EQ(reopened.names.size(), 5u);
+}
+
+TEST_F(MainWindowTest, AnotherFileWithoutTheChosenCategoryFilesNewEntriesUnderNone) {
+  AddSample();
+  const std::string other = PathOf("other.vapwd");
+  Shown chosen, in_other;
+  LogIn();
+  backend_.ChooseTab(M::kCategoryTab);
+  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("m");
+  Look(&chosen);
+  // A new file has no categories: the entry no longer names one.
+  backend_.Click(M::kOpenAnother).Key(key::kShift + key::kTab).Key(key::kShift + key::kTab);
+  backend_.Type(other).Key(key::kTab).Key(key::kTab).Type("other password");
+  backend_.Click(LoginWindow::kOk);
+  Look(&in_other);
+  backend_.Click(M::kList).Key(key::kInsert).Type("Webmail").Click(EntryForm::kOk);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(chosen.category, "Mail");
+  EXPECT_EQ(in_other.category, M::kNoCategory);
+  EXPECT_TRUE(in_other.names.empty());
+  store::ZephyronDriver driver{platform::RealPlatform()};
+  std::istringstream in;
+  std::ostringstream out, err;
+  StoreShell shell(platform::RealPlatform(), driver, in, out, err);
+  shell.set_owner("other password");
+  ASSERT_EQ(shell.Run("dump", {other + "\\!Products"}), StoreShell::kOk) << err.str();
+  EXPECT_NE(out.str().find("\"PRO:TYPSYSID\": 0"), std::string::npos) << out.str();
 }
 
 TEST_F(MainWindowTest, DecliningToTryAgainEndsTheWindow) {

@@ -167,6 +167,16 @@ TEST_F(ViewKeyRangeTest, ResetOutsideTheRangeReadsOnlyTheRange) {
   }
 }
 
+TEST_F(ViewKeyRangeTest, APrefixEndingInABlankKeepsTheNamesThatGoOnAfterIt) {
+  Add(107, "ab cd", "x", 7);
+  for (const char* order : {"", "LOWER(T:NAME)"}) {
+    int reads = 0;
+    std::vector<int32_t> rows = Rows("SUB(T:NAME, 1, 3) = 'ab '", order, &reads);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int32_t>{105, 107})) << order;
+  }
+}
+
 TEST_F(ViewKeyRangeTest, RangeLimitsAreEvaluatedWhenReadingStarts) {
   int32_t wanted = 5;
   ASSERT_TRUE(Bind("WANTED", ExpressionVariable::Long(&wanted)));
