@@ -205,20 +205,6 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
     std::sort(names.begin(), names.end(), NameLess);
     return names;
   }
-  static std::string Detail(const std::string& details, const std::string& label) {
-    for (size_t start = 0; start < details.size();) {
-      size_t end = details.find("\r\n", start);
-      if (end == std::string::npos) end = details.size();
-      const std::string line = details.substr(start, end - start);
-      if (line.starts_with(label)) {
-        const size_t value = line.find_first_not_of('\t', label.size());
-        return value == std::string::npos ? "" : line.substr(value);
-      }
-      start = end + 2;
-    }
-    return "(no line " + label + ")";
-  }
-
   // Compares the main window with the model; false (after reporting) when
   // they differ.
   bool Check(ui::Window& w, const std::string& must_highlight = {}) {
