@@ -23,21 +23,17 @@ CategoryForm::CategoryForm(ui::WindowEngine& engine, GlobalObjects& globals,
 ui::WindowDeclaration CategoryForm::Declaration() {
   using K = ui::ControlKind;
   DictionaryTable& typ = g_.dictionary.typ;
-  auto field = [&](const char* label) {
-    return ui::UseVariable::OfField(&typ.declaration, typ.declaration.Find(label),
-                                    typ.record.data());
-  };
   ui::WindowDeclaration d;
   d.title = "Update " + std::string(CategoryKindName(typ.GetLong("TYP:TYPETYPE")));
   d.width = 289;
   d.height = 56;
   ui::ControlDeclaration name = Declared(K::kEntry, "", 52, 4, 233, 12);
-  name.use = field("TYP:NAME");
+  name.use = FieldUse(typ, "TYP:NAME");
   name.picture = "@s60";
   name.tip = "Name";
   name.entry_settings = ui::entry_setting::kRequired;
   ui::ControlDeclaration description = Declared(K::kEntry, "", 52, 20, 233, 12);
-  description.use = field("TYP:DESCRIPTION");
+  description.use = FieldUse(typ, "TYP:DESCRIPTION");
   description.picture = "@s100";
   description.tip = "Description of this item (depending on type)";
   d.controls = {Declared(K::kPrompt, "Name:", 4, 6, 46, 10), name,

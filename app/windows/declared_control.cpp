@@ -44,4 +44,9 @@ ui::ControlDeclaration HelpButton(int x, int y) {
   return help;
 }
 
+ui::UseVariable FieldUse(DictionaryTable& table, const char* label) {
+  return ui::UseVariable::OfField(&table.declaration, table.declaration.Find(label),
+                                  table.record.data());
+}
+
 }  // namespace vaultara::app

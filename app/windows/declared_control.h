@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "app/data_dictionary.h"
 #include "ui/control_declaration.h"
+#include "ui/use_variable.h"
 
 namespace vaultara::data {
 class RecordQueue;
@@ -25,6 +27,10 @@ ui::ControlDeclaration BrowsingList(std::string format, data::RecordQueue* rows,
 // The read-only text beside a browse's list that shows the highlighted
 // record's details, with both scroll bars, left out of the tab order.
 ui::ControlDeclaration DetailsBox(int x, int y, int width, int height);
+
+// The field of the table named label, in the table's record buffer, as a
+// control's use variable.
+ui::UseVariable FieldUse(DictionaryTable& table, const char* label);
 
 // "&Help", 45 by 14, with the standard help action.
 ui::ControlDeclaration HelpButton(int x, int y);

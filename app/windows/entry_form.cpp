@@ -47,8 +47,7 @@ ui::WindowDeclaration EntryForm::Declaration() {
   };
   auto entry = [&](const char* label, const char* picture, int y, int width = 219) {
     ui::ControlDeclaration c = Declared(K::kEntry, "", 52, y, width, 12);
-    c.use =
-        ui::UseVariable::OfField(&pro.declaration, pro.declaration.Find(label), pro.record.data());
+    c.use = FieldUse(pro, label);
     c.picture = picture;
     return c;
   };

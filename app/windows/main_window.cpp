@@ -97,11 +97,6 @@ framework::AnyValue MainWindow::RowField(const char* label) {
       row_layout_.fields[static_cast<size_t>(row_layout_.Find(label))], rows_->Buffer());
 }
 
-ui::UseVariable MainWindow::UseOf(DictionaryTable& table, const char* label) {
-  return ui::UseVariable::OfField(&table.declaration, table.declaration.Find(label),
-                                  table.record.data());
-}
-
 std::string MainWindow::VendorText(const char* label) const {
   return g_.dictionary.vena.GetText(label);
 }
@@ -228,20 +223,20 @@ void MainWindow::SetUpDetails() {
     return ui::UseVariable::OfFixedText(notes.buffer.data(), notes.buffer.size());
   };
   details_.Create(*Win, kDetails, kDetailsCapacity);
-  details_.AddFieldLine("Name:", "@s100", UseOf(pro, "PRO:NAME"));
-  details_.AddFieldLine("Category:", "@s60", UseOf(g_.dictionary.typa, "TYPA:NAME"));
-  details_.AddFieldLine("User ID:", "@s100", UseOf(pro, "PRO:USERID"));
-  details_.AddFieldLine("Pwd:", "@s100", UseOf(pro, "PRO:PASSWORD"));
-  details_.AddFieldLine("Expires:", "@d17b", UseOf(pro, "PRO:EXPIREDATE"));
+  details_.AddFieldLine("Name:", "@s100", FieldUse(pro, "PRO:NAME"));
+  details_.AddFieldLine("Category:", "@s60", FieldUse(g_.dictionary.typa, "TYPA:NAME"));
+  details_.AddFieldLine("User ID:", "@s100", FieldUse(pro, "PRO:USERID"));
+  details_.AddFieldLine("Pwd:", "@s100", FieldUse(pro, "PRO:PASSWORD"));
+  details_.AddFieldLine("Expires:", "@d17b", FieldUse(pro, "PRO:EXPIREDATE"));
   details_.AddMultiLine("Notes:", memo(pro, "PRO:NOTES"), true);
   details_.AddSeparator(" ");
   details_.AddSeparator(" ");
-  details_.AddFieldLine("Vendor:", "@s60", UseOf(vena, "VENA:NAME"));
-  details_.AddMultiLine("Address:", UseOf(vena, "VENA:ADDRESS"), true);
-  details_.AddFieldLine("Phone:", "@s100", UseOf(vena, "VENA:PHONE"));
-  details_.AddFieldLine("FAX:", "@s100", UseOf(vena, "VENA:FAX"));
-  details_.AddFieldLine("E-Mail:", "@s100", UseOf(vena, "VENA:EMAIL"));
-  details_.AddFieldLine("URL:", "@s100", UseOf(vena, "VENA:URL"));
+  details_.AddFieldLine("Vendor:", "@s60", FieldUse(vena, "VENA:NAME"));
+  details_.AddMultiLine("Address:", FieldUse(vena, "VENA:ADDRESS"), true);
+  details_.AddFieldLine("Phone:", "@s100", FieldUse(vena, "VENA:PHONE"));
+  details_.AddFieldLine("FAX:", "@s100", FieldUse(vena, "VENA:FAX"));
+  details_.AddFieldLine("E-Mail:", "@s100", FieldUse(vena, "VENA:EMAIL"));
+  details_.AddFieldLine("URL:", "@s100", FieldUse(vena, "VENA:URL"));
   details_.AddMultiLine("Notes:", memo(vena, "VENA:NOTES"), true);
   details_.FinishLayout();
 }

@@ -146,7 +146,6 @@ class MainWindow : public framework::ProcedureWindow {
                       std::string* name, const char* none);
   framework::AnyValue Field(DictionaryTable& table, const char* label);
   framework::AnyValue RowField(const char* label);
-  ui::UseVariable UseOf(DictionaryTable& table, const char* label);
   std::string VendorText(const char* label) const;
 
   MainWindowContext& context_;

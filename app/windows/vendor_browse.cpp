@@ -72,18 +72,14 @@ ui::WindowDeclaration VendorBrowse::Declaration() {
 
 void VendorBrowse::WindowReady() {
   DictionaryTable& ven = g_.dictionary.ven;
-  auto field = [&](const char* label) {
-    return ui::UseVariable::OfField(&ven.declaration, ven.declaration.Find(label),
-                                    ven.record.data());
-  };
   data::MemoControlBlock& notes = ven.Memo("VEN:NOTES");
   details_.Create(*Win, kDetails, kDetailsCapacity);
-  details_.AddFieldLine("Vendor:", "@s60", field("VEN:NAME"));
-  details_.AddMultiLine("Address:", field("VEN:ADDRESS"), true);
-  details_.AddFieldLine("Phone:", "@s100", field("VEN:PHONE"));
-  details_.AddFieldLine("FAX:", "@s100", field("VEN:FAX"));
-  details_.AddFieldLine("E-Mail:", "@s100", field("VEN:EMAIL"));
-  details_.AddFieldLine("URL:", "@s100", field("VEN:URL"));
+  details_.AddFieldLine("Vendor:", "@s60", FieldUse(ven, "VEN:NAME"));
+  details_.AddMultiLine("Address:", FieldUse(ven, "VEN:ADDRESS"), true);
+  details_.AddFieldLine("Phone:", "@s100", FieldUse(ven, "VEN:PHONE"));
+  details_.AddFieldLine("FAX:", "@s100", FieldUse(ven, "VEN:FAX"));
+  details_.AddFieldLine("E-Mail:", "@s100", FieldUse(ven, "VEN:EMAIL"));
+  details_.AddFieldLine("URL:", "@s100", FieldUse(ven, "VEN:URL"));
   details_.AddMultiLine(
       "Notes:", ui::UseVariable::OfFixedText(notes.buffer.data(), notes.buffer.size()), true);
   details_.FinishLayout();

@@ -33,8 +33,7 @@ ui::WindowDeclaration VendorForm::Declaration() {
   };
   auto entry = [&](const char* label, const char* picture, int y) {
     ui::ControlDeclaration c = Declared(K::kEntry, "", 48, y, 199, 12);
-    c.use =
-        ui::UseVariable::OfField(&ven.declaration, ven.declaration.Find(label), ven.record.data());
+    c.use = FieldUse(ven, label);
     c.picture = picture;
     return c;
   };
@@ -42,8 +41,7 @@ ui::WindowDeclaration VendorForm::Declaration() {
   name.tip = "Name";
   name.entry_settings = ui::entry_setting::kRequired;
   ui::ControlDeclaration address = Declared(K::kTextBox, "", 48, 18, 199, 30);
-  address.use = ui::UseVariable::OfField(&ven.declaration, ven.declaration.Find("VEN:ADDRESS"),
-                                         ven.record.data());
+  address.use = FieldUse(ven, "VEN:ADDRESS");
   address.settings = ui::setting::kVScroll;
   data::MemoControlBlock& memo = ven.Memo("VEN:NOTES");
   ui::ControlDeclaration notes = Declared(K::kTextBox, "", 48, 108, 199, 18);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -50,44 +51,40 @@ class TableWindowsTestOn : public platform::ScratchFolder {
     ScratchFolder::TearDown();
   }
 
-  // Adds records outside the windows, through the file managers.
-  int32_t AddCategory(const std::string& name, const std::string& description = "") {
-    framework::RelationGuard& guard = g_.typ_guard;
+  // Adds a record outside the windows, through the file manager: fill sets
+  // the fields of the primed record.
+  int32_t AddRecord(framework::RelationGuard& guard, framework::FileManager& manager,
+                    const std::function<void()>& fill) {
     if (guard.Open() != 0) return -1;
-    int32_t result = g_.typ.PrimeNewRecord();
+    int32_t result = manager.PrimeNewRecord();
     if (result == 0) {
-      g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
-      g_.dictionary.typ.SetText("TYP:NAME", name);
-      g_.dictionary.typ.SetText("TYP:DESCRIPTION", description);
-      result = g_.typ.Insert();
+      fill();
+      result = manager.Insert();
     }
     guard.Close();
     return result;
   }
+  int32_t AddCategory(const std::string& name, const std::string& description = "") {
+    return AddRecord(g_.typ_guard, g_.typ, [&] {
+      g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
+      g_.dictionary.typ.SetText("TYP:NAME", name);
+      g_.dictionary.typ.SetText("TYP:DESCRIPTION", description);
+    });
+  }
   int32_t AddVendor(const std::string& name, const std::string& email = "",
                     const std::string& url = "") {
-    if (g_.ven_guard.Open() != 0) return -1;
-    int32_t result = g_.ven.PrimeNewRecord();
-    if (result == 0) {
+    return AddRecord(g_.ven_guard, g_.ven, [&] {
       g_.dictionary.ven.SetText("VEN:NAME", name);
       g_.dictionary.ven.SetText("VEN:EMAIL", email);
       g_.dictionary.ven.SetText("VEN:URL", url);
-      result = g_.ven.Insert();
-    }
-    g_.ven_guard.Close();
-    return result;
+    });
   }
   int32_t AddEntry(const std::string& name, int32_t category, int32_t vendor) {
-    if (g_.pro_guard.Open() != 0) return -1;
-    int32_t result = g_.pro.PrimeNewRecord();
-    if (result == 0) {
+    return AddRecord(g_.pro_guard, g_.pro, [&] {
       g_.dictionary.pro.SetText("PRO:NAME", name);
       g_.dictionary.pro.SetLong("PRO:TYPSYSID", category);
       g_.dictionary.pro.SetLong("PRO:VENSYSID", vendor);
-      result = g_.pro.Insert();
-    }
-    g_.pro_guard.Close();
-    return result;
+    });
   }
   int32_t RemoveEntries() {
     if (g_.pro_guard.Open() != 0) return -1;
