@@ -185,10 +185,16 @@ class PosixFile : public File {
     return result == 0 ? syserr::kOk : FromErrno(errno);
   }
 
+  // The end is found by seeking, not by fstat: reading a file's times tells
+  // Linux (6.13 on) that someone watches them, so its next write stamps a
+  // fine-grained time, the inode turns dirty and the next fsync writes it
+  // too. A protected file asks its size before every write; with fstat a
+  // durable commit took 40% longer. Every read and write here names its
+  // offset, so the descriptor's position is free to move.
   SysError Size(uint64_t* length) override {
-    struct stat info;
-    if (fstat(fd_, &info) != 0) return FromErrno(errno);
-    *length = static_cast<uint64_t>(info.st_size);
+    const off_t end = lseek(fd_, 0, SEEK_END);
+    if (end < 0) return FromErrno(errno);
+    *length = static_cast<uint64_t>(end);
     return syserr::kOk;
   }
 
