@@ -17,7 +17,7 @@ SysError ProtectedFile::ReadUnits(uint64_t first, uint8_t* out, size_t n, size_t
   size_t read = 0;
   const SysError error = base_->ReadAt(kDataOffset + first, out, n, &read);
   const size_t whole = read / kUnit * kUnit;
-  cipher_.Decipher(first / kUnit, kUnit, out, out, whole);
+  DecipherUnits(first / kUnit, out, whole);
   *got = whole;
   return error;
 }
@@ -32,13 +32,34 @@ SysError ProtectedFile::WriteUnits(uint64_t first, const uint8_t* in, size_t n, 
   return error;
 }
 
+namespace {
+
+bool IsZeroUnit(const uint8_t* unit) {
+  static constexpr uint8_t kZeros[ProtectedFile::kUnit] = {};
+  return std::memcmp(unit, kZeros, sizeof kZeros) == 0;
+}
+
+}  // namespace
+
+void ProtectedFile::DecipherUnits(uint64_t first_unit, uint8_t* data, size_t n) {
+  // Runs of written units are deciphered together; a never-written unit is
+  // all zeros already, which is what it holds.
+  size_t run = 0;
+  for (size_t at = 0; at <= n; at += kUnit) {
+    if (at < n && !IsZeroUnit(data + at)) continue;
+    if (at > run)
+      cipher_.Decipher(first_unit + run / kUnit, kUnit, data + run, data + run, at - run);
+    run = at + kUnit;
+  }
+}
+
 SysError ProtectedFile::ReadHead(void* buffer, size_t n, size_t* got) {
   const uint8_t* head =
       n != 0 && n % kUnit == 0 ? base_->MapHead(static_cast<size_t>(kDataOffset) + n) : nullptr;
   if (head == nullptr) return ReadAt(0, buffer, n, got);
   auto* out = static_cast<uint8_t*>(buffer);
   std::memcpy(out, head + kDataOffset, n);
-  cipher_.Decipher(0, kUnit, out, out, n);
+  DecipherUnits(0, out, n);
   *got = n;
   return syserr::kOk;
 }
@@ -64,22 +85,15 @@ SysError ProtectedFile::ReadAt(uint64_t offset, void* buffer, size_t n, size_t* 
 SysError ProtectedFile::WriteAt(uint64_t offset, const void* buffer, size_t n, size_t* written) {
   *written = 0;
   if (n == 0) return syserr::kOk;
-  uint64_t size = 0;
-  SysError error = Size(&size);
-  if (error != syserr::kOk) return error;
-  const uint64_t first = offset / kUnit * kUnit;
-  if (first > size) {
-    error = FillWithZeros(size, first);
-    if (error != syserr::kOk) return error;
-  }
   const auto* in = static_cast<const uint8_t*>(buffer);
   if (offset % kUnit == 0 && n % kUnit == 0) return WriteUnits(offset, in, n, written);
   // A span that starts or ends inside a unit: the units it touches are read
   // (those beyond the end are zeros), changed and written whole.
+  const uint64_t first = offset / kUnit * kUnit;
   const uint64_t end = (offset + n + kUnit - 1) / kUnit * kUnit;
   std::vector<uint8_t> units(end - first, 0);
   size_t read = 0;
-  error = ReadUnits(first, units.data(), units.size(), &read);
+  SysError error = ReadUnits(first, units.data(), units.size(), &read);
   if (error != syserr::kOk) return error;
   const uint64_t skip = offset - first;
   std::memcpy(units.data() + skip, in, n);
@@ -89,25 +103,8 @@ SysError ProtectedFile::WriteAt(uint64_t offset, const void* buffer, size_t n, s
   return error;
 }
 
-SysError ProtectedFile::FillWithZeros(uint64_t from, uint64_t to) {
-  const std::vector<uint8_t> zeros(std::min<uint64_t>(to - from, uint64_t{64} * 1024), 0);
-  while (from < to) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(to - from, zeros.size()));
-    size_t done = 0;
-    const SysError error = WriteUnits(from, zeros.data(), n, &done);
-    if (error != syserr::kOk) return error;
-    if (done != n) return syserr::kDiskFull;
-    from += n;
-  }
-  return syserr::kOk;
-}
-
 SysError ProtectedFile::SetEnd(uint64_t length) {
   if (length % kUnit != 0) return syserr::kInvalidParameter;
-  uint64_t size = 0;
-  const SysError error = Size(&size);
-  if (error != syserr::kOk) return error;
-  if (length > size) return FillWithZeros(size, length);
   return base_->SetEnd(kDataOffset + length);
 }
 

@@ -22,10 +22,12 @@ namespace vaultara::platform {
 // envelope) as tweak. Reads and writes of whole units at unit offsets go
 // straight through; any other span is served by reading and rewriting the
 // units it touches, so every caller gets plain file semantics. Size reports
-// the whole units present (a unit cut short by a crash is not there); a
-// write or SetEnd beyond the end fills the gap with enciphered zeros, as the
-// system fills a plain file's. Locks are taken at the offsets asked for,
-// untouched, so processes share a protected file as they share a plain one.
+// the whole units present (a unit cut short by a crash is not there). A
+// write or SetEnd beyond the end leaves the gap to the system, as a plain
+// file's: a unit that is all zeros on disk was never written and reads as
+// zeros (AES-XTS gives a written unit that cipher text with chance 2^-512).
+// Locks are taken at the offsets asked for, untouched, so processes share a
+// protected file as they share a plain one.
 class ProtectedFile : public File {
  public:
   static constexpr uint64_t kDataOffset = ProtectionEnvelope::kSize;
@@ -59,7 +61,9 @@ class ProtectedFile : public File {
   SysError ReadUnits(uint64_t first, uint8_t* out, size_t n, size_t* got);
   // Writes whole units enciphered; *written in bytes.
   SysError WriteUnits(uint64_t first, const uint8_t* in, size_t n, size_t* written);
-  SysError FillWithZeros(uint64_t from, uint64_t to);
+  // Deciphers n bytes of whole units in place, the first being unit
+  // first_unit; units all zeros on disk stay zeros.
+  void DecipherUnits(uint64_t first_unit, uint8_t* data, size_t n);
 
   std::unique_ptr<File> base_;
   ProtectionEnvelope envelope_;

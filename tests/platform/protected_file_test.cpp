@@ -104,6 +104,30 @@ TEST_F(ProtectedFileTest, EqualBlocksDifferOnDiskAndNoPlainTextShows) {
   }
 }
 
+TEST_F(ProtectedFileTest, AGapIsLeftToTheSystemAndReadsAsZeros) {
+  // Writing beyond the end leaves the gap unwritten, as in a plain file;
+  // zeros written on purpose are enciphered like any other data.
+  std::unique_ptr<File> file = OpenOrFail();
+  const std::string zeros(64, '\0');
+  const std::string data(64, 'D');
+  size_t written = 0;
+  ASSERT_EQ(file->WriteAt(0, zeros.data(), 64, &written), syserr::kOk);
+  ASSERT_EQ(file->WriteAt(64 * 5, data.data(), 64, &written), syserr::kOk);
+  ASSERT_EQ(file->SetEnd(64 * 8), syserr::kOk);
+  const std::string disk = Disk().substr(ProtectionEnvelope::kSize);
+  ASSERT_EQ(disk.size(), 64U * 8);
+  EXPECT_NE(disk.substr(0, 64), zeros);
+  for (int unit : {1, 2, 3, 4, 6, 7}) EXPECT_EQ(disk.substr(unit * 64, 64), zeros) << unit;
+
+  std::string expected(64 * 8, '\0');
+  expected.replace(64 * 5, 64, data);
+  std::string read(expected.size(), 'x');
+  size_t got = 0;
+  ASSERT_EQ(file->ReadAt(0, read.data(), read.size(), &got), syserr::kOk);
+  ASSERT_EQ(got, read.size());
+  EXPECT_EQ(read, expected);
+}
+
 // The envelope's digest over its first 120 bytes, recomputed after a test
 // changed a field on purpose.
 void Reseal(std::string* disk) {
