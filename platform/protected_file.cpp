@@ -42,6 +42,21 @@ bool IsZeroUnit(const uint8_t* unit) {
 }  // namespace
 
 void ProtectedFile::DecipherUnits(uint64_t first_unit, uint8_t* data, size_t n) {
+  if (n == kUnit) {
+    // One unit read again as it was (the store's first block, read at every
+    // statement to see whether another process committed): the same cipher
+    // text in the same place holds the same data.
+    if (IsZeroUnit(data)) return;
+    if (last_unit_.number == first_unit && std::memcmp(data, last_unit_.cipher, kUnit) == 0) {
+      std::memcpy(data, last_unit_.plain, kUnit);
+      return;
+    }
+    std::memcpy(last_unit_.cipher, data, kUnit);
+    cipher_.Decipher(first_unit, kUnit, data, data, kUnit);
+    std::memcpy(last_unit_.plain, data, kUnit);
+    last_unit_.number = first_unit;
+    return;
+  }
   // Runs of written units are deciphered together; a never-written unit is
   // all zeros already, which is what it holds.
   size_t run = 0;

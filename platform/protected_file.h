@@ -70,6 +70,12 @@ class ProtectedFile : public File {
   std::shared_ptr<const ProtectionKeys> keys_;
   XtsCipher cipher_;
   std::vector<uint8_t> scratch_;
+  // The unit DecipherUnits last deciphered alone.
+  struct LastUnit {
+    uint64_t number = UINT64_MAX;
+    uint8_t cipher[kUnit] = {};
+    uint8_t plain[kUnit] = {};
+  } last_unit_;
 };
 
 // Whether the file begins with a protection envelope; *envelope (when given)
