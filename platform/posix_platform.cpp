@@ -212,7 +212,7 @@ class PosixFile : public File {
 
   const uint8_t* MapHead(size_t n) override {
     if (head_ == nullptr && !head_refused_) {
-      constexpr size_t kMaxHeadView = 64 * 1024;
+      constexpr size_t kMaxHeadView = size_t{64} * 1024;
       const long page = sysconf(_SC_PAGESIZE);
       if (n > kMaxHeadView) return nullptr;
       if (page <= 0 || access_ == Access::kWrite || !OnLocalFileSystem(fd_)) {

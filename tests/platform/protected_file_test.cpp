@@ -97,8 +97,8 @@ TEST_F(ProtectedFileTest, EqualBlocksDifferOnDiskAndNoPlainTextShows) {
   ASSERT_EQ(disk.size(), ProtectionEnvelope::kSize + 256);
   EXPECT_EQ(disk.find(std::string(16, 'A')), std::string::npos);
   const std::string data = disk.substr(ProtectionEnvelope::kSize);
-  for (int a = 0; a < 4; ++a) {
-    for (int b = a + 1; b < 4; ++b) {
+  for (size_t a = 0; a < 4; ++a) {
+    for (size_t b = a + 1; b < 4; ++b) {
       EXPECT_NE(data.substr(a * 64, 64), data.substr(b * 64, 64)) << a << " " << b;
     }
   }
@@ -108,19 +108,22 @@ TEST_F(ProtectedFileTest, AGapIsLeftToTheSystemAndReadsAsZeros) {
   // Writing beyond the end leaves the gap unwritten, as in a plain file;
   // zeros written on purpose are enciphered like any other data.
   std::unique_ptr<File> file = OpenOrFail();
-  const std::string zeros(64, '\0');
-  const std::string data(64, 'D');
+  constexpr size_t kUnit = ProtectedFile::kUnit;
+  const std::string zeros(kUnit, '\0');
+  const std::string data(kUnit, 'D');
   size_t written = 0;
-  ASSERT_EQ(file->WriteAt(0, zeros.data(), 64, &written), syserr::kOk);
-  ASSERT_EQ(file->WriteAt(64 * 5, data.data(), 64, &written), syserr::kOk);
-  ASSERT_EQ(file->SetEnd(64 * 8), syserr::kOk);
+  ASSERT_EQ(file->WriteAt(0, zeros.data(), kUnit, &written), syserr::kOk);
+  ASSERT_EQ(file->WriteAt(kUnit * 5, data.data(), kUnit, &written), syserr::kOk);
+  ASSERT_EQ(file->SetEnd(kUnit * 8), syserr::kOk);
   const std::string disk = Disk().substr(ProtectionEnvelope::kSize);
-  ASSERT_EQ(disk.size(), 64U * 8);
-  EXPECT_NE(disk.substr(0, 64), zeros);
-  for (int unit : {1, 2, 3, 4, 6, 7}) EXPECT_EQ(disk.substr(unit * 64, 64), zeros) << unit;
+  ASSERT_EQ(disk.size(), kUnit * 8);
+  EXPECT_NE(disk.substr(0, kUnit), zeros);
+  for (size_t unit : {1, 2, 3, 4, 6, 7}) {
+    EXPECT_EQ(disk.substr(unit * kUnit, kUnit), zeros) << unit;
+  }
 
-  std::string expected(64 * 8, '\0');
-  expected.replace(64 * 5, 64, data);
+  std::string expected(kUnit * 8, '\0');
+  expected.replace(kUnit * 5, kUnit, data);
   std::string read(expected.size(), 'x');
   size_t got = 0;
   ASSERT_EQ(file->ReadAt(0, read.data(), read.size(), &got), syserr::kOk);
@@ -274,7 +277,7 @@ TEST(ProtectionKeysTest, LockedMemoryIsWipedAndLocked) {
   EXPECT_EQ(memory.size(), 96u);
   for (size_t i = 0; i < memory.size(); ++i) EXPECT_EQ(memory.data()[i], 0);
   LockedMemory moved(std::move(memory));
-  EXPECT_EQ(memory.data(), nullptr);
+  EXPECT_EQ(memory.data(), nullptr);  // NOLINT(bugprone-use-after-move): what a move leaves
   EXPECT_NE(moved.data(), nullptr);
 }
 
