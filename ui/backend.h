@@ -46,6 +46,16 @@ class Backend {
   virtual int ShowPopupMenu(const std::string& menu, int x, int y) = 0;
   // The warning beep.
   virtual void Beep() = 0;
+  // The clipboard, in Windows-1252. What is put there may be a password: a
+  // backend keeps it out of clipboard histories where it can, and takes it
+  // away again after a while unless something else was copied since.
+  // ClipboardText is false when the clipboard holds no text, or text that
+  // Windows-1252 cannot hold.
+  virtual void PutOnClipboard(const std::string& text) { (void)text; }
+  virtual bool ClipboardText(std::string* text) {
+    (void)text;
+    return false;
+  }
   // The busy cursor, or the normal one again.
   virtual void SetBusy(bool busy) = 0;
   // Help for a window (its title), or the help contents for an empty one.

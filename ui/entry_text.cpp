@@ -219,7 +219,55 @@ void Window::Insert(Control& c, char ch) {
   Edited(c, true);
 }
 
+bool Window::ClipboardKey(Control& c, int key_code) {
+  const size_t from = std::min(c.sel_start, c.caret), to = std::max(c.sel_start, c.caret);
+  const bool cut = key_code == key::kCtrl + 'X' || key_code == key::kShift + key::kDelete;
+  switch (key_code) {
+    case key::kCtrl + 'A':
+      c.sel_start = 0;
+      c.caret = c.screen.size();
+      Edited(c, false);
+      return true;
+    case key::kCtrl + 'C':
+    case key::kCtrl + key::kInsert:
+    case key::kCtrl + 'X':
+    case key::kShift + key::kDelete:
+      // Shift+Delete with nothing selected deletes, as Delete does.
+      if (from == to) return key_code != key::kShift + key::kDelete;
+      // A masked entry gives its text to no one.
+      if (c.Masked() || (cut && c.ReadOnly())) {
+        Beep();
+        return true;
+      }
+      engine_.backend().PutOnClipboard(c.screen.substr(from, to - from));
+      if (cut) {
+        c.screen.erase(from, to - from);
+        c.sel_start = c.caret = from;
+        Edited(c, true);
+      }
+      return true;
+    case key::kCtrl + 'V':
+    case key::kShift + key::kInsert: {
+      std::string text;
+      if (c.ReadOnly() || !engine_.backend().ClipboardText(&text)) {
+        Beep();
+        return true;
+      }
+      // An entry holds one line: what follows the first line break stays
+      // behind.
+      if (c.kind != ControlKind::kTextBox)
+        text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+      TypeText(text);
+      platform::WipeString(text);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void Window::EditKey(Control& c, int key_code) {
+  if (ClipboardKey(c, key_code)) return;
   bool shift = key_code & key::kShift;
   size_t from = std::min(c.sel_start, c.caret), to = std::max(c.sel_start, c.caret);
   size_t size = c.screen.size();

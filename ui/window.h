@@ -234,6 +234,9 @@ class Window {
   void Press(int control, bool take_focus);
   bool HotKey(int key_code);
   void EditKey(Control& c, int key_code);
+  // Ctrl+A, and cut, copy and paste with Ctrl+X, C, V or Shift+Delete,
+  // Ctrl+Insert, Shift+Insert; false for any other key.
+  bool ClipboardKey(Control& c, int key_code);
   void Insert(Control& c, char ch);
   void Edited(Control& c, bool text_changed);
   void ComboRow(int combo, int32_t row, bool chosen);

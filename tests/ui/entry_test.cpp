@@ -288,6 +288,7 @@ TEST_F(FormTest, AcceptAllAcceptsEveryEntryInTurnThenCompletes) {
   w->Run(Form(&seen));
   std::vector<Seen> accepted = Only(seen, event::kAccepted);
   std::vector<int> order;
+  order.reserve(accepted.size());
   for (const Seen& s : accepted) order.push_back(s.control);
   // Typed and left: 2, 3; Enter accepts 4 and presses OK; the pass: 2, 3, 4.
   EXPECT_EQ(order, (std::vector<int>{2, 3, 4, 5, 2, 3, 4}));
@@ -332,6 +333,72 @@ TEST_F(WindowTest, AcceptAllReachesRequiredEntriesOnTabsNotShown) {
   EXPECT_EQ(w->FocusedControl(), 5);
   EXPECT_EQ(w->Choice(1), 2);  // its tab came forward
   EXPECT_EQ(Only(seen, event::kNewSelection), (std::vector<Seen>{{event::kNewSelection, 1, 0}}));
+}
+
+TEST_F(WindowTest, CutCopyAndPasteGoThroughTheClipboard) {
+  std::string name = "Vault key", other, secret = "hunter2", notes, fixed = "fixed";
+  WindowDeclaration d;
+  ControlDeclaration box = Declare(ControlKind::kTextBox);
+  box.use = UseVariable::OfText(&notes);
+  d.controls = {EntryOf(UseVariable::OfText(&name), "@s20"),
+                EntryOf(UseVariable::OfText(&other), "@s20"),
+                EntryOf(UseVariable::OfText(&secret), "@s20", entry_setting::kPassword), box,
+                EntryOf(UseVariable::OfText(&fixed), "@s20", entry_setting::kReadOnly)};
+  auto w = Open(d);
+  struct Look {
+    std::string clipboard;
+    std::vector<std::string> shows;
+    int beeps;
+  };
+  std::vector<Look> looks;
+  auto look = [&](Window& w) {
+    std::vector<std::string> shows;
+    for (int n = 1; n <= 5; ++n) shows.push_back(HeadlessBackend::Shows(w, n));
+    looks.push_back({backend.clipboard(), shows, backend.beeps()});
+  };
+  auto hold = [this](const std::string& utf8) {
+    return [this, utf8](Window&) { backend.set_clipboard(utf8); };
+  };
+  // Copy a word selected with Shift+arrows; paste it twice; cut the rest.
+  backend.Click(1).Key(key::kHome);
+  for (int i = 0; i < 5; ++i) backend.Key(key::kShift + key::kRight);
+  backend.Key(key::kCtrl + 'C').Click(2).Key(key::kCtrl + 'V').Key(key::kShift + key::kInsert);
+  backend.Then(look);
+  backend.Click(1).Key(key::kCtrl + 'A').Key(key::kCtrl + 'X').Then(look);
+  // A masked entry gives nothing away, neither by copy nor by cut.
+  backend.Click(3).Key(key::kCtrl + 'A').Key(key::kCtrl + 'C').Key(key::kCtrl + 'X');
+  backend.Then(look);
+  // An entry takes the first line of what another program copied; a text
+  // box takes every line; a read-only entry takes nothing, but copies.
+  backend.Then(hold("caf\xC3\xA9 one\r\ntwo")).Click(2).Key(key::kCtrl + 'A');
+  backend.Key(key::kCtrl + 'V').Click(4).Key(key::kShift + key::kInsert).Then(look);
+  backend.Click(5).Key(key::kCtrl + 'V').Key(key::kCtrl + 'A').Key(key::kCtrl + key::kInsert);
+  backend.Then(look);
+  // A text Windows-1252 cannot hold is refused whole.
+  backend.Then(hold("\xE2\x98\x85 star")).Click(1).Key(key::kCtrl + 'V').Then(look);
+  backend.CloseBox();
+  std::vector<Seen> seen;
+  w->Run(Recorder(&seen));
+  using V = std::vector<std::string>;
+  ASSERT_EQ(looks.size(), 6u);
+  EXPECT_EQ(looks[0].clipboard, "Vault");
+  EXPECT_EQ(looks[0].shows, (V{"Vault key", "VaultVault", "*******", "", "fixed"}));
+  EXPECT_EQ(looks[1].clipboard, "Vault key");
+  EXPECT_EQ(looks[1].shows[0], "");
+  EXPECT_EQ(looks[2].clipboard, "Vault key");
+  EXPECT_EQ(looks[2].beeps, looks[1].beeps + 2);
+  w->Update(3);
+  EXPECT_EQ(secret, "hunter2");
+  EXPECT_EQ(looks[3].shows,
+            (V{"", "caf\xC3\xA9 one", "*******", "caf\xC3\xA9 one\r\ntwo", "fixed"}));
+  EXPECT_EQ(looks[4].shows[4], "fixed");
+  EXPECT_EQ(looks[4].clipboard, "fixed");
+  EXPECT_EQ(looks[4].beeps, looks[3].beeps + 1);
+  EXPECT_EQ(looks[5].shows[0], "");
+  EXPECT_EQ(looks[5].beeps, looks[4].beeps + 1);
+  w->Update(0);
+  EXPECT_EQ(other, "caf\xE9 one");
+  EXPECT_EQ(notes, "caf\xE9 one\r\ntwo");
 }
 
 TEST_F(WindowTest, ATextBoxTakesEnterAsALineBreak) {

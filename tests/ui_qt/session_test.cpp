@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
@@ -300,6 +302,48 @@ TEST(DesktopListTest, DraggingTheThumbTracksAndThenDrops) {
   EXPECT_GE(scrolls.size(), 2u);  // tracked while it moved
   EXPECT_GT(browse.first, Browse::kNames / 3);
   EXPECT_EQ(bar_value, thumb);
+}
+
+TEST(DesktopClipboardTest, CopiesAreMarkedSecretPastedAsTypedAndClearedAfterAWhile) {
+  std::string name = "Vault key", other;
+  WindowDeclaration d;
+  ControlDeclaration first = EntryOf(UseVariable::OfText(&name), "@s20");
+  ControlDeclaration second = EntryOf(UseVariable::OfText(&other), "@s20");
+  first.x = second.x = 10;
+  first.y = 10;
+  second.y = 30;
+  first.width = second.width = 100;
+  first.height = second.height = 12;
+  d.controls = {first, second};
+  QClipboard* clipboard = QApplication::clipboard();
+  std::string pasted;
+  {
+    ScriptedQtBackend desktop;
+    desktop.Give({Click(1), Key(key::kCtrl + 'A'), Key(key::kCtrl + 'C'), Click(2),
+                  Key(key::kCtrl + 'V'), CloseBox()});
+    RunLogged(desktop, d, nullptr, [&](Window& w) { pasted = w.Shows(2); });
+    EXPECT_EQ(desktop.steps_left(), 0u);
+  }
+  EXPECT_EQ(pasted, "Vault key");
+  // The backend is gone: what it copied went with it.
+  EXPECT_EQ(clipboard->text(), "");
+
+  // While it runs, a copy stays for its lifetime, marked as a password.
+  ScriptedQtBackend desktop;
+  desktop.set_clipboard_lifetime(std::chrono::milliseconds(300));
+  desktop.Give({Click(1), Key(key::kCtrl + 'A'), Key(key::kCtrl + 'C'), CloseBox()});
+  RunLogged(desktop, d);
+  ASSERT_NE(clipboard->mimeData(), nullptr);
+  EXPECT_EQ(clipboard->text(), "Vault key");
+  EXPECT_EQ(clipboard->mimeData()->data("x-kde-passwordManagerHint"), "secret");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text().isEmpty(); }, 5000));
+  // Something copied elsewhere since is left alone.
+  desktop.Give({Click(1), Key(key::kCtrl + 'A'), Key(key::kCtrl + 'C'), CloseBox()});
+  RunLogged(desktop, d);
+  clipboard->setText("elsewhere");
+  QTest::qWait(600);
+  EXPECT_EQ(clipboard->text(), "elsewhere");
+  clipboard->clear();
 }
 
 TEST(TwoBackendsTest, AFastDoubleClickStillFollowsWhatItsFirstClickDid) {

@@ -193,6 +193,17 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
   return answer;
 }
 
+void HeadlessBackend::PutOnClipboard(const std::string& text) {
+  clipboard_ = platform::Utf8FromWindows1252(text);
+}
+
+bool HeadlessBackend::ClipboardText(std::string* text) {
+  std::optional<std::string> held = platform::Windows1252FromUtf8(clipboard_);
+  if (!held) return false;
+  *text = std::move(*held);
+  return true;
+}
+
 int HeadlessBackend::TextWidth(const std::string& /*family*/, int /*points*/,
                                const std::string& text) const {
   int width = 0;

@@ -70,6 +70,9 @@ class HeadlessBackend : public Backend {
   // The titles of the windows closed, in the order they closed.
   const std::vector<std::string>& windows_closed() const { return windows_closed_; }
   int beeps() const { return beeps_; }
+  // The clipboard, as another program would fill it and read it.
+  void set_clipboard(const std::string& utf8) { clipboard_ = utf8; }
+  const std::string& clipboard() const { return clipboard_; }
   bool busy() const { return busy_; }
   size_t steps_left() const { return steps_.size(); }
   // How long a window with nothing scripted waits for a post from another
@@ -95,6 +98,8 @@ class HeadlessBackend : public Backend {
   int ShowPopupMenu(const std::string& menu, int x, int y) override;
   void Beep() override { ++beeps_; }
   void SetBusy(bool busy) override { busy_ = busy; }
+  void PutOnClipboard(const std::string& text) override;
+  bool ClipboardText(std::string* text) override;
   void ShowHelp(const std::string& topic) override { help_shown_.push_back(topic); }
   // A proportional font of fixed metrics, the same in every run: digits 6
   // pixels wide, "i", "l", "!", "|", ".", ",", ":", ";" and "'" 2, the blank,
@@ -113,6 +118,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> help_shown_;
   std::vector<std::string> windows_closed_;
   int beeps_ = 0;
+  std::string clipboard_;  // UTF-8
   bool busy_ = false;
   std::chrono::milliseconds idle_timeout_{1000};
   std::mutex wake_mutex_;

@@ -2,14 +2,18 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,12 +79,15 @@ QStringList NameFilters(const std::string& filter) {
 
 }  // namespace
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend() : clipboard_timers_(std::make_unique<QObject>()) {
   DialogUnits units = UnitsOf(WindowFont("MS Sans Serif", 8));
-  pixels_per_unit_ = std::max(1, static_cast<int>(units.char_width / 4 + 0.5));
+  pixels_per_unit_ = std::max(1, static_cast<int>(std::lround(units.char_width / 4)));
 }
 
 QtBackend::~QtBackend() {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (clipboard_placed_ != nullptr && clipboard->mimeData() == clipboard_placed_)
+    clipboard->clear();
   for (auto& [window, view] : views_) {
     view->Detach();
     delete view;
@@ -263,6 +270,33 @@ int QtBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
 }
 
 void QtBackend::Beep() { QApplication::beep(); }
+
+void QtBackend::PutOnClipboard(const std::string& text) {
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(platform::Utf8FromWindows1252(text)));
+  // Clipboard managers that know this mark keep the text out of their
+  // history.
+  data->setData("x-kde-passwordManagerHint", "secret");
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->setMimeData(data);
+  clipboard_placed_ = data;
+  const int generation = ++clipboard_generation_;
+  // The clipboard keeps what this backend placed only while it owns it: a
+  // copy made by another program since is another object, and so is a later
+  // copy of our own, which the generation tells apart.
+  QTimer::singleShot(clipboard_lifetime_, clipboard_timers_.get(), [this, generation] {
+    QClipboard* now = QApplication::clipboard();
+    if (generation == clipboard_generation_ && now->mimeData() == clipboard_placed_) now->clear();
+  });
+}
+
+bool QtBackend::ClipboardText(std::string* text) {
+  std::optional<std::string> held =
+      platform::Windows1252FromUtf8(QApplication::clipboard()->text().toStdString());
+  if (!held) return false;
+  *text = std::move(*held);
+  return true;
+}
 
 void QtBackend::SetBusy(bool busy) {
   if (busy && busy_depth_ == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "ui/backend.h"
 
+class QObject;
 class QWidget;
 class QMessageBox;
 class QFileDialog;
@@ -44,6 +46,14 @@ class QtBackend : public Backend {
   int ShowPopupMenu(const std::string& menu, int x, int y) override;
   void Beep() override;
   void SetBusy(bool busy) override;
+  // What is copied is marked for clipboard managers as a password, and
+  // cleared after the clipboard lifetime (10 seconds, as vaultara-cli clip
+  // does) or when the backend goes, unless something else was copied since.
+  void PutOnClipboard(const std::string& text) override;
+  bool ClipboardText(std::string* text) override;
+  void set_clipboard_lifetime(std::chrono::milliseconds lifetime) {
+    clipboard_lifetime_ = lifetime;
+  }
   int PixelsPerUnit() const override;
   int TextWidth(const std::string& family, int points, const std::string& text) const override;
 
@@ -73,6 +83,10 @@ class QtBackend : public Backend {
   std::map<const Window*, WindowView*> views_;
   std::vector<const Window*> order_;  // open windows, the last opened last
   int busy_depth_ = 0;
+  std::chrono::milliseconds clipboard_lifetime_{10000};
+  const void* clipboard_placed_ = nullptr;  // what this backend copied last
+  int clipboard_generation_ = 0;
+  std::unique_ptr<QObject> clipboard_timers_;  // their timers end with the backend
   int pixels_per_unit_ = 2;
 };
 

@@ -184,6 +184,22 @@ TEST_F(EntryFormTest, CtrlApostropheRecallsTheLastCompletedEntry) {
   EXPECT_EQ(Dump("Products").size(), 1u) << "the cancelled inserts left no record";
 }
 
+TEST_F(EntryFormTest, APasswordIsCopiedOutAndAnotherPastedIn) {
+  ASSERT_EQ(AddEntry("Bank", 0, 0), 0);
+  ChangeEntry(1, [](DictionaryTable& pro) { pro.SetText("PRO:PASSWORD", "old-Pa55"); });
+  std::string copied;
+  backend_.Click(F::kPassword).Key(key::kCtrl + 'A').Key(key::kCtrl + 'C');
+  backend_.Then([&](ui::Window&) {
+    copied = backend_.clipboard();
+    backend_.set_clipboard("N3w pass phrase\n");  // as a generator copies it
+  });
+  backend_.Key(key::kCtrl + 'A').Key(key::kCtrl + 'V').Click(F::kOk);
+  EXPECT_EQ(Form(framework::RequestChange, 1), framework::ResponseCompleted);
+  EXPECT_EQ(copied, "old-Pa55");
+  EXPECT_EQ(Stored(Dump("Products").at(0), "PRO:PASSWORD"), "\"N3w pass phrase\"");
+  EXPECT_EQ(backend_.beeps(), 0);
+}
+
 TEST_F(EntryFormTest, CancellingChangesAsksToSaveThem) {
   ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
   const struct {
