@@ -120,7 +120,9 @@ std::string DetailsPane::ValueOf(const Item& item) const {
   return {};
 }
 
-void DetailsPane::Rebuild() {
+void DetailsPane::Rebuild() { Build(true); }
+
+void DetailsPane::Build(bool with_values) {
   if (!items_) return;
   std::string text;
   for (const Item& item : *items_) {
@@ -128,11 +130,19 @@ void DetailsPane::Rebuild() {
     if (item.kind == Kind::kSeparator) continue;
     text += item.label;
     text.append(item.tabs, '\t');
-    text += ValueOf(item);
+    if (with_values) text += ValueOf(item);
   }
   if (text.size() > capacity_) text.resize(capacity_);
   text_ = std::move(text);
   if (window_ != nullptr) window_->Display(control_, control_);
+}
+
+void DetailsPane::Follow(framework::BrowseList& browse) {
+  // An empty list highlights nothing. The buffers still hold the record read
+  // last, and a filter's text in its key field: the pane shows its labels
+  // alone rather than pass those off as an entry.
+  browse.ReloadSelectedRecord();
+  Build(browse.Rows().Count() != 0);
 }
 
 void DetailsPane::Dispose() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/picture_template.h"
+#include "framework/window/browse_list.h"
 #include "ui/use_variable.h"
 #include "ui/window.h"
 
@@ -43,6 +44,9 @@ class DetailsPane {
   void FinishLayout();
   // Builds the text from the variables' values and shows it.
   void Rebuild();
+  // Shows the row browse highlights, its records read whole, or the labels
+  // alone when its list is empty.
+  void Follow(framework::BrowseList& browse);
   void Dispose();
 
   const std::string& Text() const { return text_; }
@@ -50,6 +54,8 @@ class DetailsPane {
   uint8_t TabCount() const { return tab_count_; }
 
  private:
+  // The text from the labels, with the variables' values when with_values.
+  void Build(bool with_values);
   enum class Kind : uint8_t { kField, kMultiLine, kSeparator };
   struct Item {
     Kind kind = Kind::kField;

@@ -355,8 +355,7 @@ int32_t MainWindow::HandleEvent() {
   if (code == ui::event::kNewSelection && control == kList) {
     // The row holds what the list and the buttons need: the pane wants the
     // whole records, the notes included.
-    browse_.ReloadSelectedRecord();
-    details_.Rebuild();
+    details_.Follow(browse_);
   } else if (code == ui::event::kNewSelection && control == kSheet) {
     LayOutList();
     Refresh(true);

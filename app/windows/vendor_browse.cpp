@@ -91,8 +91,7 @@ int32_t VendorBrowse::HandleEvent() {
       Win->EventControl() == kList) {
     // The row holds the name and the web address only: the pane and the
     // buttons need the whole record, the notes included.
-    browse_->ReloadSelectedRecord();
-    details_.Rebuild();
+    details_.Follow(*browse_);
     ShowAddressButtons();
   }
   return result;

@@ -200,9 +200,18 @@ TEST_F(MainWindowTest, TheFilterOnAllPasswordsListsTheNamesStartingWithIt) {
   Look(&on_list);
   backend_.Key(key::kBackspace);
   Look(&emptied);
+  // A filter no name starts with empties the list, and the pane with it:
+  // the entry shown before is not passed off under the filter's text.
+  Shown none;
+  backend_.Type("zz");
+  Look(&none);
   backend_.Click(M::kClose);
   Run();
   EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_TRUE(none.names.empty());
+  EXPECT_EQ(Detail(none.details, "Name:"), "");
+  EXPECT_EQ(Detail(none.details, "Pwd:"), "");
+  EXPECT_TRUE(none.email_disabled);
   EXPECT_EQ(typed.names, (Names{"inbox"}));
   EXPECT_EQ(typed.locator, "IN");
   EXPECT_EQ(on_list.names, (Names{"savings"}));

@@ -270,6 +270,8 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
         expect(w.Disabled(M::kUrl) == v.url.empty(), "web address button");
       } else {
         expect(expected.empty(), "highlighted entry " + highlighted + " is on file");
+        expect(Detail(details, "Name:").empty() && Detail(details, "Pwd:").empty(),
+               "pane blank while the list is empty");
       }
     }
     if (problems.empty()) return true;
