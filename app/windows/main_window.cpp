@@ -392,14 +392,17 @@ int32_t MainWindow::OnAccepted() {
         BrowseCategories(engine(), g_);
         g_.typ_guard.Close();
       }
-      // The page, the pane and the address buttons show the categories and
+      // The chosen category may have been renamed or deleted there. The
+      // page, the pane and the address buttons show the categories and
       // vendors as the browse left them.
+      NameChosenLink(g_.dictionary.typ, g_.typ, &category_id_, &category_name_, kNoCategory);
       Refresh(true);
       break;
     case kVendors:
       PushControls();
       Global().request = framework::RequestNone;
       BrowseVendors(engine(), g_, context_.desktop);
+      NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
       Refresh(true);
       break;
     case kAbout:

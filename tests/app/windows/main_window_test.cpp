@@ -244,6 +244,25 @@ TEST_F(MainWindowTest, AFilterEmptiedOrScrolledAwayListsEveryEntryAgain) {
   EXPECT_EQ(scrolled.highlighted, "savings");
 }
 
+TEST_F(MainWindowTest, TheChosenCategoryFollowsARenameInTheCategories) {
+  AddSample();
+  Shown chosen, after;
+  LogIn();
+  backend_.ChooseTab(M::kCategoryTab);
+  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("b");
+  Look(&chosen);
+  backend_.Click(M::kCategories).Key(key::kCtrl + key::kEnter).Type("Bank accounts");
+  backend_.Click(CategoryForm::kOk).Click(CategoryBrowse::kClose);
+  backend_.ChooseTab(M::kAllTab).ChooseTab(M::kCategoryTab);
+  Look(&after);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(chosen.category, "Banking");
+  EXPECT_EQ(after.category, "Bank accounts");
+  EXPECT_EQ(after.names, (Names{"Checking", "savings"}));
+}
+
 TEST_F(MainWindowTest, ThePaneShowsTheCategoryAndVendorAsTheBrowsesLeftThem) {
   AddSample();
   Shown renamed, addressed;

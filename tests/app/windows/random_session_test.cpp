@@ -726,7 +726,10 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
         Now("Ctrl+Enter", [](ui::Window& list) { list.PressKey(key::kCtrl + key::kEnter); });
       });
     }
-    Later("Close", [](ui::Window& w) { w.Click(B::kClose); });
+    Later("Close", [this](ui::Window& w) {
+      w.Click(B::kClose);
+      NameChosenLinks();
+    });
   }
 
   void Vendors() {
@@ -795,16 +798,35 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
         });
       });
     }
-    Later("Close", [](ui::Window& w) { w.Click(B::kClose); });
+    Later("Close", [this](ui::Window& w) {
+      w.Click(B::kClose);
+      NameChosenLinks();
+    });
   }
 
   // ---- Another password file ----
 
   void OpenOtherFile() {
     current_ = 1 - current_;
+    NameChosenLinks();
+    Later("open " + File().path, [](ui::Window& w) { w.Click(M::kOpenAnother); });
+    Later("(login) " + File().path,
+          [path = File().path, password = File().password](ui::Window& w) {
+            w.PressKey(key::kShift + key::kTab);
+            w.PressKey(key::kShift + key::kTab);
+            w.TypeText(path);
+            w.PressKey(key::kTab);
+            w.PressKey(key::kTab);
+            w.TypeText(password);
+            w.Click(LoginWindow::kOk);
+          });
+  }
+
+  // The chosen category and vendor are named again from the file (another
+  // one, or after a browse renamed them), or dropped when it has no such
+  // record.
+  void NameChosenLinks() {
     const FileModel& file = File();
-    // The chosen category and vendor are named from the other file, or
-    // dropped when it has no such record.
     if (const auto c = file.categories.find(window_.category_id); c != file.categories.end()) {
       window_.category_text = c->second.name;
     } else if (window_.category_id != 0) {
@@ -817,16 +839,6 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
       window_.vendor_id = 0;
       window_.vendor_text = M::kNoVendor;
     }
-    Later("open " + file.path, [](ui::Window& w) { w.Click(M::kOpenAnother); });
-    Later("(login) " + file.path, [path = file.path, password = file.password](ui::Window& w) {
-      w.PressKey(key::kShift + key::kTab);
-      w.PressKey(key::kShift + key::kTab);
-      w.TypeText(path);
-      w.PressKey(key::kTab);
-      w.PressKey(key::kTab);
-      w.TypeText(password);
-      w.Click(LoginWindow::kOk);
-    });
   }
 
   // ---- At the end: the files as stored ----
