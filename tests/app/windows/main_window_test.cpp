@@ -244,23 +244,54 @@ TEST_F(MainWindowTest, AFilterEmptiedOrScrolledAwayListsEveryEntryAgain) {
   EXPECT_EQ(scrolled.highlighted, "savings");
 }
 
-TEST_F(MainWindowTest, TheChosenCategoryFollowsARenameInTheCategories) {
+TEST_F(MainWindowTest, TheChosenCategoryOrVendorFollowsARenameInItsBrowse) {
   AddSample();
-  Shown chosen, after;
+  const struct {
+    int tab, entry, menu, form_ok, browse_close;
+    const char *typed, *chosen, *renamed;
+    Names names;
+  } cases[] = {
+      {M::kCategoryTab,
+       M::kCategory,
+       M::kCategories,
+       CategoryForm::kOk,
+       CategoryBrowse::kClose,
+       "b",
+       "Banking",
+       "Bank accounts",
+       {"Checking", "savings"}},
+      {M::kVendorTab,
+       M::kVendor,
+       M::kVendors,
+       VendorForm::kOk,
+       VendorBrowse::kClose,
+       "a",
+       "Acme Bank",
+       "Acme Savings",
+       {"Checking", "savings"}},
+  };
+  Shown chosen[2], after[2];
   LogIn();
-  backend_.ChooseTab(M::kCategoryTab);
-  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("b");
-  Look(&chosen);
-  backend_.Click(M::kCategories).Key(key::kCtrl + key::kEnter).Type("Bank accounts");
-  backend_.Click(CategoryForm::kOk).Click(CategoryBrowse::kClose);
-  backend_.ChooseTab(M::kAllTab).ChooseTab(M::kCategoryTab);
-  Look(&after);
+  for (int i = 0; i < 2; ++i) {
+    const auto& c = cases[i];
+    backend_.ChooseTab(c.tab);
+    backend_.Click(c.entry).Key(key::kShift + key::kHome).Type(c.typed);
+    Look(&chosen[i]);
+    backend_.Click(c.menu).Key(key::kCtrl + key::kEnter).Type(c.renamed);
+    backend_.Click(c.form_ok).Click(c.browse_close);
+    backend_.ChooseTab(M::kAllTab).ChooseTab(c.tab);
+    Look(&after[i]);
+  }
   backend_.Click(M::kClose);
   Run();
   EXPECT_EQ(backend_.steps_left(), 0u);
-  EXPECT_EQ(chosen.category, "Banking");
-  EXPECT_EQ(after.category, "Bank accounts");
-  EXPECT_EQ(after.names, (Names{"Checking", "savings"}));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].chosen);
+    const bool category = i == 0;
+    EXPECT_EQ(category ? chosen[i].category : chosen[i].vendor, cases[i].chosen);
+    EXPECT_EQ(category ? after[i].category : after[i].vendor, cases[i].renamed);
+    EXPECT_EQ(after[i].names, cases[i].names);
+  }
 }
 
 TEST_F(MainWindowTest, ThePaneShowsTheCategoryAndVendorAsTheBrowsesLeftThem) {
