@@ -240,11 +240,7 @@ bool Window::ClipboardKey(Control& c, int key_code) {
         return true;
       }
       engine_.backend().PutOnClipboard(c.screen.substr(from, to - from));
-      if (cut) {
-        c.screen.erase(from, to - from);
-        c.sel_start = c.caret = from;
-        Edited(c, true);
-      }
+      if (cut) EditKey(c, key::kDelete);  // which erases the selection
       return true;
     case key::kCtrl + 'V':
     case key::kShift + key::kInsert: {

@@ -85,9 +85,7 @@ QtBackend::QtBackend() : clipboard_timers_(std::make_unique<QObject>()) {
 }
 
 QtBackend::~QtBackend() {
-  QClipboard* clipboard = QApplication::clipboard();
-  if (clipboard_placed_ != nullptr && clipboard->mimeData() == clipboard_placed_)
-    clipboard->clear();
+  TakeBackClipboard();
   for (auto& [window, view] : views_) {
     view->Detach();
     delete view;
@@ -285,9 +283,14 @@ void QtBackend::PutOnClipboard(const std::string& text) {
   // copy made by another program since is another object, and so is a later
   // copy of our own, which the generation tells apart.
   QTimer::singleShot(clipboard_lifetime_, clipboard_timers_.get(), [this, generation] {
-    QClipboard* now = QApplication::clipboard();
-    if (generation == clipboard_generation_ && now->mimeData() == clipboard_placed_) now->clear();
+    if (generation == clipboard_generation_) TakeBackClipboard();
   });
+}
+
+void QtBackend::TakeBackClipboard() {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (clipboard_placed_ != nullptr && clipboard->mimeData() == clipboard_placed_)
+    clipboard->clear();
 }
 
 bool QtBackend::ClipboardText(std::string* text) {

@@ -78,6 +78,8 @@ class QtBackend : public Backend {
 
  private:
   WindowView* ViewOf(const Window& window) const;
+  // Clears the clipboard while it still holds what this backend copied last.
+  void TakeBackClipboard();
   QWidget* TopWidget() const;
 
   std::map<const Window*, WindowView*> views_;
