@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/field_rules.h"
 #include "app/windows/declared_control.h"
 #include "app/windows/folder_check.h"
 #include "framework/data/message_levels.h"
@@ -17,7 +18,8 @@ namespace vaultara::app {
 namespace {
 
 constexpr size_t kFileNameSize = 255;
-constexpr size_t kPasswordSize = 79;
+// The longest master password a password file takes.
+constexpr size_t kPasswordSize = kMasterPassword.bytes;
 
 std::string Trimmed(const std::string& text) { return framework::TrimmedTo(text, text.size()); }
 
@@ -57,7 +59,7 @@ ui::WindowDeclaration LoginWindow::Declaration() {
   look_up.tip = "Look up File";
   ui::ControlDeclaration password = Declared(K::kEntry, "", 44, 18, 140, 12);
   password.use = ui::UseVariable::OfText(&password_, kPasswordSize);
-  password.picture = "@s79";
+  password.picture = "@s" + std::to_string(kPasswordSize);
   password.entry_settings = ui::entry_setting::kPassword;
   ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 245, 18, 45, 14);
   ok.default_button = true;

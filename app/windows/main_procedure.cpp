@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <clocale>
 
+#include "app/entry_dates.h"
 #include "data/environment_file.h"
 #include "data/system_formats.h"
 #include "framework/data/program_halt.h"
@@ -18,7 +19,7 @@ void StartRuntime(platform::Platform& platform) {
   std::setlocale(LC_ALL, "C");
   data::LoadProgramEnvironment(platform);
   data::ProfileInternationalSettings international(platform);
-  data::LoadSystemFormats(international);
+  LoadProgramDateFormats(international);
 }
 
 int MainProcedure(ui::WindowEngine& engine, MainWindowContext& context,

@@ -8,13 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/entry_dates.h"
+#include "app/field_rules.h"
 #include "data/system_formats.h"
 #include "platform/key_derivation.h"
 #include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
 #include "tools/cli/cli_failure.h"
 #include "tools/cli/clipboard.h"
-#include "tools/cli/entry_dates.h"
 #include "tools/cli/entry_exchange.h"
 #include "tools/cli/master_password_change.h"
 #include "tools/cli/password_file_session.h"
@@ -62,6 +63,42 @@ struct Options {
   std::optional<uint32_t> kdf_milliseconds;
   std::optional<std::string> backup;
 };
+
+// A parse error in the words of someone who does not know the parser: an
+// unknown command names the commands there are, and an argument that looks
+// like an option says how to give it as a name.
+std::string Explained(const CLI::App& app, const std::vector<std::string>& args,
+                      const CLI::ParseError& error) {
+  std::string text = error.what();
+  if (args.size() > 1 && !args[1].empty() && args[1][0] != '-') {
+    std::string commands;
+    bool known = false;
+    for (const CLI::App* command : app.get_subcommands({})) {
+      known = known || command->get_name() == args[1];
+      commands += (commands.empty() ? "" : ", ") + command->get_name();
+    }
+    if (!known) return "no command \"" + args[1] + "\"; the commands are " + commands;
+  }
+  // A name such as "-weird" reads as an unknown option (or leaves a name
+  // missing): say how to give it.
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr ||
+      dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    for (size_t i = 2; i < args.size(); ++i) {
+      const std::string& word = args[i];
+      if (word.size() > 1 && word[0] == '-' && word[1] != '-' && word != "-y" && word != "-h") {
+        text += " (a name that begins with \"-\" is given after \"--\", as in: vaultara-cli " +
+                args[1] + " FILE -- " + word + ")";
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+// " (at most N characters)" for a field's help.
+std::string Limit(const app::TextField& field) {
+  return " (at most " + std::to_string(field.bytes) + " characters)";
+}
 
 class Cli {
  public:
@@ -145,13 +182,18 @@ PasswordFileSession& Cli::Open() {
 
 void Cli::AddEntryOptions(CLI::App& command, bool editing) {
   EntryOptions& e = o_.entry;
-  command.add_option("--user", e.user, "user id for the account");
-  command.add_option("--category", e.category, "category by name (\"\" for none)");
-  command.add_option("--vendor", e.vendor, "vendor by name (\"\" for none)");
-  command.add_option("--expires", e.expires, "expiry date: 2027-03-31 or the short date form");
-  command.add_option("--notes", e.notes, "free notes");
-  auto* prompt = command.add_flag("--password-prompt", e.password_prompt,
-                                  "ask for the entry's password (never from an argument)");
+  command.add_option("--user", e.user, "user id for the account" + Limit(app::kEntryUser));
+  command.add_option("--category", e.category,
+                     "category by name (\"\" for none)" + Limit(app::kCategoryName));
+  command.add_option("--vendor", e.vendor,
+                     "vendor by name (\"\" for none)" + Limit(app::kVendorName));
+  command.add_option("--expires", e.expires,
+                     "expiry date: 2027-03-31, or the short date as shown (" +
+                         app::ShortDate(data::DayNumber(2027, 3, 31)) + ")");
+  command.add_option("--notes", e.notes, "free notes" + Limit(app::kEntryNotes));
+  auto* prompt = command.add_flag(
+      "--password-prompt", e.password_prompt,
+      "ask for the entry's password (never from an argument)" + Limit(app::kEntryPassword));
   auto* generate = command.add_flag("--generate", e.generate, "generate the entry's password");
   generate->excludes(prompt);
   command.add_option("--length", e.length, "generated password's length")
@@ -160,19 +202,19 @@ void Cli::AddEntryOptions(CLI::App& command, bool editing) {
   command.add_flag("--no-symbols", e.no_symbols, "generate letters and digits only")
       ->needs(generate);
   if (editing) {
-    command.add_option("--name", e.name, "a new name for the entry");
+    command.add_option("--name", e.name, "a new name for the entry" + Limit(app::kEntryName));
     command.add_option("--id", o_.id, "the entry's id, when several share its name");
   }
 }
 
 void Cli::AddVendorOptions(CLI::App& command) {
   VendorChange& v = o_.vendor;
-  command.add_option("--address", v.address, "postal address");
-  command.add_option("--phone", v.phone, "telephone number");
-  command.add_option("--fax", v.fax, "fax number");
-  command.add_option("--email", v.email, "e-mail address");
-  command.add_option("--url", v.url, "web address");
-  command.add_option("--notes", v.notes, "free notes");
+  command.add_option("--address", v.address, "postal address" + Limit(app::kVendorAddress));
+  command.add_option("--phone", v.phone, "telephone number" + Limit(app::kVendorPhone));
+  command.add_option("--fax", v.fax, "fax number" + Limit(app::kVendorFax));
+  command.add_option("--email", v.email, "e-mail address" + Limit(app::kVendorEmail));
+  command.add_option("--url", v.url, "web address" + Limit(app::kVendorUrl));
+  command.add_option("--notes", v.notes, "free notes" + Limit(app::kVendorNotes));
 }
 
 void Cli::Define(CLI::App& app) {
@@ -185,7 +227,9 @@ void Cli::Define(CLI::App& app) {
     c->add_option("FILE", o_.file, "the password file")->required();
   };
   auto name = [this](CLI::App* c) {
-    c->add_option("NAME", o_.name, "the entry's name (case is ignored)")->required();
+    c->add_option("NAME", o_.name,
+                  "the entry's name (case is ignored)" + Limit(vaultara::app::kEntryName))
+        ->required();
   };
 
   auto kdf = [this](CLI::App* c) {
@@ -194,7 +238,11 @@ void Cli::Define(CLI::App& app) {
                   "milliseconds (default 500; it never uses less than 64 MiB)")
         ->check(CLI::Range(1, 10000));
   };
-  auto* init = app.add_subcommand("init", "create a new password file (asks the password twice)");
+  auto* init =
+      app.add_subcommand("init", "create a new password file (asks the password twice; at most " +
+                                     std::to_string(vaultara::app::kMasterPassword.bytes) +
+                                     " characters, the file's path at most " +
+                                     std::to_string(vaultara::app::kPasswordFilePath.bytes) + ")");
   file(init);
   kdf(init);
   init->callback([this] { Init(); });
@@ -339,7 +387,7 @@ int Cli::Run(const std::vector<std::string>& args) {
     // The commands run inside parse, from their callbacks; the session
     // exists from here so that they share one set-up.
     data::ProfileInternationalSettings international(platform_);
-    data::LoadSystemFormats(international);
+    app::LoadProgramDateFormats(international);
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     out_ << app.help();
@@ -348,7 +396,7 @@ int Cli::Run(const std::vector<std::string>& args) {
     out_ << app.help("", CLI::AppFormatMode::All);
     return 0;
   } catch (const CLI::ParseError& e) {
-    err_ << "vaultara-cli: " << e.what() << "\n";
+    err_ << "vaultara-cli: " << Explained(app, args, e) << "\n";
     return kMisuse;
   } catch (const CliMisuse& e) {
     err_ << "vaultara-cli: " << e.what() << "\n";
@@ -488,7 +536,7 @@ void Cli::Show() {
     } else if (f == "vendor") {
       out_ << e.vendor << "\n";
     } else if (f == "expires") {
-      out_ << IsoDate(e.expires) << "\n";
+      out_ << app::IsoDate(e.expires) << "\n";
     } else if (f == "notes") {
       out_ << e.notes << "\n";
     } else if (f == "id") {
@@ -502,7 +550,7 @@ void Cli::Show() {
   if (o_.json) {
     nlohmann::ordered_json j = {{"id", e.id},         {"name", e.name},
                                 {"user", e.user},     {"category", e.category},
-                                {"vendor", e.vendor}, {"expires", IsoDate(e.expires)},
+                                {"vendor", e.vendor}, {"expires", app::IsoDate(e.expires)},
                                 {"notes", e.notes}};
     if (o_.show_password) j["password"] = e.password;
     out_ << j.dump(2) << "\n";
@@ -514,7 +562,8 @@ void Cli::Show() {
        << "Category: " << e.category << "\n"
        << "Vendor: " << e.vendor << "\n"
        << "Expires: "
-       << (e.expires == 0 ? "" : IsoDate(e.expires) + " (" + ShortDate(e.expires) + ")") << "\n"
+       << (e.expires == 0 ? "" : app::IsoDate(e.expires) + " (" + app::ShortDate(e.expires) + ")")
+       << "\n"
        << "Notes: " << e.notes << "\n";
 }
 
@@ -527,10 +576,9 @@ EntryChange Cli::ChangeFromOptions(const std::string& entry_name) {
   change.notes = e.notes;
   change.name = e.name;
   if (e.expires) {
-    const std::optional<int32_t> day = ParseDate(*e.expires);
+    const std::optional<int32_t> day = app::ParseDate(*e.expires);
     if (!day) {
-      throw CliMisuse("--expires: \"" + *e.expires + "\" is no date (2027-03-31 or " +
-                      ShortDate(data::DayNumber(2027, 3, 31)) + ")");
+      throw CliFailure("--expires: not a date; give it as " + app::DateFormats());
     }
     change.expires = *day;
   }

@@ -6,9 +6,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 
+#include "app/entry_dates.h"
 #include "tools/cli/cli_failure.h"
-#include "tools/cli/entry_dates.h"
 
 namespace vaultara::cli {
 
@@ -116,7 +117,8 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-void Fill(ImportedEntry* entry, Column column, const std::string& value, int line) {
+void Fill(ImportedEntry* entry, Column column, const std::string& header, const std::string& value,
+          int line) {
   EntryChange& e = entry->entry;
   switch (column) {
     case Column::kName:
@@ -134,19 +136,27 @@ void Fill(ImportedEntry* entry, Column column, const std::string& value, int lin
     case Column::kNotes:
       e.notes = value;
       break;
-    case Column::kGroup:
-      e.category = value;
+    case Column::kGroup: {
+      // A path of groups ("Root/Banking/Cards"): the last names the category.
+      const size_t slash = value.find_last_of('/');
+      e.category = slash == std::string::npos ? value : value.substr(slash + 1);
+      if (slash != std::string::npos) entry->extras.push_back(header + ": " + value);
       break;
+    }
     case Column::kVendor:
       entry->vendor.name = value;
       break;
     case Column::kExpires: {
-      const std::optional<int32_t> day = ParseDate(value);
-      if (!day) throw CliFailure("line " + std::to_string(line) + ": \"" + value + "\" is no date");
+      const std::optional<int32_t> day = app::ParseDate(value);
+      if (!day) {
+        throw CliFailure("line " + std::to_string(line) + ": expires: not a date; give it as " +
+                         app::DateFormats());
+      }
       e.expires = *day;
       break;
     }
     case Column::kIgnored:
+      if (!value.empty()) entry->extras.push_back(header + ": " + value);
       break;
   }
 }
@@ -170,6 +180,7 @@ std::vector<ImportedEntry> ReadCsv(std::istream& in) {
     if (header.size() >= 3 && header.compare(0, 3, "\xEF\xBB\xBF") == 0) header.erase(0, 3);
     columns.push_back(ColumnOf(header));
   }
+  const std::vector<std::string> headers = fields;
   if (std::none_of(columns.begin(), columns.end(),
                    [](Column c) { return c == Column::kName || c == Column::kUrl; })) {
     throw CliFailure("line 1: the header names neither a name (title) nor a URL column");
@@ -184,7 +195,9 @@ std::vector<ImportedEntry> ReadCsv(std::istream& in) {
       throw CliFailure("line " + std::to_string(entry.line) + ": " + std::to_string(fields.size()) +
                        " fields where the header has " + std::to_string(columns.size()));
     }
-    for (size_t i = 0; i < fields.size(); ++i) Fill(&entry, columns[i], fields[i], entry.line);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      Fill(&entry, columns[i], headers[i], fields[i], entry.line);
+    }
     Complete(&entry);
     entries.push_back(std::move(entry));
   }
@@ -222,9 +235,11 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
     e.notes = JsonText(object, "notes", index);
     e.category = JsonText(object, "category", index);
     if (std::optional<std::string> expires = JsonText(object, "expires", index)) {
-      const std::optional<int32_t> day = ParseDate(*expires);
-      if (!day)
-        throw CliFailure("entry " + std::to_string(index) + ": \"" + *expires + "\" is no date");
+      const std::optional<int32_t> day = app::ParseDate(*expires);
+      if (!day) {
+        throw CliFailure("entry " + std::to_string(index) + ": expires: not a date; give it as " +
+                         app::DateFormats());
+      }
       e.expires = *day;
     }
     if (const auto vendor = object.find("vendor"); vendor != object.end() && !vendor->is_null()) {
@@ -243,6 +258,13 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
         throw CliFailure("entry " + std::to_string(index) +
                          ": \"vendor\" is neither a name nor an object");
       }
+    }
+    static const std::set<std::string> kKnown = {"name",     "user",    "password", "notes",
+                                                 "category", "expires", "vendor"};
+    for (const auto& [key, value] : object.items()) {
+      if (kKnown.count(key) || value.is_null()) continue;
+      const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+      if (!text.empty()) entry.extras.push_back(key + ": " + text);
     }
     if (!e.name || e.name->empty())
       throw CliFailure("entry " + std::to_string(index) + ": no name");
@@ -286,7 +308,7 @@ void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostrea
                      {"password", e.password},
                      {"category", e.category},
                      {"vendor", vendor},
-                     {"expires", IsoDate(e.expires)},
+                     {"expires", app::IsoDate(e.expires)},
                      {"notes", e.notes}});
     }
     out << all.dump(2) << "\n";
@@ -297,7 +319,7 @@ void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostrea
     const std::string url = e.vendor_id != 0 ? vendors[e.vendor_id].url : std::string();
     out << CsvField(e.name) << ',' << CsvField(e.user) << ',' << CsvField(e.password) << ','
         << CsvField(url) << ',' << CsvField(e.notes) << ',' << CsvField(e.category) << ','
-        << CsvField(e.vendor) << ',' << IsoDate(e.expires) << "\n";
+        << CsvField(e.vendor) << ',' << app::IsoDate(e.expires) << "\n";
   }
 }
 
@@ -309,6 +331,7 @@ void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& en
                  std::ostream& report) {
   const std::string verb = dry_run ? "would add" : "added";
   std::vector<std::string> lines;
+  size_t to_notes = 0;
   file.InTransaction(
       [&] {
         for (const ImportedEntry& imported : entries) {
@@ -316,20 +339,34 @@ void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& en
           const VendorChange& vendor = imported.vendor;
           const std::string vendor_name =
               vendor.name ? *vendor.name : HostOf(vendor.url.value_or(""));
+          std::vector<std::string> extras = imported.extras;
           try {
             if (entry.category && !entry.category->empty() && !file.FindCategory(*entry.category)) {
               file.AddCategory(*entry.category);
               lines.push_back(verb + " category " + *entry.category);
             }
             if (!vendor_name.empty()) {
-              if (file.FindVendors(vendor_name).empty()) {
+              const std::vector<int32_t> found = file.FindVendors(vendor_name);
+              if (found.empty()) {
                 VendorChange whole = vendor;
                 whole.name = vendor_name;
                 file.AddVendor(whole);
                 lines.push_back(verb + " vendor ");
                 lines.back() += vendor_name;
+              } else if (vendor.url && !vendor.url->empty() && found.size() == 1 &&
+                         file.Vendor(found[0]).url != *vendor.url) {
+                // The vendor keeps one address; this entry's own goes with it.
+                extras.push_back("URL: " + *vendor.url);
               }
               entry.vendor = vendor_name;
+            }
+            if (!extras.empty()) {
+              std::string notes = entry.notes.value_or("");
+              for (const std::string& extra : extras) {
+                notes += (notes.empty() ? "" : "\n") + extra;
+              }
+              entry.notes = notes;
+              to_notes += extras.size();
             }
             file.AddEntry(entry);
           } catch (const CliFailure& failure) {
@@ -345,6 +382,12 @@ void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& en
       },
       !dry_run);
   for (const std::string& line : lines) report << line << "\n";
+  if (to_notes != 0) {
+    report << to_notes
+           << (to_notes == 1 ? " value that no field takes" : " values that no field takes")
+           << (dry_run ? " would go" : " went") << " into the notes of "
+           << (to_notes == 1 ? "its entry" : "their entries") << "\n";
+  }
 }
 
 }  // namespace vaultara::cli

@@ -23,21 +23,28 @@ struct ImportedEntry {
   int line = 0;
   EntryChange entry;
   VendorChange vendor;
+  // What no field takes ("Column: value"), kept in the entry's notes.
+  std::vector<std::string> extras;
 };
 
 // Reads every entry of an import. CSV is recognised by its header line:
 // the column names of this tool's own export and of the common password
 // managers' and browsers' exports (title or name, username or login,
 // password, url or website, notes or extra, group, folder or grouping).
-// An entry without a name is named after its address's host. CliFailure
-// naming the line for the first line that cannot be read.
+// An entry without a name is named after its address's host. A column no
+// field takes, and a group path's levels beyond the last (which names the
+// category), are kept as extras. CliFailure naming the line (and column)
+// for the first line that cannot be read; it never shows a value.
 std::vector<ImportedEntry> ReadImport(std::istream& in, ExchangeFormat format);
 
 // Adds the entries, creating missing categories and vendors (a vendor
 // named after the entry's address's host, with that address, when the
 // import names none), as one transaction: nothing is stored unless all
-// are. With dry_run nothing is stored at all. Writes one line per entry,
-// category and vendor added (or that would be) to report.
+// are. With dry_run nothing is stored at all. An entry's extras, and its
+// web address when its vendor (found by host) keeps another, go into its
+// notes as "Column: value" lines, so that nothing read is lost. Writes one
+// line per entry, category and vendor added (or that would be) to report,
+// and how many values went into notes.
 void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries, bool dry_run,
                  std::ostream& report);
 

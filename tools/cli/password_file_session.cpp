@@ -1,7 +1,9 @@
 #include "tools/cli/password_file_session.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "app/field_rules.h"
 #include "data/error_state.h"
 #include "data/expression_scope.h"
 #include "data/expression_variable.h"
@@ -10,6 +12,7 @@
 #include "data/view.h"
 #include "framework/data/message_levels.h"
 #include "platform/code_page.h"
+#include "platform/secret.h"
 #include "platform/text_rules.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/protected_store.h"
@@ -19,9 +22,76 @@ namespace vaultara::cli {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = platform::ToLower(c);
-  return text;
+// The person's text as the field keeps it; CliFailure naming the field
+// (never the value) when the file cannot keep it exactly.
+std::string Stored(const app::TextField& field, const std::string& utf8) {
+  std::string problem;
+  std::optional<std::string> text = app::StorableText(field, utf8, &problem);
+  if (!text) throw CliFailure(problem);
+  return std::move(*text);
+}
+
+using StoredTexts = PasswordFileSession::StoredTexts;
+
+// Adds the text given for a field, as the file keeps it, to texts.
+void AddStored(StoredTexts* texts, const char* label, const app::TextField& field,
+               const std::optional<std::string>& given) {
+  if (given) texts->emplace_back(label, Stored(field, *given));
+}
+
+StoredTexts EntryTexts(const EntryChange& change) {
+  StoredTexts texts;
+  AddStored(&texts, "PRO:NAME", app::kEntryName, change.name);
+  AddStored(&texts, "PRO:USERID", app::kEntryUser, change.user);
+  AddStored(&texts, "PRO:PASSWORD", app::kEntryPassword, change.password);
+  AddStored(&texts, "", app::kEntryNotes, change.notes);
+  return texts;
+}
+
+StoredTexts VendorTexts(const VendorChange& change) {
+  StoredTexts texts;
+  AddStored(&texts, "VEN:NAME", app::kVendorName, change.name);
+  AddStored(&texts, "VEN:ADDRESS", app::kVendorAddress, change.address);
+  AddStored(&texts, "VEN:PHONE", app::kVendorPhone, change.phone);
+  AddStored(&texts, "VEN:FAX", app::kVendorFax, change.fax);
+  AddStored(&texts, "VEN:EMAIL", app::kVendorEmail, change.email);
+  AddStored(&texts, "VEN:URL", app::kVendorUrl, change.url);
+  AddStored(&texts, "", app::kVendorNotes, change.notes);
+  return texts;
+}
+
+// The copies may hold the entry's password.
+void WipeTexts(StoredTexts& texts) {
+  for (auto& text : texts) platform::WipeString(text.second);
+}
+
+// The master password as the tables' owner; blanks at its end are not part
+// of an owner password.
+std::string OwnerPassword(const std::string& utf8) {
+  const size_t end = utf8.find_last_not_of(' ');
+  return Stored(app::kMasterPassword, end == std::string::npos ? "" : utf8.substr(0, end + 1));
+}
+
+// The longest beginning of a name whose letters fold the same way in the
+// store's keys as in a person's eyes (ASCII): the range a look-up by name
+// can read through the name key before it compares every letter itself.
+std::string AsciiBeginning(const std::string& utf8) {
+  size_t end = 0;
+  while (end < utf8.size() && static_cast<uint8_t>(utf8[end]) < 0x80) ++end;
+  return utf8.substr(0, end);
+}
+
+// Whether name begins with beginning (ASCII), A to Z folded: how names
+// beginning alike lie together in a name key.
+bool BeginsAlike(const std::string& name, const std::string& beginning) {
+  if (name.size() < beginning.size()) return false;
+  for (size_t i = 0; i < beginning.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[i])) !=
+        std::tolower(static_cast<unsigned char>(beginning[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The memo's text without its padding.
@@ -47,9 +117,7 @@ void RequireName(const std::optional<std::string>& name, bool required, const ch
 
 std::string Inside(const std::string& utf8) {
   std::optional<std::string> text = platform::Windows1252FromUtf8(utf8);
-  if (!text) {
-    throw CliFailure("\"" + utf8 + "\" holds a character that a password file cannot keep");
-  }
+  if (!text) throw CliFailure("a text given holds a character that a password file cannot keep");
   return *text;
 }
 
@@ -86,42 +154,56 @@ int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
 
 void PasswordFileSession::Open(const std::string& path, const std::string& password) {
   const std::string inside = Inside(path);
+  const std::string owner = OwnerPassword(password);
   if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
   if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
   // A wrong password would reach the framework as a damaged table, which
   // it treats as fatal; the tool names it for what it is first. A protected
   // file's envelope tells a wrong password from a damaged file.
   if (const platform::ProtectionResult unlocked =
-          store::UnlockProtectedFile(platform_, inside, Inside(password));
+          store::UnlockProtectedFile(platform_, inside, owner);
       !unlocked.ok()) {
     throw CliFailure(path + ": " + unlocked.message);
   }
   {
     store::InspectedFile inspected;
-    if (!store::OpenForInspection(platform_, inside, Inside(password), &inspected).ok()) {
+    if (!store::OpenForInspection(platform_, inside, owner, &inspected).ok()) {
       throw CliFailure(path + ": wrong master password, or not a password file");
     }
   }
-  objects_.dictionary.SetMasterPassword(Inside(password));
+  objects_.dictionary.SetMasterPassword(owner);
   objects_.dictionary.SetPasswordFile(inside);
   OpenTables();
 }
 
 void PasswordFileSession::Create(const std::string& path, const std::string& password,
                                  std::optional<platform::Argon2Parameters> protection) {
-  const std::string inside = Inside(path);
-  if (platform_.Exists(inside)) throw CliFailure(path + " exists already");
+  const std::string inside = Stored(app::kPasswordFilePath, path);
   std::string problem;
-  if (!store::CreateProtectedStore(platform_, inside, Inside(password), &problem, protection)) {
-    throw CliFailure(path + ": " + problem);
+  std::optional<std::string> owner = app::StorableNewMasterPassword(password, &problem);
+  if (!owner) throw CliFailure(problem);
+  if (platform_.Exists(inside)) throw CliFailure(path + " exists already");
+  if (!store::CreateProtectedStore(platform_, inside, *owner, &problem, protection)) {
+    // The file layer's own message may name the file already.
+    const bool named = problem.rfind(inside + ": ", 0) == 0;
+    throw CliFailure(named ? Outside(problem) : path + ": " + problem);
   }
-  objects_.dictionary.SetMasterPassword(Inside(password));
+  objects_.dictionary.SetMasterPassword(*owner);
+  platform::WipeString(*owner);
   objects_.dictionary.SetPasswordFile(inside);
   // The tables are created as the desktop program creates them: the
-  // categories first, then the entries and vendors with them.
-  Check(objects_.typ_guard.Open());
-  OpenTables();
-  Check(objects_.typ_guard.Close());
+  // categories first, then the entries and vendors with them. A file whose
+  // tables could not all be made is no password file: it goes again.
+  try {
+    Check(objects_.typ_guard.Open());
+    OpenTables();
+    Check(objects_.typ_guard.Close());
+  } catch (...) {
+    Close();
+    objects_.typ_guard.Close();
+    platform_.Delete(inside);
+    throw;
+  }
 }
 
 void PasswordFileSession::OpenTables() {
@@ -181,21 +263,33 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
   // The filter names program variables, never the texts themselves.
   int32_t category = filter.category_id.value_or(0);
   int32_t vendor = filter.vendor_id.value_or(0);
-  std::string contains = Inside(filter.name_contains);
-  std::string equals = Inside(filter.name_equals);
+  // Names are compared here, letter case folded as the file's character set
+  // has it; the view narrows the read to names beginning alike in ASCII, the
+  // part on which the name key's folding agrees.
+  const std::optional<std::string> equals_inside =
+      platform::Windows1252FromUtf8(filter.name_equals);
+  if (!equals_inside) return {};  // no name in the file can hold it
+  std::string equals = *equals_inside;
+  const bool equals_in_ascii = AsciiBeginning(filter.name_equals) == filter.name_equals;
+  std::string beginning = Inside(AsciiBeginning(filter.name_equals));
+  int32_t beginning_length = static_cast<int32_t>(beginning.size());
   data::PushScope(true);
   objects_.pro.BindRecordFields();
   data::Bind("CLI:CATEGORY", data::ExpressionVariable::Long(&category));
   data::Bind("CLI:VENDOR", data::ExpressionVariable::Long(&vendor));
-  data::Bind("CLI:CONTAINS", data::ExpressionVariable::String(
-                                 contains.data(), static_cast<uint32_t>(contains.size())));
   data::Bind("CLI:EQUALS",
              data::ExpressionVariable::String(equals.data(), static_cast<uint32_t>(equals.size())));
+  data::Bind("CLI:BEGINNING", data::ExpressionVariable::String(
+                                  beginning.data(), static_cast<uint32_t>(beginning.size())));
+  data::Bind("CLI:BEGINLENGTH", data::ExpressionVariable::Long(&beginning_length));
   std::vector<std::string> parts;
   if (filter.category_id) parts.push_back("PRO:TYPSYSID = CLI:CATEGORY");
   if (filter.vendor_id) parts.push_back("PRO:VENSYSID = CLI:VENDOR");
-  if (!equals.empty()) parts.push_back("LOWER(PRO:NAME) = LOWER(CLI:EQUALS)");
-  if (!contains.empty()) parts.push_back("INSTRING(LOWER(CLI:CONTAINS), LOWER(PRO:NAME), 1, 1)");
+  if (!equals.empty() && equals_in_ascii) {
+    parts.push_back("LOWER(PRO:NAME) = LOWER(CLI:EQUALS)");
+  } else if (!beginning.empty()) {
+    parts.push_back("SUB(LOWER(PRO:NAME), 1, CLI:BEGINLENGTH) = LOWER(CLI:BEGINNING)");
+  }
   std::string expression;
   for (const std::string& part : parts) {
     expression += (expression.empty() ? "" : " AND ") + ("(" + part + ")");
@@ -217,6 +311,13 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
       if (view.Next() != 0) {
         if (data::ErrorCode() != 33) failed = data::ErrorCode();
         break;
+      }
+      if (!filter.name_equals.empty() || !filter.name_contains.empty()) {
+        const std::string name = Outside(d.pro.GetText("PRO:NAME"));
+        if (!filter.name_equals.empty() && !app::SameIgnoringCase(name, filter.name_equals)) {
+          continue;
+        }
+        if (!app::ContainsIgnoringCase(name, filter.name_contains)) continue;
       }
       rows.emplace_back();
       FillEntry(&rows.back(), false, !filter.names_only);
@@ -240,11 +341,29 @@ EntryRecord PasswordFileSession::Entry(int32_t id) {
 
 int32_t PasswordFileSession::CategoryByName(const std::string& name) {
   app::DataDictionary& d = objects_.dictionary;
+  const std::string beginning = AsciiBeginning(name);
   d.typ.ClearBuffer();
   d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
-  d.typ.SetText("TYP:NAME", Inside(name));
-  if (objects_.typ.Fetch(d.typ.Key("TYP:K_NAME")) != 0) return 0;
-  return d.typ.GetLong("TYP:SYSID");
+  d.typ.SetText("TYP:NAME", beginning);
+  data::KeyControlBlock& key = d.typ.Key("TYP:K_NAME");
+  if (data::SetKeyKey(key, key) != 0) return 0;
+  while (data::Next(d.typ.file) == 0 && d.typ.GetLong("TYP:TYPETYPE") == app::kCategoryKind) {
+    const std::string found = Outside(d.typ.GetText("TYP:NAME"));
+    if (!BeginsAlike(found, beginning)) break;
+    if (app::SameIgnoringCase(found, name)) return d.typ.GetLong("TYP:SYSID");
+  }
+  return 0;
+}
+
+void PasswordFileSession::RefuseTakenCategoryName(const std::string& name, int32_t own_id) {
+  // The name key refuses a name that differs in A to Z only, with the
+  // framework's message; the other letters are compared here.
+  if (AsciiBeginning(name) == name) return;
+  const int32_t taken = CategoryByName(name);
+  if (taken != 0 && taken != own_id) {
+    throw CliFailure("category: another category has the name \"" + name +
+                     "\" already (letter case aside)");
+  }
 }
 
 std::optional<int32_t> PasswordFileSession::FindCategory(const std::string& name) {
@@ -275,27 +394,28 @@ int32_t PasswordFileSession::VendorIdFor(const std::string& name) {
   return AddVendor(vendor);
 }
 
-void PasswordFileSession::ApplyEntry(const EntryChange& change) {
-  app::DictionaryTable& pro = objects_.dictionary.pro;
-  if (change.name) pro.SetText("PRO:NAME", Inside(*change.name));
-  if (change.user) pro.SetText("PRO:USERID", Inside(*change.user));
-  if (change.password) pro.SetText("PRO:PASSWORD", Inside(*change.password));
-  if (change.expires) pro.SetLong("PRO:EXPIREDATE", *change.expires);
-  if (change.notes) SetMemoText(pro.Memo("PRO:NOTES"), Inside(*change.notes));
+void PasswordFileSession::ApplyTexts(app::DictionaryTable& table, const StoredTexts& texts) {
+  for (const auto& [label, text] : texts) {
+    if (label.empty()) {
+      SetMemoText(table.Memo(table.prefix + ":NOTES"), text);
+    } else {
+      table.SetText(label, text);
+    }
+  }
 }
 
 int32_t PasswordFileSession::AddEntry(const EntryChange& change) {
   RequireName(change.name, true, "an entry");
+  StoredTexts texts = EntryTexts(change);
   // The category and vendor are looked up (or made, in an import) before
   // the new record is primed: their look-ups use other buffers.
-  EntryChange resolved = change;
-  resolved.category.reset();
-  resolved.vendor.reset();
   const int32_t category = change.category ? CategoryIdFor(*change.category) : 0;
   const int32_t vendor = change.vendor ? VendorIdFor(*change.vendor) : 0;
   app::DictionaryTable& pro = objects_.dictionary.pro;
   Check(objects_.pro.PrimeNewRecord());
-  ApplyEntry(resolved);
+  ApplyTexts(pro, texts);
+  if (change.expires) pro.SetLong("PRO:EXPIREDATE", *change.expires);
+  WipeTexts(texts);
   pro.SetLong("PRO:TYPSYSID", category);
   pro.SetLong("PRO:VENSYSID", vendor);
   return InsertPrimed(pro);
@@ -303,16 +423,16 @@ int32_t PasswordFileSession::AddEntry(const EntryChange& change) {
 
 void PasswordFileSession::EditEntry(int32_t id, const EntryChange& change) {
   RequireName(change.name, false, "an entry");
-  EntryChange resolved = change;
-  resolved.category.reset();
-  resolved.vendor.reset();
+  StoredTexts texts = EntryTexts(change);
   std::optional<int32_t> category, vendor;
   if (change.category) category = CategoryIdFor(*change.category);
   if (change.vendor) vendor = VendorIdFor(*change.vendor);
   app::DictionaryTable& pro = objects_.dictionary.pro;
   Load(pro, id);
   objects_.pro_guard.SaveLinkingValues();
-  ApplyEntry(resolved);
+  ApplyTexts(pro, texts);
+  if (change.expires) pro.SetLong("PRO:EXPIREDATE", *change.expires);
+  WipeTexts(texts);
   if (category) pro.SetLong("PRO:TYPSYSID", *category);
   if (vendor) pro.SetLong("PRO:VENSYSID", *vendor);
   Check(objects_.pro_guard.Update());
@@ -340,7 +460,8 @@ std::vector<CategoryRecord> PasswordFileSession::Categories() {
 int32_t PasswordFileSession::AddCategory(const std::string& name) {
   RequireName(name, true, "a category");
   app::DataDictionary& d = objects_.dictionary;
-  const std::string inside = Inside(name);
+  const std::string inside = Stored(app::kCategoryName, name);
+  RefuseTakenCategoryName(name, 0);
   Check(objects_.typ.PrimeNewRecord());
   d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
   d.typ.SetText("TYP:NAME", inside);
@@ -349,9 +470,10 @@ int32_t PasswordFileSession::AddCategory(const std::string& name) {
 
 void PasswordFileSession::RenameCategory(const std::string& name, const std::string& new_name) {
   RequireName(new_name, true, "a category");
-  const std::string inside = Inside(new_name);
+  const std::string inside = Stored(app::kCategoryName, new_name);
   const int32_t id = CategoryByName(name);
   if (id == 0) throw CliFailure("no category named \"" + name + "\"");
+  RefuseTakenCategoryName(new_name, id);
   Load(objects_.dictionary.typ, id);
   objects_.typ_guard.SaveLinkingValues();
   objects_.dictionary.typ.SetText("TYP:NAME", inside);
@@ -380,14 +502,16 @@ std::vector<VendorRecord> PasswordFileSession::Vendors() {
 
 std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
   app::DataDictionary& d = objects_.dictionary;
-  const std::string wanted = Lower(Inside(name));
+  const std::string beginning = AsciiBeginning(name);
   std::vector<int32_t> ids;
   d.ven.ClearBuffer();
-  d.ven.SetText("VEN:NAME", Inside(name));
+  d.ven.SetText("VEN:NAME", beginning);
   data::KeyControlBlock& key = d.ven.Key("VEN:K_NAME");
   if (data::SetKeyKey(key, key) != 0) return ids;
-  while (data::Next(d.ven.file) == 0 && Lower(d.ven.GetText("VEN:NAME")) == wanted) {
-    ids.push_back(d.ven.GetLong("VEN:SYSID"));
+  while (data::Next(d.ven.file) == 0) {
+    const std::string found = Outside(d.ven.GetText("VEN:NAME"));
+    if (!BeginsAlike(found, beginning)) break;
+    if (app::SameIgnoringCase(found, name)) ids.push_back(d.ven.GetLong("VEN:SYSID"));
   }
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -408,29 +532,20 @@ VendorRecord PasswordFileSession::Vendor(int32_t id) {
   return r;
 }
 
-void PasswordFileSession::ApplyVendor(const VendorChange& change) {
-  app::DictionaryTable& ven = objects_.dictionary.ven;
-  if (change.name) ven.SetText("VEN:NAME", Inside(*change.name));
-  if (change.address) ven.SetText("VEN:ADDRESS", Inside(*change.address));
-  if (change.phone) ven.SetText("VEN:PHONE", Inside(*change.phone));
-  if (change.fax) ven.SetText("VEN:FAX", Inside(*change.fax));
-  if (change.email) ven.SetText("VEN:EMAIL", Inside(*change.email));
-  if (change.url) ven.SetText("VEN:URL", Inside(*change.url));
-  if (change.notes) SetMemoText(ven.Memo("VEN:NOTES"), Inside(*change.notes));
-}
-
 int32_t PasswordFileSession::AddVendor(const VendorChange& change) {
   RequireName(change.name, true, "a vendor");
+  const StoredTexts texts = VendorTexts(change);
   Check(objects_.ven.PrimeNewRecord());
-  ApplyVendor(change);
+  ApplyTexts(objects_.dictionary.ven, texts);
   return InsertPrimed(objects_.dictionary.ven);
 }
 
 void PasswordFileSession::EditVendor(int32_t id, const VendorChange& change) {
   RequireName(change.name, false, "a vendor");
+  const StoredTexts texts = VendorTexts(change);
   Load(objects_.dictionary.ven, id);
   objects_.ven_guard.SaveLinkingValues();
-  ApplyVendor(change);
+  ApplyTexts(objects_.dictionary.ven, texts);
   Check(objects_.ven_guard.Update());
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/global_objects.h"
@@ -138,6 +139,10 @@ class PasswordFileSession {
   void InTransaction(const std::function<void()>& work, bool commit = true);
 
   app::GlobalObjects& objects() { return objects_; }
+
+  // Texts as the file keeps them, by field label ("" for the notes), made
+  // before a record is touched so that a refusal leaves nothing behind.
+  using StoredTexts = std::vector<std::pair<std::string, std::string>>;
   platform::Platform& platform() { return platform_; }
 
  private:
@@ -148,15 +153,16 @@ class PasswordFileSession {
   // leaves the memo alone), the names of its category and vendor only when
   // with_links.
   void FillEntry(EntryRecord* record, bool with_notes, bool with_links = true);
-  // Sets the entry's texts, date and notes; the category and vendor are the
-  // caller's.
-  void ApplyEntry(const EntryChange& change);
-  void ApplyVendor(const VendorChange& change);
+  // Sets the texts, checked beforehand, by field label (an empty label for
+  // the table's notes).
+  void ApplyTexts(app::DictionaryTable& table, const StoredTexts& texts);
   // The id of the category or vendor named (made when missing inside
   // InTransaction); 0 for an empty name.
   int32_t CategoryIdFor(const std::string& name);
   int32_t VendorIdFor(const std::string& name);
   int32_t CategoryByName(const std::string& name);
+  // CliFailure when a category other than own_id has the name, ignoring case.
+  void RefuseTakenCategoryName(const std::string& name, int32_t own_id);
   // Inserts the record primed in table's buffer; its id. A refused insert
   // takes its placeholder back and throws.
   int32_t InsertPrimed(app::DictionaryTable& table);

@@ -25,8 +25,13 @@ std::string SecretInput::NextLine(const std::string& what) {
 }
 
 std::string SecretInput::Ask(const std::string& prompt) {
-  std::optional<std::string> answer = terminal::AskSecretOnTerminal(prompt);
+  bool ended = false;
+  std::optional<std::string> answer = terminal::AskSecretOnTerminal(prompt, &ended);
   if (!answer) throw CliFailure("there is no terminal to ask on");
+  if (ended) {
+    platform::WipeString(*answer);
+    throw CliFailure("the input ended (Ctrl-D) before a password was typed; nothing is changed");
+  }
   return *answer;
 }
 

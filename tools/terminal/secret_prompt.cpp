@@ -79,7 +79,7 @@ class QuietTerminal {
 
 }  // namespace
 
-std::optional<std::string> AskSecretOnTerminal(const std::string& prompt) {
+std::optional<std::string> AskSecretOnTerminal(const std::string& prompt, bool* ended) {
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return std::nullopt;
   termios saved{};
@@ -91,8 +91,10 @@ std::optional<std::string> AskSecretOnTerminal(const std::string& prompt) {
   std::string password;
   {
     QuietTerminal quiet(tty, saved);
-    char c;
-    while (read(tty, &c, 1) == 1 && c != '\n' && c != '\r') password += c;
+    char c = 0;
+    ssize_t got = 0;
+    while ((got = read(tty, &c, 1)) == 1 && c != '\n' && c != '\r') password += c;
+    if (ended != nullptr) *ended = got != 1;
   }
   close(tty);
   return password;

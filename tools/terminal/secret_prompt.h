@@ -12,6 +12,9 @@ namespace vaultara::terminal {
 // end of input, an exception, and a signal that ends the process while it
 // waits (Ctrl-C, Ctrl-\, a hang-up, kill). A signal the process ignores
 // stays ignored.
-std::optional<std::string> AskSecretOnTerminal(const std::string& prompt);
+//
+// *ended, when given, tells whether the terminal's input ended (Ctrl-D)
+// before the line did.
+std::optional<std::string> AskSecretOnTerminal(const std::string& prompt, bool* ended = nullptr);
 
 }  // namespace vaultara::terminal

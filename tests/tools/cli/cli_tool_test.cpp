@@ -17,30 +17,14 @@
 #include "tests/platform/on_terminal.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/tool_run.h"
+#include "tests/tools/cli/cli_run_fixture.h"
 #include "tools/cli/password_file_session.h"
 
 namespace vaultara::cli {
 namespace {
 
-class CliToolTest : public platform::ScratchFolder {
+class CliToolTest : public CliRunFixture {
  protected:
-  using Result = platform::ToolResult;
-
-  // Runs the tool with arguments (quoted for the shell) in the scratch
-  // folder, standard input from input, in the C locale (whose short date
-  // form is 03/31/27).
-  Result Cli(const std::string& arguments, const std::string& input = "",
-             const std::string& environment = "VAULTARA_PASSWORD=pw1") {
-    return platform::RunTool(VAULTARA_CLI_PATH, PathOf(""), arguments, input,
-                             "LC_ALL=C HOME='" + PathOf("") + "' " + environment);
-  }
-  std::string Read(const std::string& name) { return platform::FileText(PathOf(name)); }
-  // Runs a command that must succeed and gives its output.
-  std::string Ok(const std::string& arguments, const std::string& input = "") {
-    const Result r = Cli(arguments, input);
-    EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
-    return r.out;
-  }
   // A file with categories Banking and Mail, a vendor Acme Bank and three
   // entries.
   void MakeFile() {
@@ -69,7 +53,7 @@ TEST_F(CliToolTest, EveryEntryCommandOnARealFile) {
   EXPECT_NE(shown.find("Password: ********\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Category: Banking\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Vendor: Acme Bank\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Expires: 2027-03-31 (03/31/27)\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Expires: 2027-03-31 (03/31/2027)\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Notes: first line\n"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("s3cret"), std::string::npos);
   EXPECT_EQ(Ok("show p.vapwd SAVINGS --field password"), "s3cret-savings\n");
@@ -83,7 +67,7 @@ TEST_F(CliToolTest, EveryEntryCommandOnARealFile) {
 
   // The short date form is read as well as ISO 8601; a category is cleared
   // with an empty name.
-  Ok("edit p.vapwd savings --name 'Savings plus' --expires 12/31/28 --category ''");
+  Ok("edit p.vapwd savings --name 'Savings plus' --expires 12/31/2028 --category ''");
   EXPECT_EQ(Ok("show p.vapwd 'savings plus' --field expires"), "2028-12-31\n");
   EXPECT_EQ(Ok("show p.vapwd 'savings plus' --field category"), "\n");
   EXPECT_EQ(Ok("show p.vapwd 'savings plus' --field notes"), "first line\n");
@@ -98,7 +82,7 @@ TEST_F(CliToolTest, EveryEntryCommandOnARealFile) {
   // Misuse: exit 2; failures: exit 1 with one line.
   EXPECT_EQ(Cli("ls p.vapwd --bogus").status, 2);
   EXPECT_EQ(Cli("frobnicate").status, 2);
-  EXPECT_EQ(Cli("add p.vapwd x --expires 2027-02-30").status, 2);
+  EXPECT_EQ(Cli("add p.vapwd x --expires 2027-02-30").status, 1);
   const Result missing = Cli("show p.vapwd nothing");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "vaultara-cli: no entry named \"nothing\"\n");
@@ -317,7 +301,10 @@ TEST_F(CliToolTest, ImportsOtherManagersExports) {
       "Mail,,login,Webmail,,,0,https://mail.example.org,ann@mail,pw-mail,\n"
       ",,login,,,,0,https://shop.example.com:8443/cart,bob,pw-shop,\n";
   const std::string report = Ok("import p.vapwd", keepassxc);
-  EXPECT_NE(report.find("added category Root/Banking"), std::string::npos) << report;
+  // The last level of a group path names the category; what no field takes
+  // is kept in the notes.
+  EXPECT_NE(report.find("added category Banking"), std::string::npos) << report;
+  EXPECT_NE(report.find("4 values that no field takes went into"), std::string::npos) << report;
   EXPECT_NE(report.find("added vendor www.bank.example"), std::string::npos) << report;
   Ok("import p.vapwd", bitwarden);
   EXPECT_EQ(Ok("ls p.vapwd"), "Bank\nshop.example.com\nWebmail\n");
@@ -336,7 +323,10 @@ TEST_F(CliToolTest, ImportsOtherManagersExports) {
   const Result short_line = Cli("import p.vapwd", "name,password\nfirst,a\nsecond\n");
   EXPECT_NE(short_line.err.find("line 3"), std::string::npos) << short_line.err;
   EXPECT_EQ(Ok("ls p.vapwd"), "Bank\nshop.example.com\nWebmail\n");
-  EXPECT_EQ(Ok("category ls p.vapwd"), "Mail\nRoot/Banking\n");
+  EXPECT_EQ(Ok("category ls p.vapwd"), "Banking\nMail\n");
+  EXPECT_EQ(Ok("show p.vapwd bank --field notes"),
+            "note\nGroup: Root/Banking\nIcon: 0\nLast Modified: 2024-01-01T00:00:00Z\n"
+            "Created: 2024-01-01T00:00:00Z\n");
 }
 
 TEST_F(CliToolTest, PasswdChangesTheMasterPassword) {
