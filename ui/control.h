@@ -59,6 +59,7 @@ struct Control {
   bool Required() const { return entry_settings & entry_setting::kRequired; }
   bool Masked() const { return entry_settings & entry_setting::kPassword; }
   bool ReadOnly() const { return entry_settings & entry_setting::kReadOnly; }
+  bool ExactText() const { return entry_settings & entry_setting::kExactText; }
 };
 
 // The caption of a text: "&" marks removed, "&&" shown as "&".

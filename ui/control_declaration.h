@@ -60,6 +60,10 @@ inline constexpr uint32_t kCapitalise = 16;
 inline constexpr uint32_t kUpper = 32;
 inline constexpr uint32_t kPassword = 64;  // masked input
 inline constexpr uint32_t kReadOnly = 128;
+// The text is kept exactly as typed: blanks at its end, which a use
+// variable padded with blanks cannot keep, are refused (rejected) instead
+// of dropped.
+inline constexpr uint32_t kExactText = 256;
 }  // namespace entry_setting
 
 // What a button or menu item does by itself when it is pressed.

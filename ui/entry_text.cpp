@@ -112,6 +112,9 @@ void Window::ShowVariable(Control& c) {
 bool Window::StoreScreen(Control& c) {
   const data::PictureTemplate& picture = c.picture;
   const std::string& text = c.screen;
+  const bool as_text =
+      !picture.valid() || (picture.kind == PictureKind::kString && c.use.HoldsText());
+  if (as_text && c.ExactText() && !text.empty() && text.back() == ' ') return false;
   if (!picture.valid()) {
     c.use.StoreText(text);
     return true;

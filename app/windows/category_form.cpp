@@ -16,6 +16,7 @@ CategoryForm::CategoryForm(ui::WindowEngine& engine, GlobalObjects& globals,
                   .guard = &globals.typ_guard,
                   .history = &history,
                   .recalled = {{kName, 4}, {kDescription, 5}},
+                  .texts = {{kName, &kCategoryName}, {kDescription, &kCategoryDescription}},
                   .ok = kOk,
                   .cancel = kCancel,
                   .help = kHelp}) {}

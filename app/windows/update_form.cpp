@@ -1,9 +1,13 @@
 #include "app/windows/update_form.h"
 
+#include <functional>
+
 #include "app/windows/declared_control.h"
 #include "data/record_declaration.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "platform/code_page.h"
+#include "ui/control.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
 #include "ui/key_codes.h"
@@ -27,6 +31,25 @@ std::string ActionMessage(uint8_t request) {
     default:
       return "";
   }
+}
+
+// Marks the entries numbered in texts as keeping their text exactly;
+// controls are numbered in declaration order, parents before children.
+void MarkExact(std::vector<ui::ControlDeclaration>& controls,
+               const std::vector<std::pair<int32_t, const TextField*>>& texts, int32_t* number) {
+  for (ui::ControlDeclaration& control : controls) {
+    ++*number;
+    for (const auto& entry : texts) {
+      if (entry.first == *number) control.entry_settings |= ui::entry_setting::kExactText;
+    }
+    MarkExact(control.children, texts, number);
+  }
+}
+
+void MarkExact(std::vector<ui::ControlDeclaration>& controls,
+               const std::vector<std::pair<int32_t, const TextField*>>& texts) {
+  int32_t number = 0;
+  MarkExact(controls, texts, &number);
 }
 
 }  // namespace
@@ -67,7 +90,9 @@ int32_t UpdateForm::Initialise() {
     OkControl = s_.ok;
     if (PrepareUpdate() != framework::LevelBenign) return framework::LevelNotify;
   }
-  if (!OpenWindow(Declaration())) return framework::LevelNotify;
+  ui::WindowDeclaration declaration = Declaration();
+  MarkExact(declaration.controls, s_.texts);
+  if (!OpenWindow(declaration)) return framework::LevelNotify;
   Opened = true;
   target_.HelpButton = s_.help;
   AttachToolbarTarget(target_);
@@ -93,6 +118,34 @@ void UpdateForm::AppendButtons(ui::WindowDeclaration& declaration, int x, int y)
 void UpdateForm::EventLoop() {
   action_message_ = ActionMessage(Request);
   ProcedureWindow::EventLoop();
+}
+
+int32_t UpdateForm::OnRejected() {
+  const int32_t control = Win->EventControl();
+  for (const auto& [number, field] : s_.texts) {
+    const ui::Control* entry = Win->Find(number);
+    if (number != control || entry == nullptr) continue;
+    // The typed text stays for the person to mend; the rules say why, once
+    // for a text (leaving the entry by a click on OK refuses it twice).
+    std::string problem;
+    if (StorableText(*field, platform::Utf8FromWindows1252(entry->screen), &problem)) break;
+    Win->Select(control);
+    // A digest, not the text: it may be a password.
+    const auto refused = std::make_pair(control, std::hash<std::string>{}(entry->screen));
+    if (refused_ == refused) {
+      Win->Beep();
+      return framework::LevelBenign;
+    }
+    refused_ = refused;
+    ui::MessageRequest message;
+    message.text = problem;
+    message.title = "Update Record";
+    message.icon = ui::MessageIcon::kExclamation;
+    Win->Message(message);
+    Win->Select(control);
+    return framework::LevelBenign;
+  }
+  return ProcedureWindow::OnRejected();
 }
 
 int32_t UpdateForm::OnAccepted() {

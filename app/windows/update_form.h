@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/data_dictionary.h"
+#include "app/field_rules.h"
 #include "app/global_objects.h"
 #include "framework/data/relation_guard.h"
 #include "framework/window/procedure_window.h"
@@ -38,6 +39,9 @@ class UpdateForm : public framework::ProcedureWindow {
     std::vector<char>* history = nullptr;
     // The controls the history key recalls into, with their fields' numbers.
     std::vector<std::pair<int32_t, int32_t>> recalled;
+    // The entries that take a person's text for a field of the file: kept
+    // exactly, a text the field cannot keep refused with a message.
+    std::vector<std::pair<int32_t, const TextField*>> texts;
     int32_t ok = 0;
     int32_t cancel = 0;
     int32_t help = 0;
@@ -46,6 +50,7 @@ class UpdateForm : public framework::ProcedureWindow {
   int32_t Initialise() override;
   void EventLoop() override;
   int32_t OnAccepted() override;
+  int32_t OnRejected() override;
   uint8_t Run() override;
   int32_t Kill() override;
 
@@ -75,6 +80,8 @@ class UpdateForm : public framework::ProcedureWindow {
   framework::ToolbarRouter toolbar_;
   framework::FormToolbarTarget target_;
   bool entered_ = false;
+  // The entry and (a digest of) the text last refused with a message.
+  std::pair<int32_t, size_t> refused_;
 };
 
 // A history buffer of the table's layout, cleared (zero numbers, blank

@@ -21,6 +21,13 @@ VendorForm::VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, std::ve
                                {kEmail, 6},
                                {kUrl, 7},
                                {kNotes, 8}},
+                  .texts = {{kName, &kVendorName},
+                            {kAddress, &kVendorAddress},
+                            {kPhone, &kVendorPhone},
+                            {kFax, &kVendorFax},
+                            {kEmail, &kVendorEmail},
+                            {kUrl, &kVendorUrl},
+                            {kNotes, &kVendorNotes}},
                   .ok = kOk,
                   .cancel = kCancel,
                   .help = kHelp}) {}

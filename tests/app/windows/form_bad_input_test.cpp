@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/dictionary_file_opener.h"
+#include "app/entry_dates.h"
 #include "app/windows/category_form.h"
 #include "app/windows/login_window.h"
 #include "app/windows/vendor_form.h"
+#include "data/date_time.h"
 #include "store/diagnostics/file_info.h"
 #include "tests/app/windows/entry_form_fixture.h"
 #include "ui/key_codes.h"
@@ -227,6 +229,62 @@ TEST_F(FormBadInputTest, ADateThePictureCannotReadIsRefusedAndTheDateStoredStays
   EXPECT_EQ(Stored(Dump("Products").at(0), "PRO:NAME"), "\"Dated!!!!\"");
 }
 
+// Where the system's short date shows two digits of year, the program
+// shows four: a year typed in full is stored, never cut to its century.
+TEST_F(FormBadInputTest, AFourDigitYearIsStoredWhereTheSystemShowsTwo) {
+  using F = app::EntryForm;
+  struct TwoDigitYears : data::InternationalSettings {
+    std::optional<std::string> Get(std::string_view key) override {
+      if (key == "sShortDate") return "MM/dd/yy";
+      return std::nullopt;
+    }
+  } settings;
+  LoadProgramDateFormats(settings);
+  ASSERT_EQ(AddEntry("Dated", 0, 0), 0);
+  std::string shown;
+  backend_.Click(F::kExpiryDate).Key(key::kHome).Key(key::kShift + key::kEnd).Type("01/15/2028");
+  backend_.Key(key::kTab);
+  backend_.Then([&](ui::Window& w) { shown = ui::HeadlessBackend::Shows(w, F::kExpiryDate); });
+  backend_.Click(F::kOk);
+  EXPECT_EQ(Form(framework::RequestChange, 1), framework::ResponseCompleted);
+  EXPECT_EQ(shown, "01/15/2028");
+  EXPECT_EQ(Stored(Dump("Products").at(0), "PRO:EXPIREDATE"),
+            std::to_string(data::DayNumber(2028, 1, 15)));
+  EXPECT_EQ(ShortDate(data::DayNumber(2028, 1, 15)), "01/15/2028");
+  EXPECT_EQ(ParseDate("01/15/2028"), data::DayNumber(2028, 1, 15));
+}
+
+// Blanks at the end of a text, which the file does not keep, are refused
+// with a message naming the field (never its value), the text kept on screen
+// to mend; nothing is stored until it is mended.
+TEST_F(FormBadInputTest, BlanksAtTheEndAreRefusedNotDropped) {
+  using F = app::EntryForm;
+  ASSERT_EQ(AddEntry("Blanks", 0, 0), 0);
+  int focus = 0;
+  std::string shown;
+  backend_.Click(F::kPassword).Type("hunter2 ").Key(key::kTab);
+  backend_.AnswerMessage(ui::button::kOk);
+  backend_.Then([&](ui::Window& w) {
+    focus = w.FocusedControl();
+    shown = ui::HeadlessBackend::Shows(w, F::kPassword);
+  });
+  backend_.Key(key::kEnd).Key(key::kBackspace).Key(key::kTab);
+  backend_.Click(F::kNotes).Type("kept ").Click(F::kOk);  // refused as the focus leaves
+  backend_.AnswerMessage(ui::button::kOk);
+  backend_.Key(key::kEnd).Key(key::kBackspace).Click(F::kOk);
+  EXPECT_EQ(Form(framework::RequestChange, 1), framework::ResponseCompleted);
+  ASSERT_EQ(backend_.messages().size(), 2u);
+  EXPECT_EQ(backend_.messages()[0].text,
+            "password: ends in a blank, which a password file does not keep");
+  EXPECT_EQ(backend_.messages()[1].text,
+            "notes: ends in a blank, which a password file does not keep");
+  EXPECT_EQ(focus, F::kPassword);
+  EXPECT_EQ(shown, "hunter2 ");  // kept on screen to mend
+  const std::string stored = Dump("Products").at(0);
+  EXPECT_EQ(Stored(stored, "PRO:PASSWORD"), "\"hunter2\"");
+  EXPECT_EQ(Stored(stored, "PRO:NOTES"), "\"kept\"");
+}
+
 TEST_F(FormBadInputTest, TheLoginCutsAndRefusesWhatItsEntriesCannotHold) {
   using L = LoginWindow;
   DictionaryFileOpener opener(g_.dictionary, g_.typ, faults_, platform::Argon2Parameters{1, 8, 1});
@@ -241,7 +299,7 @@ TEST_F(FormBadInputTest, TheLoginCutsAndRefusesWhatItsEntriesCannotHold) {
       {"file name outside the set", L::kFileName, "named", kNotInCharacterSet, "named", 1},
       {"file name pasted", L::kFileName, "", std::string("my\tfi\nle") + '\0' + ".vapwd",
        "myfile.vapwd", 3},
-      {"password too long", L::kPassword, "", Repeated('p', 100), Repeated('*', 79), 21},
+      {"password too long", L::kPassword, "", Repeated('p', 120), Repeated('*', 100), 20},
       {"password outside the set", L::kPassword, "ok", kNotInCharacterSet, "**", 1},
       {"password pasted", L::kPassword, "", kPasted, Repeated('*', 8), 5},
   };
