@@ -100,6 +100,19 @@ void TypeAheadEntry::ClearId() {
   if (!s_.id_target.IsEmpty()) s_.id_target.Clear();
 }
 
+std::string TypeAheadEntry::LinkedName() {
+  if (s_.id_target.IsEmpty() || s_.id_field == nullptr) return TrimRight(*s_.shown);
+  const int64_t id = s_.id_target.AsInteger();
+  if (id == 0) return {};
+  s_.table->SetLong(s_.id_field, static_cast<int32_t>(id));
+  if (s_.manager->Fetch(s_.table->Key(s_.table->prefix + ":K__")) != 0) {
+    data::ClearErrors();
+    ClearId();  // the record went meanwhile: the entry names none
+    return {};
+  }
+  return Name();
+}
+
 void TypeAheadEntry::Show(int caret) {
   win_->Display(s_.entry, s_.entry);
   // Showing a variable drops its trailing blanks; blanks typed at the end
@@ -146,6 +159,16 @@ void TypeAheadEntry::TypeAheadKey() {
     case key::kEnd:
     case key::kRight:
       // Moving the caret drops the selection of a completion; no search.
+      completion_selected_ = false;
+      return;
+    case key::kCtrl + 'A':
+    case key::kShift + key::kHome:
+    case key::kShift + key::kLeft:
+    case key::kShift + key::kEnd:
+    case key::kShift + key::kRight:
+      // A selection of the person's own, which the next keystroke replaces:
+      // nothing is typed, so nothing is sought (a search would put the caret
+      // back and undo the selection).
       completion_selected_ = false;
       return;
     case key::kUp:
@@ -197,9 +220,9 @@ void TypeAheadEntry::Search(int key_code) {
   const uint32_t mode = State().mode;
   if (Sounds(mode)) win_->Beep();
   if (mode & type_ahead::kLookupOnMismatch) {
-    // The text stays as typed and names no record until the look-up picks one.
+    // The text stays as typed until the look-up picks a record; the link
+    // stays as it was until then, and comes back when nothing is picked.
     SetName(text);
-    ClearId();
     *s_.shown = text;
     Show(c);
     win_->PressKey(kLookupKey);
@@ -287,6 +310,9 @@ void TypeAheadEntry::LookupPick() {
     CopyId();
     *s_.shown = Name();
   } else {
+    // Nothing picked: the entry shows the record it is linked to, or
+    // nothing, so that what it shows is what will be stored.
+    *s_.shown = LinkedName();
     s_.table->record = held;
   }
   win_->Display(s_.entry, s_.entry);

@@ -54,10 +54,13 @@ inline constexpr int kLookupKey = ui::key::kAlt + ui::key::kDown;
 // is matched. Up and Down step to the previous and next name. Backspace
 // takes back one typed character and completes again; clearing the entry
 // sets the id target to 0. A keystroke that no name continues leaves the
-// text as typed and the id target 0, and (in the program's mode) presses the
-// look-up, which opens the browse in select mode; a choice there fills the
-// entry and the id target. The mode is one for the whole program (see
-// SetTypeAheadMode).
+// text as typed and (in the program's mode) presses the look-up, which opens
+// the browse in select mode; a choice there fills the entry and the id
+// target, while a look-up left without one puts back the name of the record
+// the id target still names (or blanks the entry when it names none). Ctrl+A
+// and Shift with the arrows select text without a search, so that what is
+// typed next replaces the selection and completes anew. The mode is one for
+// the whole program (see SetTypeAheadMode).
 //
 // The owning window calls Open once its window is open and its tables are
 // open, TakeEvent with each event, and Close before it closes the tables.
@@ -122,6 +125,9 @@ class TypeAheadEntry {
   void ClearId();
   void Show(int caret);
   bool ReadOnly() const;
+  // The name of the record the id target names (reading it into the
+  // table's buffer); empty for none.
+  std::string LinkedName();
 
   Setup s_;
   ui::Window* win_ = nullptr;

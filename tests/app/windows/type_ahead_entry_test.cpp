@@ -129,7 +129,7 @@ TEST_F(TypeAheadEntryTest, AMismatchOpensTheBrowseToChooseOrEscape) {
   });
   backend_.Click(VendorBrowse::kSelect);
   Note(&seen);
-  // Escape from the browse: the entry keeps what was typed, naming nothing.
+  // Escape from the browse: the entry shows again the vendor it names.
   backend_.Key(key::kEnd);
   Typed("q", &seen);
   backend_.Key(key::kEscape);
@@ -140,7 +140,33 @@ TEST_F(TypeAheadEntryTest, AMismatchOpensTheBrowseToChooseOrEscape) {
   EXPECT_EQ(backend_.beeps(), 0) << "a mismatch is silent";
   EXPECT_EQ(highlighted, "Apple");
   EXPECT_EQ(request_button, "&Cancel");
-  EXPECT_EQ(seen, (Names{"A[cme] 1", "Vendors", "Apple 2", "Vendors", "Appleq 0", "Pairs"}));
+  EXPECT_EQ(seen, (Names{"A[cme] 1", "Vendors", "Apple 2", "Vendors", "Apple 2", "Pairs"}));
+}
+
+// Select all and type: the typed letter replaces the name and completes
+// anew. A look-up left without a choice never leaves a name on screen that
+// names no record: the linked one comes back, or nothing.
+TEST_F(TypeAheadEntryTest, ReplacingTheTextCompletesAndACancelledLookupShowsTheLink) {
+  for (const char* name : {"Acme", "Banking", "Mozilla"}) ASSERT_EQ(AddVendor(name), 0);
+  Names seen;
+  backend_.Key(key::kTab);
+  Typed("m", &seen);
+  Keys({key::kCtrl + 'A'}, &seen);
+  Typed("b", &seen);
+  backend_.Key(key::kShift + key::kHome);
+  Note(&seen);
+  Typed("x", &seen);  // no name begins with x: the browse opens
+  backend_.Key(key::kEscape);
+  Note(&seen);
+  // From an empty entry, a cancelled look-up leaves it empty.
+  backend_.Key(key::kCtrl + 'A').Key(key::kBackspace);
+  Typed("q", &seen);
+  backend_.Key(key::kEscape);
+  Note(&seen);
+  backend_.Click(P::kClose);
+  Run();
+  EXPECT_EQ(seen, (Names{"M[ozilla] 3", "[Mozilla] 3", "B[anking] 2", "[Banking] 2", "Vendors",
+                         "Banking 2", "Vendors", " 0"}));
 }
 
 TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {
@@ -158,7 +184,7 @@ TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {
   Keys({key::kDown, key::kDown, key::kDown}, &seen, P::kCategory);
   Typed("b", &seen, P::kCategory);
   Typed("i", &seen, P::kCategory);  // "Bills" is not a category: the browse opens
-  backend_.Key(key::kEscape);
+  backend_.Key(key::kEscape);       // and nothing picked, the linked "Banking" is back
   Note(&seen, P::kCategory);
   backend_.Key(key::kAlt + key::kDown);
   Note(&seen, P::kCategory);
@@ -170,7 +196,7 @@ TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {
   EXPECT_EQ(buttons, (Names{"2:--", "2:--", "5:v-", "7:-c", "10:--"}));
   EXPECT_EQ(seen,
             (Names{"[Banking] 1", "[Email] 2", " 0", "B[anking] 1", "Browsing Product Categories",
-                   "Bi 0", "Browsing Product Categories", "Email 2"}));
+                   "Banking 1", "Browsing Product Categories", "Email 2"}));
 }
 
 TEST_F(TypeAheadEntryTest, CategoriesCompleteWithinTheirKindWhereverTheyStand) {
