@@ -3,9 +3,12 @@
 # keepassxc-cli on the same entries (10^4 by default, ENTRIES=n for another
 # number) with hyperfine, and prints each mean and the ratio peer / ours.
 #
-# KeePassXC's database is made with the lightest key derivation its import
-# accepts: a target decryption time of 100 ms (-t 100, its minimum), so
-# each of its commands spends about 100 ms deriving the key.
+# Both files are made today, each with its program's own key derivation
+# aimed at the same time on this machine: KDF_MS milliseconds (default 100,
+# the lightest KeePassXC's import accepts; a new password file's own default
+# is 500). vaultara-cli derives with Argon2id (init --kdf-ms), keepassxc-cli
+# with its import's default, Argon2d (-t). Every command pays its
+# derivation, as a person's does.
 #
 # Skips (exit 0) when keepassxc-cli, hyperfine or python3 is missing:
 #   apt-get install keepassxc hyperfine
@@ -52,10 +55,11 @@ with open("entries.csv", "w") as csv, open("entries.xml", "w") as xml:
     xml.write("</Group></Root></KeePassFile>\n")
 PY
 
-VAULTARA_PASSWORD=$password "$cli" init v.vapwd >/dev/null
+kdf_ms=${KDF_MS:-100}
+VAULTARA_PASSWORD=$password "$cli" init v.vapwd --kdf-ms "$kdf_ms" >/dev/null
 VAULTARA_PASSWORD=$password "$cli" import v.vapwd <entries.csv >/dev/null
 printf '%s\n%s\n' "$password" "$password" |
-  keepassxc-cli import -q -p -t 100 entries.xml k.kdbx >/dev/null 2>&1
+  keepassxc-cli import -q -p -t "$kdf_ms" entries.xml k.kdbx >/dev/null 2>&1
 
 middle=$(printf 'entry%05d' $((count / 2)))
 needle=$(printf '%04d' $((count / 20)))
@@ -68,7 +72,7 @@ run() {
     END { printf "%-7s vaultara-cli %8.1f ms   keepassxc-cli %8.1f ms   ratio %5.1fx\n",
           what, ours * 1000, theirs * 1000, theirs / ours }' "$what.csv"
 }
-echo "$count entries; keepassxc-cli with a 100 ms key derivation (its lightest)"
+echo "$count entries; both key derivations aimed at $kdf_ms ms (vaultara-cli Argon2id, keepassxc-cli Argon2d)"
 run show "show v.vapwd $middle --show-password" "show -q -s k.kdbx $middle"
 run ls "ls v.vapwd" "ls -q k.kdbx"
 run search "search v.vapwd $needle" "search -q k.kdbx $needle"
