@@ -1,5 +1,7 @@
 #include "app/field_rules.h"
 
+#include <cctype>
+
 #include "platform/code_page.h"
 #include "platform/text_rules.h"
 
@@ -98,6 +100,23 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) { return FoldCase(
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   return FoldCase(text).find(FoldCase(part)) != std::string::npos;
+}
+
+std::string AsciiBeginning(std::string_view utf8) {
+  size_t end = 0;
+  while (end < utf8.size() && static_cast<uint8_t>(utf8[end]) < 0x80) ++end;
+  return std::string(utf8.substr(0, end));
+}
+
+bool BeginsAlikeInAscii(std::string_view name, std::string_view beginning) {
+  if (name.size() < beginning.size()) return false;
+  for (size_t i = 0; i < beginning.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[i])) !=
+        std::tolower(static_cast<unsigned char>(beginning[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace vaultara::app

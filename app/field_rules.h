@@ -58,4 +58,11 @@ std::string FoldCase(std::string_view utf8);
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
+// The store's name keys fold A to Z only. A look-up by name that folds every
+// letter reads the key from the longest beginning of the name in ASCII (on
+// which both folds agree) while the names there begin alike, A to Z folded,
+// and compares each with SameIgnoringCase.
+std::string AsciiBeginning(std::string_view utf8);
+bool BeginsAlikeInAscii(std::string_view name, std::string_view beginning);
+
 }  // namespace vaultara::app

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/category_names.h"
 #include "app/data_dictionary.h"
 #include "data/file_driver.h"
 #include "framework/data/error_reporter.h"
@@ -73,7 +74,8 @@ class GlobalObjects {
   framework::FileManager dum;
   NotesFileManager pro{"PRO:Notes"};
   NotesFileManager ven{"VEN:Notes"};
-  framework::FileManager typ, vena, typa;
+  CategoryFileManager typ{dictionary.typ, dictionary.typa, typa};
+  framework::FileManager vena, typa;
   framework::RelationGuard dum_guard, pro_guard, ven_guard, typ_guard, vena_guard, typa_guard;
   framework::IniManager settings;
 

@@ -1,7 +1,6 @@
 #include "tools/cli/password_file_session.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/field_rules.h"
 #include "data/error_state.h"
@@ -70,28 +69,6 @@ void WipeTexts(StoredTexts& texts) {
 std::string OwnerPassword(const std::string& utf8) {
   const size_t end = utf8.find_last_not_of(' ');
   return Stored(app::kMasterPassword, end == std::string::npos ? "" : utf8.substr(0, end + 1));
-}
-
-// The longest beginning of a name whose letters fold the same way in the
-// store's keys as in a person's eyes (ASCII): the range a look-up by name
-// can read through the name key before it compares every letter itself.
-std::string AsciiBeginning(const std::string& utf8) {
-  size_t end = 0;
-  while (end < utf8.size() && static_cast<uint8_t>(utf8[end]) < 0x80) ++end;
-  return utf8.substr(0, end);
-}
-
-// Whether name begins with beginning (ASCII), A to Z folded: how names
-// beginning alike lie together in a name key.
-bool BeginsAlike(const std::string& name, const std::string& beginning) {
-  if (name.size() < beginning.size()) return false;
-  for (size_t i = 0; i < beginning.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[i])) !=
-        std::tolower(static_cast<unsigned char>(beginning[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The memo's text without its padding.
@@ -270,8 +247,8 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
       platform::Windows1252FromUtf8(filter.name_equals);
   if (!equals_inside) return {};  // no name in the file can hold it
   std::string equals = *equals_inside;
-  const bool equals_in_ascii = AsciiBeginning(filter.name_equals) == filter.name_equals;
-  std::string beginning = Inside(AsciiBeginning(filter.name_equals));
+  const bool equals_in_ascii = app::AsciiBeginning(filter.name_equals) == filter.name_equals;
+  std::string beginning = Inside(app::AsciiBeginning(filter.name_equals));
   int32_t beginning_length = static_cast<int32_t>(beginning.size());
   data::PushScope(true);
   objects_.pro.BindRecordFields();
@@ -340,30 +317,7 @@ EntryRecord PasswordFileSession::Entry(int32_t id) {
 }
 
 int32_t PasswordFileSession::CategoryByName(const std::string& name) {
-  app::DataDictionary& d = objects_.dictionary;
-  const std::string beginning = AsciiBeginning(name);
-  d.typ.ClearBuffer();
-  d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
-  d.typ.SetText("TYP:NAME", beginning);
-  data::KeyControlBlock& key = d.typ.Key("TYP:K_NAME");
-  if (data::SetKeyKey(key, key) != 0) return 0;
-  while (data::Next(d.typ.file) == 0 && d.typ.GetLong("TYP:TYPETYPE") == app::kCategoryKind) {
-    const std::string found = Outside(d.typ.GetText("TYP:NAME"));
-    if (!BeginsAlike(found, beginning)) break;
-    if (app::SameIgnoringCase(found, name)) return d.typ.GetLong("TYP:SYSID");
-  }
-  return 0;
-}
-
-void PasswordFileSession::RefuseTakenCategoryName(const std::string& name, int32_t own_id) {
-  // The name key refuses a name that differs in A to Z only, with the
-  // framework's message; the other letters are compared here.
-  if (AsciiBeginning(name) == name) return;
-  const int32_t taken = CategoryByName(name);
-  if (taken != 0 && taken != own_id) {
-    throw CliFailure("category: another category has the name \"" + name +
-                     "\" already (letter case aside)");
-  }
+  return app::FindCategoryNamed(objects_.dictionary.typa, objects_.typa, name);
 }
 
 std::optional<int32_t> PasswordFileSession::FindCategory(const std::string& name) {
@@ -461,7 +415,6 @@ int32_t PasswordFileSession::AddCategory(const std::string& name) {
   RequireName(name, true, "a category");
   app::DataDictionary& d = objects_.dictionary;
   const std::string inside = Stored(app::kCategoryName, name);
-  RefuseTakenCategoryName(name, 0);
   Check(objects_.typ.PrimeNewRecord());
   d.typ.SetLong("TYP:TYPETYPE", app::kCategoryKind);
   d.typ.SetText("TYP:NAME", inside);
@@ -473,7 +426,6 @@ void PasswordFileSession::RenameCategory(const std::string& name, const std::str
   const std::string inside = Stored(app::kCategoryName, new_name);
   const int32_t id = CategoryByName(name);
   if (id == 0) throw CliFailure("no category named \"" + name + "\"");
-  RefuseTakenCategoryName(new_name, id);
   Load(objects_.dictionary.typ, id);
   objects_.typ_guard.SaveLinkingValues();
   objects_.dictionary.typ.SetText("TYP:NAME", inside);
@@ -502,7 +454,7 @@ std::vector<VendorRecord> PasswordFileSession::Vendors() {
 
 std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
   app::DataDictionary& d = objects_.dictionary;
-  const std::string beginning = AsciiBeginning(name);
+  const std::string beginning = app::AsciiBeginning(name);
   std::vector<int32_t> ids;
   d.ven.ClearBuffer();
   d.ven.SetText("VEN:NAME", beginning);
@@ -510,7 +462,7 @@ std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
   if (data::SetKeyKey(key, key) != 0) return ids;
   while (data::Next(d.ven.file) == 0) {
     const std::string found = Outside(d.ven.GetText("VEN:NAME"));
-    if (!BeginsAlike(found, beginning)) break;
+    if (!app::BeginsAlikeInAscii(found, beginning)) break;
     if (app::SameIgnoringCase(found, name)) ids.push_back(d.ven.GetLong("VEN:SYSID"));
   }
   std::sort(ids.begin(), ids.end());

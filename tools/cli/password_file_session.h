@@ -161,8 +161,6 @@ class PasswordFileSession {
   int32_t CategoryIdFor(const std::string& name);
   int32_t VendorIdFor(const std::string& name);
   int32_t CategoryByName(const std::string& name);
-  // CliFailure when a category other than own_id has the name, ignoring case.
-  void RefuseTakenCategoryName(const std::string& name, int32_t own_id);
   // Inserts the record primed in table's buffer; its id. A refused insert
   // takes its placeholder back and throws.
   int32_t InsertPrimed(app::DictionaryTable& table);

@@ -19,6 +19,7 @@
 #include "store/diagnostics/file_info.h"
 #include "tests/app/windows/entry_form_fixture.h"
 #include "ui/key_codes.h"
+#include "ui/window_services.h"
 
 namespace vaultara::app {
 namespace {
@@ -283,6 +284,28 @@ TEST_F(FormBadInputTest, BlanksAtTheEndAreRefusedNotDropped) {
   const std::string stored = Dump("Products").at(0);
   EXPECT_EQ(Stored(stored, "PRO:PASSWORD"), "\"hunter2\"");
   EXPECT_EQ(Stored(stored, "PRO:NOTES"), "\"kept\"");
+}
+
+// A category's name is given once, whatever the case of its letters, beyond
+// A to Z too: the second is refused as the name key refuses one.
+TEST_F(FormBadInputTest, ACategoryNameDifferingOnlyInCaseIsRefused) {
+  using C = CategoryForm;
+  ASSERT_EQ(AddCategory("\xC9pargne"), 0);  // "Épargne" in Windows-1252
+  backend_.Type("\xC3\x89PARGNE").Click(C::kOk);
+  backend_.AnswerMessage(ui::button::kOk);
+  backend_.Click(C::kCancel);
+  backend_.AnswerMessage(ui::button::kNo);  // not saved
+  // Primed as the categories' browse primes a new one: of the program's kind.
+  EXPECT_EQ(Insert(g_.typ_guard, g_.typ, g_.dictionary.typ,
+                   [this] {
+                     g_.dictionary.typ.SetLong("TYP:TYPETYPE", kCategoryKind);
+                     return UpdateCategory(engine_, g_);
+                   }),
+            framework::ResponseCancelled);
+  ASSERT_FALSE(backend_.messages().empty());
+  EXPECT_NE(backend_.messages()[0].text.find("By Name"), std::string::npos)
+      << backend_.messages()[0].text;
+  EXPECT_EQ(Dump("Types").size(), 1u);
 }
 
 TEST_F(FormBadInputTest, TheLoginCutsAndRefusesWhatItsEntriesCannotHold) {

@@ -114,7 +114,8 @@ class MainProcedureTest : public platform::ScratchFolder {
   bool AnyTableOpen() {
     for (framework::FileManager* m :
          {&g_.dum, static_cast<framework::FileManager*>(&g_.pro),
-          static_cast<framework::FileManager*>(&g_.ven), &g_.typ, &g_.vena, &g_.typa}) {
+          static_cast<framework::FileManager*>(&g_.ven),
+          static_cast<framework::FileManager*>(&g_.typ), &g_.vena, &g_.typa}) {
       if (m->File != nullptr && m->File->state() != nullptr) return true;
     }
     return false;

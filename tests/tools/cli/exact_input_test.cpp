@@ -135,10 +135,10 @@ TEST_F(ExactInputTest, CaseIsIgnoredBeyondAscii) {
             std::string::npos);
   EXPECT_EQ(Cli("show p.vapwd 'Łódź'").err, "vaultara-cli: no entry named \"Łódź\"\n");
   // A category's name is one only once, whatever the case of its letters.
-  Refused("category add p.vapwd ÉPARGNE", "another category has the name \"ÉPARGNE\" already");
+  Refused("category add p.vapwd ÉPARGNE", "creates a duplicate entry for the key: By Name");
   Refused("category rename p.vapwd épargne 'CAFÉ2 '", "category: ends in a blank");
   Ok("category add p.vapwd Éclair");
-  Refused("category rename p.vapwd éclair ÉPARGNE", "another category has the name");
+  Refused("category rename p.vapwd éclair ÉPARGNE", "creates a duplicate entry for the key");
   Ok("category rename p.vapwd éclair ÉCLAIR");
 }
 
