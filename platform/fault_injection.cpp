@@ -22,6 +22,7 @@ struct FaultInjection::State {
   uint64_t short_writes_from = 0;
   uint64_t crash_write_at = 0;
   uint64_t crash_flush_at = 0;
+  SysError refuse_writing = syserr::kOk;
   std::string crash_checkpoint;
   uint64_t checkpoint_occurrence = 0;
   std::map<std::string, uint64_t, std::less<>> checkpoints_seen;
@@ -203,8 +204,15 @@ uint64_t FaultInjection::writes() const { return state_->writes; }
 
 uint64_t FaultInjection::flushes() const { return state_->flushes; }
 
+void FaultInjection::RefuseWriting(SysError error) { state_->refuse_writing = error; }
+
 SysError FaultInjection::Open(const std::string& path, OpenMode mode, Disposition disposition,
                               std::unique_ptr<File>* file) {
+  file->reset();
+  if (state_->refuse_writing != syserr::kOk &&
+      (mode.access != Access::kRead || disposition != Disposition::kOpenExisting)) {
+    return state_->refuse_writing;
+  }
   std::unique_ptr<File> opened;
   const SysError error = base().Open(path, mode, disposition, &opened);
   *file = opened ? std::make_unique<FaultyFile>(std::move(opened), state_, path) : nullptr;
@@ -212,6 +220,7 @@ SysError FaultInjection::Open(const std::string& path, OpenMode mode, Dispositio
 }
 
 SysError FaultInjection::Delete(const std::string& path) {
+  if (state_->refuse_writing != syserr::kOk) return state_->refuse_writing;
   const SysError error = base().Delete(path);
   if (error == syserr::kOk) state_->unflushed.erase(path);
   return error;

@@ -17,6 +17,7 @@ namespace vaultara::platform {
 //   faults.ShortWritesFrom(5);      // writes from the 5th on write half
 //   faults.CrashAtWrite(7);         // the process ends at the 7th write
 //   faults.CrashAtCheckpoint("commit.journal-written");
+//   faults.RefuseWriting();         // a read-only mount from now on
 //
 // Writes and flushes are counted over every file opened through this object,
 // from 1; a fault armed with n strikes at the n-th call after arming, once.
@@ -49,6 +50,11 @@ class FaultInjection : public ForwardingPlatform {
   };
   static constexpr size_t kSectorSize = 512;
   void SimulatePowerLoss(PowerLoss mode, uint64_t seed = 0);
+
+  // From now on the file system may be read only, as a read-only mount
+  // (kWriteProtect) or a file the process may not write (kAccessDenied):
+  // every open that asks for write access, and every delete, fails so.
+  void RefuseWriting(SysError error = syserr::kWriteProtect);
 
   // Disarms every fault and sets the counters back to 0.
   void Reset();

@@ -141,16 +141,17 @@ class File {
   // none is offered: by default, on a file system not known to keep such a
   // view in step with writes (network file systems), for a file shorter than
   // n bytes, or for n beyond 64 KiB. The view lives as long as this
-  // object. Reading it while the file is shorter than n raises SIGBUS, so a
-  // caller reads it only while its locks keep others from cutting the file.
+  // object. Any process may cut the file meanwhile, and touching the view
+  // beyond the file's end raises SIGBUS: a caller copies out of it with
+  // CopyFromMappedView (platform/mapped_view.h), which reports that instead.
   virtual const uint8_t* MapHead(size_t n) {
     (void)n;
     return nullptr;
   }
 
   // Reads the file's first n bytes as ReadAt(0, ...) does. A file that keeps
-  // a view of its head answers from it without a system call; the same
-  // caveat as for MapHead holds then.
+  // a view of its head answers from it without a system call, and reads the
+  // ordinary way when the file has been cut underneath the view.
   virtual SysError ReadHead(void* buffer, size_t n, size_t* got) {
     return ReadAt(0, buffer, n, got);
   }

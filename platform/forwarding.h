@@ -63,6 +63,9 @@ class ForwardingPlatform : public Platform {
   SysError Replace(const std::string& from, const std::string& to) override {
     return base_.Replace(from, to);
   }
+  SysError ResolveLinks(const std::string& path, std::string* target) override {
+    return base_.ResolveLinks(path, target);
+  }
   bool Exists(const std::string& path) override { return base_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
   SysError MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }

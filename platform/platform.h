@@ -41,8 +41,17 @@ class Platform {
   // Puts the file from in to's place in one step, replacing a file there:
   // whatever happens, to names either the old file or the new one whole.
   // Both must lie on one file system; a source in use is not moved
-  // (kSharingViolation). The change of the folder is flushed.
+  // (kSharingViolation). A file in to's place is replaced only by someone
+  // who may write it (kAccessDenied), and the new file takes its owner and
+  // mode first (kAccessDenied when its owner cannot be kept). The change of
+  // the folder is flushed.
   virtual SysError Replace(const std::string& from, const std::string& to) = 0;
+  // The path of the file that path names once every symbolic link on the
+  // way is followed; the file must exist. By default path itself.
+  virtual SysError ResolveLinks(const std::string& path, std::string* target) {
+    *target = path;
+    return syserr::kOk;
+  }
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
 

@@ -18,6 +18,7 @@
 
 #include "platform/byte_range_lock.h"
 #include "platform/code_page.h"
+#include "platform/mapped_view.h"
 #include "platform/platform.h"
 #include "platform/share_mode.h"
 
@@ -46,6 +47,24 @@ SysError PathError(int errno_value, const std::string& native) {
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return syserr::kPathNotFound;
   return syserr::kFileNotFound;
+}
+
+// Before the file at native_from takes the place of a file at native_to:
+// the file there may be replaced only by someone who may write it, and the
+// new one gets its mode and owner, so that replacing a file neither locks
+// its owner out nor opens it to others. Nothing there: nothing to keep.
+SysError KeepOwnerAndMode(const std::string& native_to, const std::string& native_from) {
+  struct stat old {};
+  if (stat(native_to.c_str(), &old) != 0) return errno == ENOENT ? syserr::kOk : FromErrno(errno);
+  if (faccessat(AT_FDCWD, native_to.c_str(), W_OK, AT_EACCESS) != 0) return FromErrno(errno);
+  struct stat now {};
+  if (stat(native_from.c_str(), &now) != 0) return FromErrno(errno);
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      chown(native_from.c_str(), old.st_uid, old.st_gid) != 0) {
+    return syserr::kAccessDenied;
+  }
+  if (chmod(native_from.c_str(), old.st_mode & 07777) != 0) return FromErrno(errno);
+  return syserr::kOk;
 }
 
 // Whether the file system of fd is a local one, whose shared mappings show
@@ -237,8 +256,9 @@ class PosixFile : public File {
 
   SysError ReadHead(void* buffer, size_t n, size_t* got) override {
     const uint8_t* head = MapHead(n);
-    if (head == nullptr) return ReadAt(0, buffer, n, got);
-    std::memcpy(buffer, head, n);
+    // A file cut underneath the view is read the ordinary way, which sees
+    // its new end.
+    if (head == nullptr || !CopyFromMappedView(buffer, head, n)) return ReadAt(0, buffer, n, got);
     *got = n;
     return syserr::kOk;
   }
@@ -377,6 +397,8 @@ class PosixPlatform : public Platform {
     if (error == syserr::kOk) error = NativePath(to, &native_to);
     if (error != syserr::kOk) return error;
     error = UnlessOpen(native_from, [&] {
+      const SysError kept = KeepOwnerAndMode(native_to, native_from);
+      if (kept != syserr::kOk) return kept;
       if (rename(native_from.c_str(), native_to.c_str()) == 0) return syserr::kOk;
       return PathError(errno, native_from);
     });
@@ -391,6 +413,19 @@ class PosixPlatform : public Platform {
       fsync(fd);
       close(fd);
     }
+    return syserr::kOk;
+  }
+
+  SysError ResolveLinks(const std::string& path, std::string* target) override {
+    std::string native;
+    const SysError error = NativePath(path, &native);
+    if (error != syserr::kOk) return error;
+    char* resolved = realpath(native.c_str(), nullptr);
+    if (resolved == nullptr) return PathError(errno, native);
+    const std::optional<std::string> inside = Windows1252FromUtf8(resolved);
+    std::free(resolved);
+    if (!inside) return syserr::kInvalidName;
+    *target = *inside;
     return syserr::kOk;
   }
 

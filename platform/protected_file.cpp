@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mapped_view.h"
+
 namespace vaultara::platform {
 
 ProtectedFile::ProtectedFile(std::unique_ptr<File> base, const ProtectionEnvelope& envelope,
@@ -71,9 +73,12 @@ void ProtectedFile::DecipherUnits(uint64_t first_unit, uint8_t* data, size_t n) 
 SysError ProtectedFile::ReadHead(void* buffer, size_t n, size_t* got) {
   const uint8_t* head =
       n != 0 && n % kUnit == 0 ? base_->MapHead(static_cast<size_t>(kDataOffset) + n) : nullptr;
-  if (head == nullptr) return ReadAt(0, buffer, n, got);
   auto* out = static_cast<uint8_t*>(buffer);
-  std::memcpy(out, head + kDataOffset, n);
+  // A file cut underneath the view is read the ordinary way, which sees its
+  // new end.
+  if (head == nullptr || !CopyFromMappedView(out, head + kDataOffset, n)) {
+    return ReadAt(0, buffer, n, got);
+  }
   DecipherUnits(0, out, n);
   *got = n;
   return syserr::kOk;

@@ -54,4 +54,28 @@ SysError FromErrno(int errno_value) {
   }
 }
 
+std::string SystemErrorText(SysError error) {
+  switch (error) {
+    case syserr::kFileNotFound:
+    case syserr::kPathNotFound:
+      return "not found";
+    case syserr::kAccessDenied:
+      return "access denied";
+    case syserr::kWriteProtect:
+      return "the disk is read-only";
+    case syserr::kWriteFault:
+      return "a write to the disk failed";
+    case syserr::kReadFault:
+      return "a read from the disk failed";
+    case syserr::kSharingViolation:
+      return "in use by another program";
+    case syserr::kLockViolation:
+      return "locked by another program";
+    case syserr::kDiskFull:
+      return "the disk is full";
+    default:
+      return "system error " + std::to_string(error);
+  }
+}
+
 }  // namespace vaultara::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vaultara::platform {
 
@@ -38,5 +39,8 @@ inline constexpr SysError kInvalidName = 123;
 // Maps a POSIX errno value to the numbering above (unknown values give
 // kGeneralFailure).
 SysError FromErrno(int errno_value);
+
+// What an error number means, for a person: "the disk is full", ...
+std::string SystemErrorText(SysError error);
 
 }  // namespace vaultara::platform

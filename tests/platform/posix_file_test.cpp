@@ -1,9 +1,11 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/code_page.h"
 #include "platform/forwarding.h"
+#include "platform/mapped_view.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -61,6 +63,30 @@ TEST_F(PosixFileTest, HeadViewFollowsEveryWriter) {
 
   ForwardingFile plain(std::move(writer));
   EXPECT_EQ(plain.MapHead(64), nullptr);
+}
+
+// Another program may cut a file underneath the view of its head (a sync
+// tool, cp, truncate): a read of the head then sees the new end, and
+// touching the view beyond it is reported, not a SIGBUS.
+TEST_F(PosixFileTest, HeadReadAfterTheFileIsCutUnderneath) {
+  auto reader = OpenOrFail("head", open_mode::kReadWriteDenyNone, Disposition::kCreateNew);
+  Write(reader.get(), 0, std::string(512, 'a'));
+  const uint8_t* head = reader->MapHead(512);
+  ASSERT_NE(head, nullptr);
+  char block[512];
+  size_t got = 0;
+  ASSERT_EQ(reader->ReadHead(block, sizeof block, &got), syserr::kOk);
+  EXPECT_EQ(got, sizeof block);
+
+  ASSERT_EQ(truncate(PathOf("head").c_str(), 0), 0);
+  char copied = 0;
+  EXPECT_FALSE(CopyFromMappedView(&copied, head, 1));
+  EXPECT_EQ(reader->ReadHead(block, sizeof block, &got), syserr::kOk);
+  EXPECT_EQ(got, 0u);
+
+  Write(reader.get(), 0, "grown again");
+  EXPECT_TRUE(CopyFromMappedView(&copied, head, 1));
+  EXPECT_EQ(copied, 'g');
 }
 
 TEST_F(PosixFileTest, CreatedFilesAreOwnerOnly) {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -240,6 +241,25 @@ TEST_F(ProtectedHeadTest, ReadHeadFollowsAnotherOpensWrites) {
     EXPECT_EQ(std::string(head, got), std::string(64, fill));
   }
   EXPECT_NE(dynamic_cast<ProtectedFile*>(reader.get()), nullptr);
+}
+
+// A protected file cut back to its envelope underneath an open of it: the
+// head reads short, without a SIGBUS from the view.
+TEST_F(ProtectedHeadTest, ReadHeadOfAFileCutUnderneath) {
+  ASSERT_EQ(CreateProtectedFile(platform_, PathOf("p.zph"), kPassword, kCheapArgon2), syserr::kOk);
+  std::unique_ptr<File> file =
+      OpenOrFail("p.zph", open_mode::kReadWriteDenyNone, Disposition::kOpenExisting);
+  ASSERT_TRUE(OpenProtection(kPassword, &file).ok());
+  const std::string unit(ProtectedFile::kUnit, 'a');
+  size_t done = 0;
+  ASSERT_EQ(file->WriteAt(0, unit.data(), unit.size(), &done), syserr::kOk);
+  std::string head(ProtectedFile::kUnit, '\0');
+  size_t got = 0;
+  ASSERT_EQ(file->ReadHead(head.data(), head.size(), &got), syserr::kOk);
+  EXPECT_EQ(head, unit);
+  std::filesystem::resize_file(PathOf("p.zph"), ProtectedFile::kDataOffset);
+  ASSERT_EQ(file->ReadHead(head.data(), head.size(), &got), syserr::kOk);
+  EXPECT_EQ(got, 0u);
 }
 
 TEST_F(ProtectedFileTest, AFileWithoutEnvelopeIsLeftAsItIs) {
