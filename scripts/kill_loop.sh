@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Kills vaultara-cli at random moments of its changes, again and again, and
+# checks after each kill that the change is wholly done or wholly absent:
+# the file opens, and its export is what it was before the command or what
+# the command makes of it when left alone. Never a blank entry, never half
+# an import, never a file that opens with neither password.
+#
+#   scripts/kill_loop.sh [--rounds N] [--seed S] [--cli PATH]
+#
+# Each round copies a prepared file, starts one of add, edit, rm, import and
+# passwd on it, kills it (SIGKILL) after a random part of the time that
+# command takes when left alone, and looks at the file. The default of 200
+# rounds takes a few minutes; CI runs a short sample. A failing round keeps
+# its file and says where. (The kills at each single write and flush, and
+# those of protect and of the desktop program's insert, are the tests'
+# business: they stop the process at a chosen call, which a script cannot.)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=200
+seed=$$
+cli=build/test/tools/cli/vaultara-cli
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --cli) cli=$2; shift 2 ;;
+    *) echo "usage: $0 [--rounds N] [--seed S] [--cli PATH]" >&2; exit 2 ;;
+  esac
+done
+cli=$(realpath "$cli")
+RANDOM=$seed
+
+work=$(mktemp -d)
+keep=0
+trap '[ "$keep" = 1 ] || rm -rf "$work"' EXIT
+cd "$work"
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state LC_ALL=C
+export VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw2
+run() { setsid "$cli" "$@" </dev/null >/dev/null 2>&1; }
+
+# The prepared file: a category, a vendor and a few entries.
+run init base.vapwd --kdf-ms 1
+run category add base.vapwd Mail
+run vendor add base.vapwd Acme
+for name in Shop Bank Mailbox; do
+  run add base.vapwd "$name" --user ann --category Mail --vendor Acme --notes "notes of $name"
+done
+printf 'name,username,password,group\n' >import.csv
+for i in $(seq 1 30); do printf 'imported %s,user%s,pw%s,Group %s\n' "$i" "$i" "$i" $((i % 3)) >>import.csv; done
+
+commands=(
+  "add FILE New --user bob --category Mail"
+  "edit FILE Shop --user carol --notes changed"
+  "--yes rm FILE Bank"
+  "import FILE"
+  "passwd FILE --kdf-ms 1"
+)
+
+# Which of the two passwords opens a file, and what it exports.
+export_of() {
+  for password in pw1 pw2; do
+    if VAULTARA_PASSWORD=$password "$cli" export "$1" 2>/dev/null; then
+      echo "(opens with $password)"
+      return
+    fi
+  done
+  echo "(opens with neither password)"
+}
+# Runs command number i on file, in the background; its process id in pid.
+start() {
+  local i=$1 file=$2
+  # shellcheck disable=SC2086
+  set -- ${commands[$i]//FILE/$file}
+  if [ "$1" = import ]; then
+    setsid "$cli" "$@" <import.csv >/dev/null 2>&1 &
+  else
+    setsid "$cli" "$@" </dev/null >/dev/null 2>&1 &
+  fi
+  pid=$!
+}
+
+before=$(export_of base.vapwd)
+declare -a after micros
+for i in "${!commands[@]}"; do
+  cp base.vapwd whole.vapwd
+  t0=$(date +%s%N)
+  start "$i" whole.vapwd
+  wait "$pid" || true
+  micros[$i]=$((($(date +%s%N) - t0) / 1000))
+  after[$i]=$(export_of whole.vapwd)
+  if [ "${after[$i]}" = "$before" ]; then echo "kill_loop: ${commands[$i]} changed nothing" >&2; exit 1; fi
+done
+
+failures=0
+for round in $(seq 1 "$rounds"); do
+  i=$((RANDOM % ${#commands[@]}))
+  cp base.vapwd f.vapwd
+  rm -f f.vapwd.passwd-new
+  delay=$(((RANDOM * 32768 + RANDOM) % (micros[$i] + 1)))
+  start "$i" f.vapwd
+  sleep "$(awk "BEGIN { print $delay / 1000000 }")"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  now=$(export_of f.vapwd)
+  if [ "$now" != "$before" ] && [ "$now" != "${after[$i]}" ]; then
+    failures=$((failures + 1))
+    cp f.vapwd "failed-$round.vapwd"
+    echo "kill_loop: round $round: ${commands[$i]} killed after ${delay} us left neither the file before nor after:" >&2
+    echo "$now" | head -20 >&2
+  fi
+done
+if [ "$failures" -gt 0 ]; then
+  keep=1
+  echo "kill_loop: $failures of $rounds rounds failed (seed $seed); their files are in $work" >&2
+  exit 1
+fi
+echo "kill_loop: $rounds rounds (seed $seed): every kill left the change wholly done or wholly absent"
