@@ -202,11 +202,27 @@ bool StoreShell::FileAndOwner(const std::string& file, std::string* path, std::s
   return true;
 }
 
+bool StoreShell::PlainFile(const std::string& file, const std::string& path) {
+  if (platform_.IsDirectory(path)) {
+    err_ << "zephyron: " << file << ": is a folder, not a store file\n";
+    return false;
+  }
+  std::unique_ptr<platform::File> probe;
+  if (platform_.Exists(path) &&
+      platform_.Open(path, platform::open_mode::kReadDenyNone, platform::Disposition::kOpenExisting,
+                     &probe) == platform::syserr::kAccessDenied) {
+    err_ << "zephyron: " << file
+         << ": cannot be read: not a plain file (a device or a pipe), or not allowed\n";
+    return false;
+  }
+  return true;
+}
+
 int StoreShell::Inspect(const std::string& file,
                         const std::function<store::Status(store::StoreFile&)>& look) {
   std::string path;
   std::string owner;
-  if (!FileAndOwner(file, &path, &owner)) return kFailed;
+  if (!FileAndOwner(file, &path, &owner) || !PlainFile(file, path)) return kFailed;
   store::InspectedFile store_file;
   store::Status status = store::OpenForInspection(platform_, path, owner, &store_file);
   if (status.ok()) status = look(*store_file);
@@ -225,7 +241,7 @@ int StoreShell::Tables(const std::string& file) {
 int StoreShell::Info(const std::string& file) {
   std::string path;
   std::string owner;
-  if (!FileAndOwner(file, &path, &owner)) return kFailed;
+  if (!FileAndOwner(file, &path, &owner) || !PlainFile(file, path)) return kFailed;
   store::FileInfo info;
   const store::Status status = store::ReadFileInfo(platform_, path, owner, &info);
   if (!status.ok()) return StatusFailure(status, file, path, owner);

@@ -110,6 +110,10 @@ class StoreShell {
 
   // Opens the store file a command names for inspection and calls look on
   // it; reports and returns kFailed when either fails.
+  // False, with a line saying why, for a path that names a folder, a device,
+  // a pipe or a file that may not be read: no store file, for want of being
+  // a file.
+  bool PlainFile(const std::string& file, const std::string& path);
   int Inspect(const std::string& file, const std::function<store::Status(store::StoreFile&)>& look);
 
   // Windows-1252 from a UTF-8 argument; reports and gives nullopt when it

@@ -1,7 +1,9 @@
 #include "shell/store_shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -219,6 +221,24 @@ TEST_F(StoreShellTest, ErrorsNameTheStoreErrorAndAWrongPassword) {
   EXPECT_EQ(Run({"remove", Table("t.zph", "moved")}, "", "pw").status, 0);
   EXPECT_FALSE(platform_.Exists(PathOf("t.zph")));
   EXPECT_EQ(Run({"check", PathOf("s.zph")}, "", "pw").out, "ok\n");
+}
+
+// What is no file at all is said to be so by every command that looks into
+// a file, not "File Not Found".
+TEST_F(StoreShellTest, FoldersPipesAndDevicesAreSaidToBeNoFiles) {
+  std::filesystem::create_directory(PathOf("folder"));
+  ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  for (const std::string command : {"check", "tables", "info"}) {
+    EXPECT_EQ(Run({command, PathOf("folder")}).err,
+              "zephyron: " + PathOf("folder") + ": is a folder, not a store file\n");
+    for (const std::string& device : {PathOf("pipe"), std::string("/dev/null")}) {
+      const Outcome r = Run({command, device});
+      EXPECT_EQ(r.status, 2) << device;
+      EXPECT_EQ(r.err, "zephyron: " + device +
+                           ": cannot be read: not a plain file (a device or a pipe), or not "
+                           "allowed\n");
+    }
+  }
 }
 
 TEST_F(StoreShellTest, CreateProtectMakesAProtectedFileThatInfoDescribes) {
