@@ -1,5 +1,6 @@
 #include "app/dictionary_file_opener.h"
 
+#include "app/abandoned_placeholders.h"
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "framework/data/message_levels.h"
@@ -22,6 +23,7 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
   }
   if (types_.OpenQuietly() == framework::LevelBenign) {
     types_.Close();
+    RemoveAbandonedPlaceholders(dictionary_, platform_, file_name_);
     return OpenOutcome::kOpened;
   }
   // Enciphered with another password, the file reads as no store file at all.

@@ -14,7 +14,9 @@ namespace vaultara::app {
 // The login's opener over the program's data dictionary and the file manager
 // of its categories table: names go to the dictionary's globals, the open is
 // the manager's quiet open (which creates what is missing, as the table is
-// declared with CREATE) followed by its close.
+// declared with CREATE) followed by its close. A file opened removes the
+// blank placeholders that programs ended with an insert form open left
+// behind (RemoveAbandonedPlaceholders).
 class DictionaryFileOpener : public PasswordFileOpener {
  public:
   // A password file that does not exist yet is created protected: its key

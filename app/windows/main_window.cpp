@@ -205,6 +205,7 @@ int32_t MainWindow::Initialise() {
   browse_.Initialise(kList, *view_, *rows_, *this, g_.pro_guard);
   Win->SetIcon("vaultara");
   LayOutList();
+  NoteReadOnly();
   ShowTitle();
   category_name_ = kNoCategory;
   vendor_name_ = kNoVendor;
@@ -298,7 +299,18 @@ void MainWindow::LayOutList() {
 
 void MainWindow::ShowTitle() {
   const auto& file = g_.dictionary.globals.password_file_name;
-  Win->SetText(0, kTitle + TrimmedRight(std::string(file.begin(), file.end())) + "]");
+  Win->SetText(0, kTitle + TrimmedRight(std::string(file.begin(), file.end())) + "]" +
+                      (read_only_ ? " (read-only)" : ""));
+}
+
+void MainWindow::NoteReadOnly() {
+  // The file manager opens for reading only where writing is refused.
+  g_.pro.Use();
+  read_only_ =
+      (g_.pro.OpenMode & platform::access_mode::kAccessBits) == platform::access_mode::kRead;
+  for (const int control : {kInsert, kChange, kDelete}) {
+    if (read_only_) Win->SetDisabled(control, true);
+  }
 }
 
 void MainWindow::List::Refresh(bool force) {
@@ -316,6 +328,9 @@ void MainWindow::List::Refresh(bool force) {
 void MainWindow::List::ShowValues() {
   BrowseList::ShowValues();
   owner_.ShowAddressButtons();
+  if (owner_.read_only_) {
+    for (const int control : {kInsert, kChange, kDelete}) Win().SetDisabled(control, true);
+  }
 }
 
 void MainWindow::ShowAddressButtons() {
@@ -377,6 +392,13 @@ int32_t MainWindow::OnFieldEvent() {
 }
 
 int32_t MainWindow::OnAccepted() {
+  if (const int control = Win->EventControl();
+      read_only_ && (control == kInsert || control == kChange || control == kDelete)) {
+    // The keys and the list's popup menu press the buttons even when they
+    // are disabled.
+    Win->Beep();
+    return framework::LevelNotify;
+  }
   if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
     return result;
   switch (Win->EventControl()) {
@@ -444,6 +466,13 @@ int32_t MainWindow::OpenAnotherFile() {
   CloseFiles();
   // The keys of the file just closed are not kept for a file opened next.
   platform::ForgetProtectionKeys();
+  // Nor is the reading only that the file may have needed.
+  for (framework::FileManager* manager : std::initializer_list<framework::FileManager*>{
+           &g_.pro, &g_.typ, &g_.ven, &g_.typa, &g_.vena}) {
+    manager->OpenMode = platform::access_mode::kReadWriteDenyNone;
+  }
+  read_only_ = false;
+  for (const int control : {kInsert, kChange, kDelete}) Win->SetDisabled(control, false);
   browse_.Rows().Free();
   Win->Change(kDetails, "");
   Win->Display();
@@ -452,6 +481,7 @@ int32_t MainWindow::OpenAnotherFile() {
       if (!OpenFiles()) return framework::LevelFatal;
       NameChosenLink(g_.dictionary.typ, g_.typ, &category_id_, &category_name_, kNoCategory);
       NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
+      NoteReadOnly();
       ShowTitle();
       Refresh(true);
       return framework::LevelBenign;

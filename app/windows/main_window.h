@@ -54,6 +54,9 @@ struct MainWindowContext {
 // menu) run the entry form. The menus open the category and vendor browses,
 // another password file (the login again, asking "Try again?" until a file
 // is opened or the user declines, which ends the window) and the about box.
+// A file the system lets it read but not write (a read-only mount, a file
+// the user may only read) is listed as usual, with "(read-only)" after the
+// title and insert, change and delete disabled.
 class MainWindow : public framework::ProcedureWindow {
  public:
   enum Control : int32_t {
@@ -136,6 +139,9 @@ class MainWindow : public framework::ProcedureWindow {
   void LayOutList();
   void ShowTitle();
   void ShowAddressButtons();
+  // Notes whether the entries were opened for reading only, and disables
+  // what would change them.
+  void NoteReadOnly();
   // Another password file: the login until one is opened or the user
   // declines "Try again?" (LevelFatal).
   int32_t OpenAnotherFile();
@@ -167,6 +173,7 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> category_;
   std::unique_ptr<TypeAheadEntry> vendor_;
   bool entered_ = false;
+  bool read_only_ = false;
 };
 
 // The program's main window: runs the login, then lists the password entries

@@ -22,7 +22,10 @@ int32_t ErrorCodeOf(const Status& status) {
           return err::kPathNotFound;
         case platform::syserr::kTooManyOpenFiles:
           return err::kTooManyOpenFiles;
+        // A file on a read-only medium is one this process may not write,
+        // which openers meet by reading it only.
         case platform::syserr::kAccessDenied:
+        case platform::syserr::kWriteProtect:
         case platform::syserr::kSharingViolation:
         case platform::syserr::kLockViolation:
           return err::kAccessDenied;

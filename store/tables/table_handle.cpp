@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/error_state.h"
 #include "data/error_texts.h"
 #include "platform/code_page.h"
+#include "platform/system_error.h"
 #include "store/locks/commit_policy.h"
 #include "store/pages/entry_cursor.h"
 #include "store/pages/error_code_of.h"
@@ -121,7 +123,14 @@ void TableHandle::PrepareBuffers() {
 
 int32_t TableHandle::ErrorOf(const Status& status) {
   if (status.kind() == Status::Kind::kFault) fault_status_ = status.number();
-  return ErrorCodeOf(status);
+  const int32_t error = ErrorCodeOf(status);
+  // What the system said goes with the error, so that a message can say
+  // the disk is full rather than that something failed.
+  if (error == err::kFileSystemError && status.kind() == Status::Kind::kSystemError) {
+    data::PostFileError(std::to_string(status.number()),
+                        platform::SystemErrorText(status.number()));
+  }
+  return error;
 }
 
 int32_t TableHandle::Commit() {
