@@ -111,8 +111,9 @@ class Cli {
   void Define(CLI::App& app);
   void AddEntryOptions(CLI::App& command, bool editing);
   void AddVendorOptions(CLI::App& command);
-  // Opens FILE with its master password.
-  PasswordFileSession& Open();
+  // Opens FILE with its master password; for writing, see
+  // PasswordFileSession::Open.
+  PasswordFileSession& Open(bool writing = false);
   SecretInput& Secrets();
   TerminalReporter& Reporter();
 
@@ -138,13 +139,17 @@ class Cli {
   void Import();
   void ChangePassword();
   void Protect();
+  // The file that passwd and protect replace, as the system names it: the
+  // target of a symbolic link, never the link. It must be a file the caller
+  // may write, which no other program has open.
+  std::string ReplaceableFile();
   // The key derivation parameters for a new envelope: measured for
   // --kdf-ms when given, else left to the default measurement.
   std::optional<platform::Argon2Parameters> Protection() const;
 
   // The one entry named (ignoring case), or the one --id names.
-  EntryRecord OneEntry();
-  int32_t OneVendor();
+  EntryRecord OneEntry(bool writing = false);
+  int32_t OneVendor(bool writing = false);
   EntryChange ChangeFromOptions(const std::string& entry_name);
   void PrintEntries(const std::vector<EntryRecord>& entries);
 
@@ -172,10 +177,10 @@ SecretInput& Cli::Secrets() {
   return *secrets_;
 }
 
-PasswordFileSession& Cli::Open() {
+PasswordFileSession& Cli::Open(bool writing) {
   std::string password = Secrets().MasterPassword(o_.file);
   session_ = std::make_unique<PasswordFileSession>(platform_, Reporter());
-  session_->Open(o_.file, password);
+  session_->Open(o_.file, password, writing);
   platform::WipeString(password);
   return *session_;
 }
@@ -423,7 +428,17 @@ void Cli::Init() {
   out_ << "created " << o_.file << "\n";
 }
 
+std::string Cli::ReplaceableFile() {
+  std::string target;
+  if (platform_.ResolveLinks(Inside(o_.file), &target) != platform::syserr::kOk) {
+    throw CliFailure(o_.file + ": no such password file");
+  }
+  RequireWritable(platform_, o_.file, target);
+  return target;
+}
+
 void Cli::ChangePassword() {
+  const std::string target = ReplaceableFile();
   std::string old_password = Secrets().MasterPassword(o_.file);
   {
     // The old password must open the file before a new one is asked for.
@@ -431,7 +446,7 @@ void Cli::ChangePassword() {
     session.Open(o_.file, old_password);
   }
   std::string new_password = Secrets().NewMasterPassword(o_.file, "VAULTARA_NEW_PASSWORD");
-  const std::string failure = ChangeMasterPassword(platform_, Inside(o_.file), Inside(old_password),
+  const std::string failure = ChangeMasterPassword(platform_, target, Inside(old_password),
                                                    Inside(new_password), Protection());
   platform::WipeString(old_password);
   platform::WipeString(new_password);
@@ -445,6 +460,7 @@ std::optional<platform::Argon2Parameters> Cli::Protection() const {
 }
 
 void Cli::Protect() {
+  const std::string target = ReplaceableFile();
   std::string password = Secrets().MasterPassword(o_.file);
   {
     PasswordFileSession session(platform_, Reporter());
@@ -454,11 +470,15 @@ void Cli::Protect() {
   if (o_.backup) options.backup_path = Inside(*o_.backup);
   options.parameters = Protection();
   std::string problem;
-  const bool done =
-      store::ProtectStoreFile(platform_, Inside(o_.file), Inside(password), options, &problem);
+  const bool done = store::ProtectStoreFile(platform_, target, Inside(password), options, &problem);
   platform::WipeString(password);
   if (!done) throw CliFailure(o_.file + ": " + problem);
   out_ << "protected " << o_.file << "\n";
+  if (o_.backup) {
+    out_ << "the backup " << *o_.backup
+         << " keeps the old, weak cipher: anyone who gets it can guess the master password "
+            "quickly; delete it once the protected file is known to be good\n";
+  }
 }
 
 // ---- Entries --------------------------------------------------------------
@@ -492,8 +512,8 @@ void Cli::Search() {
   PrintEntries(Open().Entries(filter));
 }
 
-EntryRecord Cli::OneEntry() {
-  PasswordFileSession& file = Open();
+EntryRecord Cli::OneEntry(bool writing) {
+  PasswordFileSession& file = Open(writing);
   EntryFilter filter;
   filter.name_equals = o_.name;
   filter.names_only = true;
@@ -588,7 +608,7 @@ EntryChange Cli::ChangeFromOptions(const std::string& entry_name) {
 }
 
 void Cli::AddEntry() {
-  PasswordFileSession& file = Open();
+  PasswordFileSession& file = Open(true);
   EntryChange change = ChangeFromOptions(o_.name);
   change.name = o_.name;
   const int32_t id = file.AddEntry(change);
@@ -597,7 +617,7 @@ void Cli::AddEntry() {
 }
 
 void Cli::EditEntry() {
-  const EntryRecord e = OneEntry();
+  const EntryRecord e = OneEntry(true);
   EntryChange change = ChangeFromOptions(e.name);
   session_->EditEntry(e.id, change);
   if (change.password) platform::WipeString(*change.password);
@@ -605,7 +625,7 @@ void Cli::EditEntry() {
 }
 
 void Cli::RemoveEntry() {
-  const EntryRecord e = OneEntry();
+  const EntryRecord e = OneEntry(true);
   session_->RemoveEntry(e.id, true);
   out_ << "deleted " << e.name << " (id " << e.id << ")\n";
 }
@@ -633,24 +653,24 @@ void Cli::CategoryList() {
 }
 
 void Cli::CategoryAdd() {
-  const int32_t id = Open().AddCategory(o_.category_name);
+  const int32_t id = Open(true).AddCategory(o_.category_name);
   out_ << "added category " << o_.category_name << " (id " << id << ")\n";
 }
 
 void Cli::CategoryRename() {
-  Open().RenameCategory(o_.category_name, o_.category_new_name);
+  Open(true).RenameCategory(o_.category_name, o_.category_new_name);
   out_ << "renamed category " << o_.category_name << " to " << o_.category_new_name << "\n";
 }
 
 void Cli::CategoryRemove() {
-  Open().RemoveCategory(o_.category_name, true);
+  Open(true).RemoveCategory(o_.category_name, true);
   out_ << "deleted category " << o_.category_name << "\n";
 }
 
 // ---- Vendors --------------------------------------------------------------
 
-int32_t Cli::OneVendor() {
-  PasswordFileSession& file = Open();
+int32_t Cli::OneVendor(bool writing) {
+  PasswordFileSession& file = Open(writing);
   const std::vector<int32_t> ids = file.FindVendors(o_.name);
   if (o_.id) {
     if (std::find(ids.begin(), ids.end(), *o_.id) == ids.end()) {
@@ -694,18 +714,18 @@ void Cli::VendorShow() {
 void Cli::VendorAdd() {
   VendorChange change = o_.vendor;
   change.name = o_.name;
-  const int32_t id = Open().AddVendor(change);
+  const int32_t id = Open(true).AddVendor(change);
   out_ << "added vendor " << o_.name << " (id " << id << ")\n";
 }
 
 void Cli::VendorEdit() {
-  const int32_t id = OneVendor();
+  const int32_t id = OneVendor(true);
   session_->EditVendor(id, o_.vendor);
   out_ << "changed vendor " << o_.vendor.name.value_or(o_.name) << " (id " << id << ")\n";
 }
 
 void Cli::VendorRemove() {
-  const int32_t id = OneVendor();
+  const int32_t id = OneVendor(true);
   session_->RemoveVendor(id, true);
   out_ << "deleted vendor " << o_.name << " (id " << id << ")\n";
 }
@@ -721,7 +741,7 @@ void Cli::Import() {
     throw CliMisuse("import reads its entries from standard input; give the password otherwise");
   }
   const ExchangeFormat format = o_.format == "json" ? ExchangeFormat::kJson : ExchangeFormat::kCsv;
-  PasswordFileSession& file = Open();
+  PasswordFileSession& file = Open(!o_.dry_run);
   const std::vector<ImportedEntry> entries = ReadImport(in_, format);
   StoreImport(file, entries, o_.dry_run, out_);
 }

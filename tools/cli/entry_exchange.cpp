@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
+#include <sstream>
 
 #include "app/entry_dates.h"
+#include "platform/secret.h"
 #include "tools/cli/cli_failure.h"
 
 namespace vaultara::cli {
@@ -171,7 +173,21 @@ void Complete(ImportedEntry* entry) {
   }
 }
 
-std::vector<ImportedEntry> ReadCsv(std::istream& in) {
+std::vector<ImportedEntry> ReadCsv(std::istream& raw) {
+  // Lines may end in CR LF, LF or a bare CR (as some older programs on
+  // macOS write them); the records are read from the text with LF alone.
+  std::string text{std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>()};
+  std::string text_lf;
+  text_lf.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      text_lf += text[i];
+    } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+      text_lf += '\n';
+    }
+  }
+  platform::WipeString(text);
+  std::istringstream in(std::move(text_lf));
   int line = 0;
   std::vector<std::string> fields;
   if (!ReadCsvRecord(in, &line, &fields)) return {};
@@ -388,6 +404,7 @@ void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& en
            << (dry_run ? " would go" : " went") << " into the notes of "
            << (to_notes == 1 ? "its entry" : "their entries") << "\n";
   }
+  if (entries.empty()) report << "no entries to import\n";
 }
 
 }  // namespace vaultara::cli

@@ -7,6 +7,7 @@
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "data/statements.h"
+#include "data/transaction_statements.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
 #include "store/diagnostics/protected_store.h"
@@ -29,27 +30,20 @@ std::vector<app::DictionaryTable*> StoredTables(app::DataDictionary& d) {
   return {&d.typ, &d.ven, &d.pro};
 }
 
-// Copies every record and memo of from into the new table to, which it
-// creates; *count gets the number of records.
-std::string CopyTable(app::DictionaryTable& from, app::DictionaryTable& to, int32_t* count) {
+// Copies every record and memo of from into to (open).
+std::string CopyRecords(app::DictionaryTable& from, app::DictionaryTable& to, int32_t* count) {
   *count = 0;
-  if (data::Create(to.file) != 0) return StatementFailure("creating " + to.prefix);
-  if (data::Open(to.file, kReadWriteDenyAll) != 0) return StatementFailure("opening " + to.prefix);
-  std::string failure;
-  if (data::SetFile(from.file) != 0) failure = StatementFailure("reading " + from.prefix);
-  while (failure.empty() && data::Next(from.file) == 0) {
+  if (data::SetFile(from.file) != 0) return StatementFailure("reading " + from.prefix);
+  while (data::Next(from.file) == 0) {
     std::copy(from.record.begin(), from.record.end(), to.record.begin());
     for (size_t m = 0; m < from.file.memos.size(); ++m) {
       to.file.memos[m]->buffer = from.file.memos[m]->buffer;
     }
-    if (data::Add(to.file) != 0) failure = StatementFailure("writing " + to.prefix);
+    if (data::Add(to.file) != 0) return StatementFailure("writing " + to.prefix);
     ++*count;
   }
-  if (failure.empty() && data::ErrorCode() != 33)
-    failure = StatementFailure("reading " + from.prefix);
-  if (data::Close(to.file) != 0 && failure.empty())
-    failure = StatementFailure("closing " + to.prefix);
-  return failure;
+  if (data::ErrorCode() != 33) return StatementFailure("reading " + from.prefix);
+  return {};
 }
 
 // Opens every table the old file holds, keeping writers out until the
@@ -63,6 +57,11 @@ std::string OpenOldTables(app::DataDictionary& old_file, std::vector<int32_t>* c
   for (size_t i = 0; i < from.size(); ++i) {
     if (data::Open(from[i]->file, kReadDenyWrite) == 0) {
       (*counts)[i] = 0;
+    } else if (data::ErrorCode() == data::err::kAccessDenied ||
+               data::ErrorCode() == data::err::kSharingViolation) {
+      // The file was read a moment ago: what refuses it now is another
+      // program that has it open for writing.
+      return "another program has the file open; close it and try again";
     } else if (data::ErrorCode() != data::err::kFileNotFound) {
       return StatementFailure("opening " + from[i]->prefix);
     }
@@ -77,18 +76,38 @@ void CloseOldTables(app::DataDictionary& old_file, const std::vector<int32_t>& c
   }
 }
 
-// Copies every table the old file holds (open, see OpenOldTables); a table
-// it does not hold yet is left out of the new one too.
+// Copies every table the old file holds (open, see OpenOldTables) into new
+// tables of the new file, as one transaction: the new file is written once,
+// and flushed once, however many records there are. A table the old file
+// does not hold yet is left out of the new one too.
 std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_file,
                        std::vector<int32_t>* counts) {
   const std::vector<app::DictionaryTable*> from = StoredTables(old_file);
   const std::vector<app::DictionaryTable*> to = StoredTables(new_file);
-  for (size_t i = 0; i < from.size(); ++i) {
+  std::vector<data::FileControlBlock*> opened;
+  std::string failure;
+  for (size_t i = 0; i < from.size() && failure.empty(); ++i) {
     if ((*counts)[i] < 0) continue;
-    std::string failure = CopyTable(*from[i], *to[i], &(*counts)[i]);
-    if (!failure.empty()) return failure;
+    if (data::Create(to[i]->file) != 0) {
+      failure = StatementFailure("creating " + to[i]->prefix);
+    } else if (data::Open(to[i]->file, kReadWriteDenyAll) != 0) {
+      failure = StatementFailure("opening " + to[i]->prefix);
+    } else {
+      opened.push_back(&to[i]->file);
+    }
   }
-  return {};
+  if (failure.empty() && data::Logout(1, opened) != 0) {
+    failure = StatementFailure("starting the copy");
+  }
+  if (failure.empty()) {
+    for (size_t i = 0; i < from.size() && failure.empty(); ++i) {
+      if ((*counts)[i] >= 0) failure = CopyRecords(*from[i], *to[i], &(*counts)[i]);
+    }
+    if (failure.empty() && data::Commit() != 0) failure = StatementFailure("storing the copy");
+    if (!failure.empty()) data::Rollback();
+  }
+  for (data::FileControlBlock* file : opened) data::Close(*file);
+  return failure;
 }
 
 // The new file opens with the new password, holds as many records as the
@@ -124,9 +143,9 @@ std::string ChangeMasterPassword(platform::Platform& platform, const std::string
   if (platform.Exists(new_path) && platform.Delete(new_path) != platform::syserr::kOk) {
     return "cannot replace the unfinished " + new_path;
   }
+  // The new file is a protected one, whatever the old one was.
   std::string failure;
-  if (store::IsProtected(platform, path) &&
-      !store::CreateProtectedStore(platform, new_path, new_password, &failure, protection)) {
+  if (!store::CreateProtectedStore(platform, new_path, new_password, &failure, protection)) {
     return failure;
   }
   std::vector<int32_t> counts;

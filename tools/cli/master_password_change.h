@@ -18,10 +18,11 @@ namespace vaultara::cli {
 // interrupted run is replaced.
 //
 // The old file is opened with others denied writing from the copy until the
-// rename. A protected file stays protected: the new file gets an envelope of
-// its own, derived from the new password with the given parameters
-// (measured on this machine when absent). Returns an empty text on success,
-// else what went wrong.
+// rename. The new file is written as one transaction, and is always a
+// protected file, an older one's too: it gets an envelope of its own,
+// derived from the new password with the given parameters (measured on this
+// machine when absent). It takes the old file's owner and mode. Returns an
+// empty text on success, else what went wrong.
 std::string ChangeMasterPassword(
     platform::Platform& platform, const std::string& path, const std::string& old_password,
     const std::string& new_password,

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/abandoned_placeholders.h"
 #include "app/field_rules.h"
 #include "data/error_state.h"
+#include "data/error_texts.h"
 #include "data/expression_scope.h"
 #include "data/expression_variable.h"
 #include "data/statements.h"
@@ -92,6 +94,24 @@ void RequireName(const std::optional<std::string>& name, bool required, const ch
 
 }  // namespace
 
+void RequireWritable(platform::Platform& platform, const std::string& shown,
+                     const std::string& path) {
+  std::unique_ptr<platform::File> probe;
+  switch (platform.Open(path, platform::open_mode::kReadWriteDenyNone,
+                        platform::Disposition::kOpenExisting, &probe)) {
+    case platform::syserr::kOk:
+      return;
+    case platform::syserr::kAccessDenied:
+      throw CliFailure(shown + ": you may read this file but not write it; nothing was changed");
+    case platform::syserr::kWriteProtect:
+      throw CliFailure(shown + ": the file is on a read-only disk; nothing was changed");
+    case platform::syserr::kSharingViolation:
+      throw CliFailure(shown + ": another program has the file open; close it and try again");
+    default:
+      throw CliFailure(shown + ": the file cannot be opened for writing");
+  }
+}
+
 std::string Inside(const std::string& utf8) {
   std::optional<std::string> text = platform::Windows1252FromUtf8(utf8);
   if (!text) throw CliFailure("a text given holds a character that a password file cannot keep");
@@ -129,11 +149,21 @@ int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
   return id;
 }
 
-void PasswordFileSession::Open(const std::string& path, const std::string& password) {
+void PasswordFileSession::Open(const std::string& path, const std::string& password, bool writing) {
   const std::string inside = Inside(path);
   const std::string owner = OwnerPassword(password);
   if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
   if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
+  {
+    // A file that cannot be read at all is not a wrong password.
+    std::unique_ptr<platform::File> probe;
+    if (platform_.Open(inside, platform::open_mode::kReadDenyNone,
+                       platform::Disposition::kOpenExisting,
+                       &probe) == platform::syserr::kAccessDenied) {
+      throw CliFailure(path +
+                       ": the file cannot be read: you may not read it, or it is no plain file");
+    }
+  }
   // A wrong password would reach the framework as a damaged table, which
   // it treats as fatal; the tool names it for what it is first. A protected
   // file's envelope tells a wrong password from a damaged file.
@@ -150,6 +180,11 @@ void PasswordFileSession::Open(const std::string& path, const std::string& passw
   }
   objects_.dictionary.SetMasterPassword(owner);
   objects_.dictionary.SetPasswordFile(inside);
+  shown_path_ = path;
+  if (writing) {
+    RequireWritable(platform_, path, inside);
+    app::RemoveAbandonedPlaceholders(objects_.dictionary, platform_, inside);
+  }
   OpenTables();
 }
 
@@ -168,6 +203,7 @@ void PasswordFileSession::Create(const std::string& path, const std::string& pas
   objects_.dictionary.SetMasterPassword(*owner);
   platform::WipeString(*owner);
   objects_.dictionary.SetPasswordFile(inside);
+  shown_path_ = path;
   // The tables are created as the desktop program creates them: the
   // categories first, then the entries and vendors with them. A file whose
   // tables could not all be made is no password file: it goes again.
@@ -360,6 +396,10 @@ void PasswordFileSession::ApplyTexts(app::DictionaryTable& table, const StoredTe
 
 int32_t PasswordFileSession::AddEntry(const EntryChange& change) {
   RequireName(change.name, true, "an entry");
+  return InOneTransaction([&] { return AddEntryWork(change); });
+}
+
+int32_t PasswordFileSession::AddEntryWork(const EntryChange& change) {
   StoredTexts texts = EntryTexts(change);
   // The category and vendor are looked up (or made, in an import) before
   // the new record is primed: their look-ups use other buffers.
@@ -413,6 +453,10 @@ std::vector<CategoryRecord> PasswordFileSession::Categories() {
 
 int32_t PasswordFileSession::AddCategory(const std::string& name) {
   RequireName(name, true, "a category");
+  return InOneTransaction([&] { return AddCategoryWork(name); });
+}
+
+int32_t PasswordFileSession::AddCategoryWork(const std::string& name) {
   app::DataDictionary& d = objects_.dictionary;
   const std::string inside = Stored(app::kCategoryName, name);
   Check(objects_.typ.PrimeNewRecord());
@@ -486,6 +530,10 @@ VendorRecord PasswordFileSession::Vendor(int32_t id) {
 
 int32_t PasswordFileSession::AddVendor(const VendorChange& change) {
   RequireName(change.name, true, "a vendor");
+  return InOneTransaction([&] { return AddVendorWork(change); });
+}
+
+int32_t PasswordFileSession::AddVendorWork(const VendorChange& change) {
   const StoredTexts texts = VendorTexts(change);
   Check(objects_.ven.PrimeNewRecord());
   ApplyTexts(objects_.dictionary.ven, texts);
@@ -506,28 +554,47 @@ void PasswordFileSession::RemoveVendor(int32_t id, bool ask) {
   Check(objects_.ven_guard.Delete(ask));
 }
 
+int32_t PasswordFileSession::InOneTransaction(const std::function<int32_t()>& work) {
+  if (in_transaction_) return work();
+  int32_t result = 0;
+  InTransaction([&] { result = work(); }, true, false);
+  return result;
+}
+
 void PasswordFileSession::InTransaction(const std::function<void()>& work, bool commit) {
+  InTransaction(work, commit, true);
+}
+
+void PasswordFileSession::InTransaction(const std::function<void()>& work, bool commit,
+                                        bool create_missing) {
   app::DataDictionary& d = objects_.dictionary;
   if (data::Logout(1, {&d.pro.file, &d.typ.file, &d.ven.file}) != 0) {
     throw CliFailure("the password file is busy: " + Outside(data::ErrorMessage()));
   }
-  create_missing_ = true;
+  create_missing_ = create_missing;
+  in_transaction_ = true;
   try {
     work();
   } catch (...) {
     create_missing_ = false;
+    in_transaction_ = false;
     data::Rollback();
     throw;
   }
   create_missing_ = false;
+  in_transaction_ = false;
   if (!commit) {
     data::Rollback();
     return;
   }
   if (data::Commit() != 0) {
-    const std::string message = Outside(data::ErrorMessage());
+    // A failure of the system (a full disk) is told by the file error.
+    const std::string message =
+        Outside(data::ErrorCode() == data::err::kFileSystemError && !data::FileError().empty()
+                    ? data::FileError()
+                    : data::ErrorMessage());
     data::Rollback();
-    throw CliFailure("storing failed: " + message);
+    throw CliFailure(shown_path_ + ": nothing was stored: " + message);
   }
 }
 

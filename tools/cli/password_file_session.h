@@ -97,8 +97,9 @@ class PasswordFileSession {
 
   // Opens the password file at path (UTF-8) with the master password
   // (UTF-8): the entries with their categories and vendors. A missing file
-  // is refused, never created.
-  void Open(const std::string& path, const std::string& password);
+  // is refused, never created. For writing, the blank placeholders that
+  // programs ended with an insert form open left behind are removed first.
+  void Open(const std::string& path, const std::string& password, bool writing = false);
   // Creates a new password file at path with its tables; refused when the
   // file exists. The file is a protected one, its key derived from the
   // password with the given parameters (measured on this machine when
@@ -111,6 +112,8 @@ class PasswordFileSession {
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
   // The entry with that id (CliFailure when none).
   EntryRecord Entry(int32_t id);
+  // Each change below is one transaction of its own (or part of the one
+  // InTransaction runs): a program ended during it leaves all or nothing.
   int32_t AddEntry(const EntryChange& change);
   void EditEntry(int32_t id, const EntryChange& change);
   // Asks the framework's delete question first when ask is set.
@@ -164,6 +167,13 @@ class PasswordFileSession {
   // Inserts the record primed in table's buffer; its id. A refused insert
   // takes its placeholder back and throws.
   int32_t InsertPrimed(app::DictionaryTable& table);
+  // Runs work as one transaction over the three tables, or inside the one
+  // running already.
+  int32_t InOneTransaction(const std::function<int32_t()>& work);
+  void InTransaction(const std::function<void()>& work, bool commit, bool create_missing);
+  int32_t AddEntryWork(const EntryChange& change);
+  int32_t AddCategoryWork(const std::string& name);
+  int32_t AddVendorWork(const VendorChange& change);
   // Throws CliFailure("") for a level other than LevelBenign.
   void Check(int32_t level);
 
@@ -172,7 +182,16 @@ class PasswordFileSession {
   app::GlobalObjects objects_;
   bool open_ = false;
   bool create_missing_ = false;
+  bool in_transaction_ = false;
+  std::string shown_path_;  // the open file's name as given (UTF-8)
 };
+
+// Throws CliFailure, naming the file as shown, unless the file at path
+// (Windows-1252) may be written by this process now: a file the caller may
+// only read, one on a read-only disk and one that another program keeps
+// others from writing are told apart.
+void RequireWritable(platform::Platform& platform, const std::string& shown,
+                     const std::string& path);
 
 // Texts between the tool (UTF-8) and the password file (Windows-1252).
 std::string Inside(const std::string& utf8);

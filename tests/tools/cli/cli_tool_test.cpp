@@ -1,9 +1,13 @@
 // Runs vaultara-cli itself, as a user does from a shell: a scratch $HOME,
 // the master password in VAULTARA_PASSWORD, no terminal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,12 +16,15 @@
 #include "app/global_objects.h"
 #include "data/expression_scope.h"
 #include "framework/data/error_reporter.h"
+#include "platform/fault_injection.h"
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/on_terminal.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/tool_run.h"
 #include "tests/tools/cli/cli_run_fixture.h"
+#include "tools/cli/cli_commands.h"
 #include "tools/cli/password_file_session.h"
 
 namespace vaultara::cli {
@@ -25,6 +32,36 @@ namespace {
 
 class CliToolTest : public CliRunFixture {
  protected:
+  // Runs the tool's command line in this process over platform (a fault-
+  // injecting one), with the password pw1.
+  Result InProcess(std::vector<std::string> args, platform::Platform& platform) {
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    setenv("VAULTARA_PASSWORD", "pw1", 1);
+    args.insert(args.begin(), "vaultara-cli");
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = RunCli(args, in, out, err, platform);
+    return Result{status, out.str(), err.str()};
+  }
+  // A password file from before protection, made without an envelope as the
+  // program's own table set-up makes one.
+  void MakeLegacyFile(const std::string& name) {
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    framework::ErrorReporter reporter;
+    store::ZephyronDriver driver(platform::RealPlatform());
+    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
+    data::PushScope(false);
+    objects.GlobalStartup();
+    objects.dictionary.SetMasterPassword("pw1");
+    objects.dictionary.SetPasswordFile(PathOf(name));
+    ASSERT_EQ(objects.typ_guard.Open(), 0);
+    ASSERT_EQ(objects.pro_guard.Open(), 0);
+    objects.pro_guard.Close();
+    objects.typ_guard.Close();
+    objects.GlobalShutdown();
+    data::PopScope();
+    ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf(name)));
+  }
   // A file with categories Banking and Mail, a vendor Acme Bank and three
   // entries.
   void MakeFile() {
@@ -232,26 +269,11 @@ TEST_F(CliToolTest, TheStoreShellReadsTheToolsFileAndTheToolReadsTheProgramsFile
 // entries, the same password, a salted key; the old file kept only when
 // asked for. New files and passwd keep files protected.
 TEST_F(CliToolTest, ProtectConvertsAnOlderFileAndNewFilesAreProtected) {
-  setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
-  {
-    framework::ErrorReporter reporter;
-    store::ZephyronDriver driver(platform::RealPlatform());
-    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
-    data::PushScope(false);
-    objects.GlobalStartup();
-    objects.dictionary.SetMasterPassword("pw1");
-    objects.dictionary.SetPasswordFile(PathOf("old.vapwd"));
-    ASSERT_EQ(objects.typ_guard.Open(), 0);
-    ASSERT_EQ(objects.pro_guard.Open(), 0);
-    objects.pro_guard.Close();
-    objects.typ_guard.Close();
-    objects.GlobalShutdown();
-    data::PopScope();
-  }
-  ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf("old.vapwd")));
+  MakeLegacyFile("old.vapwd");
   Ok("add old.vapwd Bank --user me");
   EXPECT_EQ(Cli("protect old.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=wrong").status, 1);
-  Ok("protect old.vapwd --kdf-ms 1 --backup kept.vapwd");
+  const std::string said = Ok("protect old.vapwd --kdf-ms 1 --backup kept.vapwd");
+  EXPECT_NE(said.find("kept.vapwd keeps the old, weak cipher"), std::string::npos) << said;
   EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), PathOf("old.vapwd")));
   EXPECT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf("kept.vapwd")));
   EXPECT_EQ(Ok("ls old.vapwd"), "Bank\n");
@@ -285,6 +307,17 @@ TEST_F(CliToolTest, CsvRoundTripAndDryRun) {
   const std::string json = Ok("export p.vapwd --format json");
   Ok("import r.vapwd --format json", json);
   EXPECT_EQ(Ok("export r.vapwd --format json"), json);
+}
+
+// Lines may end in a bare CR, as some older programs write them; an input
+// without entries says so.
+TEST_F(CliToolTest, ImportReadsEveryLineEndAndSaysWhenThereIsNothing) {
+  Ok("init p.vapwd --kdf-ms 1");
+  EXPECT_EQ(Ok("import p.vapwd", "name,password\rBank,pw-bank\rMail,pw-mail\r"),
+            "added Bank\nadded Mail\n");
+  EXPECT_EQ(Ok("import p.vapwd", "name,password\r\nShop,pw-shop\r\n"), "added Shop\n");
+  EXPECT_EQ(Ok("show p.vapwd mail --field password"), "pw-mail\n");
+  EXPECT_EQ(Ok("import p.vapwd", "name,password\n"), "no entries to import\n");
 }
 
 TEST_F(CliToolTest, ImportsOtherManagersExports) {
@@ -342,6 +375,197 @@ TEST_F(CliToolTest, PasswdChangesTheMasterPassword) {
   EXPECT_EQ(Cli("passwd p.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw3")
                 .status,
             1);
+}
+
+// passwd and protect replace the file a link names, never the link; the
+// new file keeps the old one's owner and mode; an older file comes out of
+// passwd protected.
+TEST_F(CliToolTest, PasswdAndProtectReplaceTheLinksTargetKeepingItsOwnerAndMode) {
+  namespace fs = std::filesystem;
+  constexpr fs::perms kMode =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const std::string pw2 = "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw2";
+  fs::create_directory(PathOf("real"));
+  MakeFile();
+  fs::rename(PathOf("p.vapwd"), PathOf("real/p.vapwd"));
+  MakeLegacyFile("real/old.vapwd");
+  MakeLegacyFile("real/older.vapwd");
+  const std::vector<std::string> names = {"p.vapwd", "old.vapwd", "older.vapwd"};
+  for (const std::string& name : names) {
+    fs::create_symlink(PathOf("real/" + name), PathOf(name));
+    fs::permissions(PathOf("real/" + name), kMode);
+  }
+  // As root, a file that belongs to someone else stays theirs.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(PathOf("real/p.vapwd").c_str(), 65534, 65534), 0);
+  }
+
+  const Result passwd = Cli("passwd p.vapwd --kdf-ms 1", "", pw2);
+  ASSERT_EQ(passwd.status, 0) << passwd.err;
+  const Result older = Cli("passwd older.vapwd --kdf-ms 1", "", pw2);
+  ASSERT_EQ(older.status, 0) << older.err;
+  Ok("protect old.vapwd --kdf-ms 1");
+  for (const std::string& name : names) {
+    EXPECT_TRUE(fs::is_symlink(PathOf(name))) << name;
+    const std::string target = PathOf("real/" + name);
+    EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), target)) << name;
+    EXPECT_EQ(fs::status(target).permissions(), kMode) << name;
+    const char* password = name == "old.vapwd" ? "VAULTARA_PASSWORD=pw1" : "VAULTARA_PASSWORD=pw2";
+    EXPECT_EQ(Cli("ls " + name, "", password).status, 0) << name;
+  }
+  EXPECT_EQ(Cli("show p.vapwd savings --field password", "", "VAULTARA_PASSWORD=pw2").out,
+            "s3cret-savings\n");
+  struct stat owner {};
+  ASSERT_EQ(stat(PathOf("real/p.vapwd").c_str(), &owner), 0);
+  EXPECT_EQ(owner.st_uid, root ? 65534u : geteuid());
+  EXPECT_FALSE(fs::exists(PathOf("real/p.vapwd.passwd-new")));
+}
+
+// A file the caller may read but not write is not replaced, though its
+// folder may be written: its owner would be locked out.
+TEST_F(CliToolTest, PasswdAndProtectRefuseAFileTheCallerMayNotWrite) {
+  MakeFile();
+  MakeLegacyFile("old.vapwd");
+  // Root runs the tool as someone else, on its own files (0644); anyone
+  // else on their own files made read-only.
+  std::string as_other;
+  if (geteuid() == 0) {
+    std::filesystem::create_directory(PathOf("other"));
+    for (const char* folder : {"", "other"}) {
+      std::filesystem::permissions(PathOf(folder), std::filesystem::perms::all);
+    }
+    as_other = " XDG_CONFIG_HOME='" + PathOf("other") + "' XDG_STATE_HOME='" + PathOf("other") +
+               "' setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  for (const char* name : {"p.vapwd", "old.vapwd"}) {
+    chmod(PathOf(name).c_str(), geteuid() == 0 ? 0644 : 0444);
+  }
+  const std::string before = Read("p.vapwd"), old_before = Read("old.vapwd");
+  const Result passwd = Cli("passwd p.vapwd --kdf-ms 1", "",
+                            "VAULTARA_PASSWORD=pw1 VAULTARA_NEW_PASSWORD=pw2" + as_other);
+  EXPECT_EQ(passwd.status, 1);
+  EXPECT_EQ(
+      passwd.err,
+      "vaultara-cli: p.vapwd: you may read this file but not write it; nothing was changed\n");
+  const Result protect =
+      Cli("protect old.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=pw1" + as_other);
+  EXPECT_EQ(protect.status, 1);
+  EXPECT_NE(protect.err.find("you may read this file but not write it"), std::string::npos)
+      << protect.err;
+  EXPECT_EQ(Read("p.vapwd"), before);
+  EXPECT_EQ(Read("old.vapwd"), old_before);
+}
+
+// A disk that stays full: each change is tried a few times, then the
+// command fails with a line that says so, and the file is as it was.
+TEST_F(CliToolTest, ADiskThatStaysFullFailsEachChangeAfterAFewTries) {
+  MakeFile();
+  const std::string before = Ok("export p.vapwd");
+  const std::string file = PathOf("p.vapwd");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--yes", "rm", file, "inbox"},
+      {"--yes", "add", file, "Bank"},
+      {"--yes", "edit", file, "inbox", "--user", "bob"},
+      {"--yes", "category", "add", file, "Travel"},
+      {"--yes", "vendor", "add", file, "Other"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    platform::FaultInjection full(platform::RealPlatform());
+    full.ShortWritesFrom(1);
+    const Result r = InProcess(command, full);
+    EXPECT_EQ(r.status, 1) << command[1] << " " << command[2] << "\n" << r.err;
+    EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+    EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
+    EXPECT_EQ(Ok("export p.vapwd"), before) << command[1];
+  }
+}
+
+// A file on a read-only mount, or one the caller may only read, opens for
+// reading; a change is refused at once in one line that says why.
+TEST_F(CliToolTest, AFileThatCannotBeWrittenIsReadAndChangesAreRefused) {
+  MakeFile();
+  const std::string file = PathOf("p.vapwd");
+  struct Case {
+    platform::SysError refusal;
+    const char* says;
+  };
+  for (const Case& c : {Case{platform::syserr::kWriteProtect, "the file is on a read-only disk"},
+                        Case{platform::syserr::kAccessDenied, "you may read this file but not"}}) {
+    platform::FaultInjection read_only(platform::RealPlatform());
+    read_only.RefuseWriting(c.refusal);
+    const Result listed = InProcess({"ls", file}, read_only);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "inbox\nloose note\nSavings\n");
+    EXPECT_EQ(listed.err, "");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"--yes", "rm", file, "inbox"},
+          std::vector<std::string>{"add", file, "Bank"},
+          std::vector<std::string>{"passwd", file}}) {
+      const Result r = InProcess(command, read_only);
+      EXPECT_EQ(r.status, 1) << command[1];
+      EXPECT_EQ(r.err, "vaultara-cli: " + file + ": " + c.says +
+                           (c.refusal == platform::syserr::kWriteProtect ? "" : " write it") +
+                           "; nothing was changed\n")
+          << command[1];
+    }
+  }
+}
+
+// A file that cannot be read at all (no read permission, a named pipe) is
+// said to be so, not taken for a wrong password.
+TEST_F(CliToolTest, AFileThatCannotBeReadIsNotAWrongPassword) {
+  MakeFile();
+  ASSERT_EQ(mkfifo(PathOf("pipe.vapwd").c_str(), 0600), 0);
+  chmod(PathOf("p.vapwd").c_str(), 0);
+  // Root may read any file: it runs the tool as someone else.
+  std::string as_other;
+  if (geteuid() == 0) {
+    std::filesystem::permissions(PathOf(""), std::filesystem::perms::all);
+    as_other = " XDG_CONFIG_HOME=/nonexistent setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  for (const char* name : {"p.vapwd", "pipe.vapwd"}) {
+    const Result r = Cli(std::string("ls ") + name, "", "VAULTARA_PASSWORD=pw1" + as_other);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              std::string("vaultara-cli: ") + name +
+                  ": the file cannot be read: you may not read it, or it is no plain file\n");
+  }
+}
+
+// An add killed at any of its writes or flushes leaves the entry wholly
+// there or wholly absent: never a blank, nameless entry that every other
+// program would list and export.
+TEST_F(CliToolTest, AnAddKilledAtAnyWriteLeavesNoBlankEntry) {
+  MakeFile();
+  const std::string before = Ok("export p.vapwd");
+  const std::string original = Read("p.vapwd");
+  const std::vector<std::string> add = {"add", PathOf("p.vapwd"), "Bank", "--user", "bob"};
+  platform::FaultInjection counting(platform::RealPlatform());
+  ASSERT_EQ(InProcess(add, counting).status, 0);
+  const uint64_t writes = counting.writes(), flushes = counting.flushes();
+  const std::string after = Ok("export p.vapwd");
+  ASSERT_NE(after, before);
+  for (const bool at_flush : {false, true}) {
+    for (uint64_t n = 1; n <= (at_flush ? flushes : writes); ++n) {
+      std::ofstream(PathOf("p.vapwd"), std::ios::binary | std::ios::trunc) << original;
+      const int status = platform::ExitStatusOf([&] {
+        platform::FaultInjection faults(platform::RealPlatform());
+        if (at_flush) {
+          faults.CrashAtFlush(n);
+        } else {
+          faults.CrashAtWrite(n);
+        }
+        return InProcess(add, faults).status;
+      });
+      // The first run wrote the settings file, which later runs leave as
+      // it is: they may finish before the last call counted.
+      EXPECT_TRUE(status == platform::FaultInjection::kCrashExitCode || status == 0) << status;
+      const std::string now = Ok("export p.vapwd");
+      EXPECT_TRUE(now == before || now == after) << (at_flush ? "flush " : "write ") << n << ":\n"
+                                                 << now;
+    }
+  }
 }
 
 TEST_F(CliToolTest, GeneratedPasswordsAndPassphrases) {
