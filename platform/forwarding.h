@@ -66,6 +66,9 @@ class ForwardingPlatform : public Platform {
   SysError ResolveLinks(const std::string& path, std::string* target) override {
     return base_.ResolveLinks(path, target);
   }
+  SysError IdentityOf(const std::string& path, FileIdentity* identity) override {
+    return base_.IdentityOf(path, identity);
+  }
   bool Exists(const std::string& path) override { return base_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
   SysError MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }

@@ -10,6 +10,15 @@
 
 namespace vaultara::platform {
 
+// Which file a path names: the device and the file's number on it. A file
+// keeps its identity when it is renamed; a copy put in its place has
+// another.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t number = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // The seam between the system and the operating system. The store and the
 // drivers receive a Platform and make every file, folder, lock and clock call
 // through it; tests hand them another implementation (see FaultInjection).
@@ -51,6 +60,12 @@ class Platform {
   virtual SysError ResolveLinks(const std::string& path, std::string* target) {
     *target = path;
     return syserr::kOk;
+  }
+  // The identity of the file that path names now (kFileNotFound when none).
+  // By default an existing file's identity is unknown: (0, 0).
+  virtual SysError IdentityOf(const std::string& path, FileIdentity* identity) {
+    *identity = FileIdentity{};
+    return Exists(path) ? syserr::kOk : syserr::kFileNotFound;
   }
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;

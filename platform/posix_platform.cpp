@@ -429,6 +429,17 @@ class PosixPlatform : public Platform {
     return syserr::kOk;
   }
 
+  SysError IdentityOf(const std::string& path, FileIdentity* identity) override {
+    std::string native;
+    const SysError error = NativePath(path, &native);
+    if (error != syserr::kOk) return error;
+    struct stat info {};
+    if (stat(native.c_str(), &info) != 0) return PathError(errno, native);
+    *identity =
+        FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return syserr::kOk;
+  }
+
   bool Exists(const std::string& path) override {
     struct stat info;
     return Stat(path, &info);

@@ -205,7 +205,7 @@ int32_t MainWindow::Initialise() {
   browse_.Initialise(kList, *view_, *rows_, *this, g_.pro_guard);
   Win->SetIcon("vaultara");
   LayOutList();
-  NoteReadOnly();
+  NoteOpenedFile();
   ShowTitle();
   category_name_ = kNoCategory;
   vendor_name_ = kNoVendor;
@@ -297,20 +297,56 @@ void MainWindow::LayOutList() {
   }
 }
 
-void MainWindow::ShowTitle() {
+std::string MainWindow::FileName() const {
   const auto& file = g_.dictionary.globals.password_file_name;
-  Win->SetText(0, kTitle + TrimmedRight(std::string(file.begin(), file.end())) + "]" +
-                      (read_only_ ? " (read-only)" : ""));
+  return TrimmedRight(std::string(file.begin(), file.end()));
 }
 
-void MainWindow::NoteReadOnly() {
+void MainWindow::ShowTitle() {
+  Win->SetText(0, kTitle + FileName() + "]" + (read_only_ ? " (read-only)" : ""));
+}
+
+void MainWindow::NoteOpenedFile() {
+  if (context_.platform.IdentityOf(FileName(), &opened_file_) != platform::syserr::kOk) {
+    opened_file_ = {};
+  }
   // The file manager opens for reading only where writing is refused.
   g_.pro.Use();
   read_only_ =
       (g_.pro.OpenMode & platform::access_mode::kAccessBits) == platform::access_mode::kRead;
-  for (const int control : {kInsert, kChange, kDelete}) {
-    if (read_only_) Win->SetDisabled(control, true);
+  ShowReadOnly();
+}
+
+void MainWindow::ShowReadOnly() {
+  if (!read_only_) return;
+  for (const int control : {kInsert, kChange, kDelete}) Win->SetDisabled(control, true);
+}
+
+bool MainWindow::StillTheFileOpened() {
+  platform::FileIdentity now;
+  return context_.platform.IdentityOf(FileName(), &now) == platform::syserr::kOk &&
+         now == opened_file_;
+}
+
+int32_t MainWindow::FileReplaced() {
+  ui::MessageRequest question;
+  question.title = "File Replaced";
+  question.text = "Another program has deleted, renamed or replaced the password file " +
+                  FileName() +
+                  " since it was opened here. Changes made here now would go into the file "
+                  "that was opened, and be lost with it.\n\nYes: open the file that is there "
+                  "now.\nNo: go on with the file opened here, reading only.";
+  question.icon = ui::MessageIcon::kExclamation;
+  question.buttons = ui::button::kYes | ui::button::kNo;
+  question.default_button = ui::button::kNo;
+  if (Win->Message(question) == ui::button::kYes) {
+    PushControls();
+    return OpenAnotherFile();
   }
+  read_only_ = true;
+  ShowReadOnly();
+  ShowTitle();
+  return framework::LevelNotify;
 }
 
 void MainWindow::List::Refresh(bool force) {
@@ -328,9 +364,7 @@ void MainWindow::List::Refresh(bool force) {
 void MainWindow::List::ShowValues() {
   BrowseList::ShowValues();
   owner_.ShowAddressButtons();
-  if (owner_.read_only_) {
-    for (const int control : {kInsert, kChange, kDelete}) Win().SetDisabled(control, true);
-  }
+  owner_.ShowReadOnly();
 }
 
 void MainWindow::ShowAddressButtons() {
@@ -393,11 +427,14 @@ int32_t MainWindow::OnFieldEvent() {
 
 int32_t MainWindow::OnAccepted() {
   if (const int control = Win->EventControl();
-      read_only_ && (control == kInsert || control == kChange || control == kDelete)) {
+      control == kInsert || control == kChange || control == kDelete) {
     // The keys and the list's popup menu press the buttons even when they
     // are disabled.
-    Win->Beep();
-    return framework::LevelNotify;
+    if (read_only_) {
+      Win->Beep();
+      return framework::LevelNotify;
+    }
+    if (!StillTheFileOpened()) return FileReplaced();
   }
   if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
     return result;
@@ -481,7 +518,7 @@ int32_t MainWindow::OpenAnotherFile() {
       if (!OpenFiles()) return framework::LevelFatal;
       NameChosenLink(g_.dictionary.typ, g_.typ, &category_id_, &category_name_, kNoCategory);
       NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
-      NoteReadOnly();
+      NoteOpenedFile();
       ShowTitle();
       Refresh(true);
       return framework::LevelBenign;

@@ -56,7 +56,11 @@ struct MainWindowContext {
 // is opened or the user declines, which ends the window) and the about box.
 // A file the system lets it read but not write (a read-only mount, a file
 // the user may only read) is listed as usual, with "(read-only)" after the
-// title and insert, change and delete disabled.
+// title and insert, change and delete disabled. When the file's name no
+// longer names the file it opened (another program deleted, renamed or
+// replaced it), insert, change and delete say so instead of writing into a
+// file that is gone, and offer to open what is there now or to go on
+// reading the file opened.
 class MainWindow : public framework::ProcedureWindow {
  public:
   enum Control : int32_t {
@@ -139,9 +143,16 @@ class MainWindow : public framework::ProcedureWindow {
   void LayOutList();
   void ShowTitle();
   void ShowAddressButtons();
-  // Notes whether the entries were opened for reading only, and disables
-  // what would change them.
-  void NoteReadOnly();
+  // Notes which file was opened and whether for reading only, and disables
+  // what would change it.
+  void NoteOpenedFile();
+  void ShowReadOnly();
+  std::string FileName() const;
+  // Whether the file's name still names the file opened.
+  bool StillTheFileOpened();
+  // Says that the file opened is gone from its name and lets the person
+  // open what is there now or read on.
+  int32_t FileReplaced();
   // Another password file: the login until one is opened or the user
   // declines "Try again?" (LevelFatal).
   int32_t OpenAnotherFile();
@@ -174,6 +185,7 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> vendor_;
   bool entered_ = false;
   bool read_only_ = false;
+  platform::FileIdentity opened_file_;
 };
 
 // The program's main window: runs the login, then lists the password entries

@@ -21,15 +21,14 @@
 namespace vaultara::app {
 namespace {
 
-namespace key = ui::key;
-namespace button = ui::button;
-using ui::HeadlessBackend;
+using Names = std::vector<std::string>;
 using M = MainWindow;
 using E = EntryForm;
 using L = LoginWindow;
-using Names = std::vector<std::string>;
+namespace key = ui::key;
+namespace button = ui::button;
 
-class ProgramFileFaultsTest : public ProgramTestOn<HeadlessBackend> {
+class ProgramFileFaultsTest : public ProgramTestOn<ui::HeadlessBackend> {
  protected:
   void LogIn() { backend_.Type(kPassword).Click(L::kOk); }
   // vaultara-cli on the program's file, as another process.
@@ -139,6 +138,34 @@ TEST_F(ProgramFileFaultsTest, AFileOnAReadOnlyDiskIsShownReadOnly) {
   EXPECT_EQ(listed, Names{"Shop"});
   EXPECT_EQ(StoredNames(), before);
   EXPECT_EQ(Titles(), Names{"Access Denied"}) << "the framework's notice that it reads only";
+}
+
+// Another program puts another file in the file's place while it is open
+// (a sync tool, a backup restored): insert says so instead of writing into
+// the file that is gone, and offers to go on reading it only (No) or to
+// open the file that is there now (Yes), where the entry is then stored.
+TEST_F(ProgramFileFaultsTest, AFileReplacedUnderneathIsNotWrittenUnknowingly) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  auto replace = [&](ui::Window&) {
+    std::filesystem::copy_file(path_, PathOf("copy.vapwd"));
+    std::filesystem::rename(PathOf("copy.vapwd"), path_);
+  };
+  std::string title;
+  LogIn();
+  backend_.Then(replace).Key(key::kInsert).AnswerMessage(button::kNo);
+  backend_.Then([&](ui::Window& w) { title = w.Shows(0); });
+  backend_.Key(key::kInsert).Click(M::kExit);
+  EXPECT_EQ(RunProgram(path_), 0);
+  EXPECT_EQ(Titles(), Names{"File Replaced"});
+  EXPECT_EQ(title, "Vaultara Password Manager - [" + path_ + "] (read-only)");
+  EXPECT_EQ(StoredNames(), Names{"\"Shop\""});
+
+  LogIn();
+  backend_.Then(replace).Key(key::kInsert).AnswerMessage(button::kYes);
+  LogIn();
+  backend_.Key(key::kInsert).Type("Bank").Click(E::kOk).Click(M::kExit);
+  EXPECT_EQ(RunProgram(path_), 0);
+  EXPECT_EQ(StoredNames(), (Names{"\"Shop\"", "\"Bank\""}));
 }
 
 }  // namespace
