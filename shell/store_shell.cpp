@@ -202,7 +202,14 @@ bool StoreShell::FileAndOwner(const std::string& file, std::string* path, std::s
   return true;
 }
 
-bool StoreShell::PlainFile(const std::string& file, const std::string& path) {
+bool StoreShell::PlainFile(const std::string& file, const std::string& given_path) {
+  // A name given without an extension gets the default one, unless what it
+  // names as given is there (a folder, /dev/null).
+  std::string path = given_path;
+  if (const std::optional<std::string> name = Inside(file);
+      !platform_.Exists(path) && name && platform_.Exists(*name)) {
+    path = *name;
+  }
   if (platform_.IsDirectory(path)) {
     err_ << "zephyron: " << file << ": is a folder, not a store file\n";
     return false;

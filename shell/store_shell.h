@@ -113,7 +113,7 @@ class StoreShell {
   // False, with a line saying why, for a path that names a folder, a device,
   // a pipe or a file that may not be read: no store file, for want of being
   // a file.
-  bool PlainFile(const std::string& file, const std::string& path);
+  bool PlainFile(const std::string& file, const std::string& given_path);
   int Inspect(const std::string& file, const std::function<store::Status(store::StoreFile&)>& look);
 
   // Windows-1252 from a UTF-8 argument; reports and gives nullopt when it

@@ -188,8 +188,12 @@ TEST_F(PasswdFaultTest, AWrongOldPasswordOrAFailingDiskChangesNothing) {
   EXPECT_NE(ChangeMasterPassword(platform_, path_, "wrong", "new pw", kCheap), "");
   EXPECT_EQ(OpensWith(), "old pw");
   // A disk that stops taking whole writes half-way through.
+  platform::FaultInjection counting(platform_);
+  ASSERT_EQ(ChangeMasterPassword(counting, path_, "old pw", "new pw", kCheap), "");
+  ASSERT_GT(counting.writes(), 2u);
+  Restore();
   platform::FaultInjection faults(platform_);
-  faults.ShortWritesFrom(100);
+  faults.ShortWritesFrom(counting.writes() / 2);
   EXPECT_NE(ChangeMasterPassword(faults, path_, "old pw", "new pw", kCheap), "");
   EXPECT_EQ(OpensWith(), "old pw");
   EXPECT_FALSE(platform_.Exists(path_ + ".passwd-new"));
