@@ -78,7 +78,7 @@ int32_t TerminalReporter::HandleConfirm() {
   ++shown_;
   if (tries_ < kTries) {
     // A passing fault (another program holding the file a moment) is
-    // waited out; the waits add up to a second and a half.
+    // waited out; the waits add up to a second.
     std::this_thread::sleep_for(std::chrono::milliseconds(100 * tries_));
     ++tries_;
     return framework::LevelBenign;
