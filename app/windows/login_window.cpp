@@ -5,7 +5,9 @@
 
 #include "app/field_rules.h"
 #include "app/windows/declared_control.h"
+#include "app/windows/default_folder.h"
 #include "app/windows/folder_check.h"
+#include "app/windows/new_file_window.h"
 #include "framework/data/message_levels.h"
 #include "framework/data/trimmed_text.h"
 #include "platform/secret.h"
@@ -95,9 +97,10 @@ void LoginWindow::OnWindowOpened() {
   ProcedureWindow::OnWindowOpened();
   LoadRecentFiles();
   if (recent_queue_.Count() == 0) {
-    std::string folder;
-    platform_.CurrentDirectory(&folder);
-    SetRecentEntry(folder + "/default.vapwd");
+    // A folder that cannot be named offers no file rather than one at the root.
+    const std::string folder = DefaultFolder(platform_);
+    offered_default_ = folder.empty() ? std::string() : folder + "/default.vapwd";
+    SetRecentEntry(offered_default_);
     recent_queue_.Append();
   }
   recent_queue_.FetchAt(1);
@@ -106,6 +109,16 @@ void LoginWindow::OnWindowOpened() {
   platform::WipeString(password_);
   FirstField = kPassword;
   Win->Display();
+}
+
+int32_t LoginWindow::HandleEvent() {
+  const int32_t result = ProcedureWindow::HandleEvent();
+  if (select_password_ && Win != nullptr && Win->IsOpen() &&
+      Win->EventCode() == ui::event::kGainFocus) {
+    select_password_ = false;
+    Win->Select(kPassword);
+  }
+  return result;
 }
 
 int32_t LoginWindow::OnAccepted() {
@@ -136,8 +149,10 @@ int32_t LoginWindow::Kill() {
 }
 
 void LoginWindow::BuildTableNames() {
+  // Kept as a full path, so that the recent files name the same file
+  // whatever folder the program starts in next.
+  file_name_ = FullFileName(Trimmed(file_name_), DefaultFolder(platform_));
   const std::string extension = CheckFolder(*Win, platform_, file_name_);
-  file_name_ = Trimmed(file_name_);
   // A blank name stays blank, so that OK still finds the required name missing.
   if (extension.empty() && !file_name_.empty()) file_name_ += ".vapwd";
   if (file_name_.size() > kFileNameSize) file_name_.resize(kFileNameSize);
@@ -167,6 +182,7 @@ void LoginWindow::TryOpen() {
   }
   BuildTableNames();
   Win->Display(kFileName, kFileName);
+  if (!platform_.Exists(file_name_) && IsNewFileRefused()) return;
   if (opener_.Open(password_) != OpenOutcome::kOpened) {
     ui::MessageRequest message;
     message.text =
@@ -175,13 +191,57 @@ void LoginWindow::TryOpen() {
     message.title = "Invalid Password";
     message.icon = ui::MessageIcon::kInformation;
     Win->Message(message);
-    Win->Select(kFileName);
+    // Back to the password, selected: what is typed next replaces it, and
+    // never the file name.
+    Win->Select(kPassword);
     return;
   }
   result_ = true;
   SaveRecentFiles();
   opener_.Opened(file_name_);
   Win->Post(ui::event::kCloseWindow);
+}
+
+bool LoginWindow::IsNewFileRefused() {
+  if (RemoveRecentFile(file_name_)) {
+    ui::MessageRequest message;
+    message.text = "The password file||" + file_name_ +
+                   "||no longer exists: it was moved, renamed or deleted. It is taken off the "
+                   "recent files.||To create a new password file of this name, press OK again.";
+    message.title = "File Not Found";
+    message.icon = ui::MessageIcon::kInformation;
+    Win->Message(message);
+    Win->Select(kFileName);
+    return true;
+  }
+  // Without its folder the open fails, and says so, as it always has.
+  if (!platform_.IsDirectory(SplitName(file_name_).folder)) return false;
+  if (ConfirmNewFile(engine(), *Errors, file_name_, password_, kPasswordSize)) return false;
+  // Once this window is on top again and has shown its values.
+  select_password_ = true;
+  return true;
+}
+
+bool LoginWindow::RemoveRecentFile(const std::string& file_name) {
+  // The list as the settings keep it: the default file offered on a first
+  // start is no recent file.
+  const std::vector<std::string> kept = recent_.Load();
+  if (std::find(kept.begin(), kept.end(), file_name) == kept.end()) return false;
+  for (int32_t i = 1; i <= recent_queue_.Count(); ++i) {
+    recent_queue_.FetchAt(i);
+    if (RecentEntry() != file_name) continue;
+    recent_queue_.Remove();
+    std::vector<std::string> files;
+    for (int32_t j = 1; j <= recent_queue_.Count(); ++j) {
+      recent_queue_.FetchAt(j);
+      files.push_back(RecentEntry());
+    }
+    // The key past the shorter list is blanked, so that it is not read back.
+    files.emplace_back();
+    recent_.Save(files);
+    return true;
+  }
+  return false;
 }
 
 void LoginWindow::LoadRecentFiles() {
@@ -205,7 +265,9 @@ void LoginWindow::SaveRecentFiles() {
   std::vector<std::string> files;
   for (int32_t i = 1; i <= recent_queue_.Count(); ++i) {
     recent_queue_.FetchAt(i);
-    files.push_back(RecentEntry());
+    // The default offered on a first start is listed only once it was opened.
+    if (RecentEntry() != offered_default_ || offered_default_ == file_name_)
+      files.push_back(RecentEntry());
   }
   recent_.Save(files);
 }

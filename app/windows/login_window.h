@@ -18,12 +18,15 @@ namespace vaultara::app {
 
 // The window that asks which password file to use and for its master
 // password ("Vaultara - Open Password File"). It offers the recent files,
-// adds ".vapwd" to a name without an extension, offers to create a missing
-// folder, and proves the password by opening the file's categories table
-// through the opener, which creates a file or table that does not exist yet.
-// A failed open shows "Invalid Password" and the window stays for another
-// try; a successful one puts the file at the top of the recent files and
-// ends the window.
+// reads a name as a full path (inside the default folder when it names
+// none), adds ".vapwd" to a name without an extension, offers to create a
+// missing folder, and proves the password by opening the file's categories
+// table through the opener. A file that does not exist is created only once
+// the person has seen its name and typed the password a second time; a
+// recent file that is gone is reported and taken off the list instead. A
+// failed open shows "Invalid Password" and the window stays for another try,
+// the password selected; a successful one puts the file at the top of the
+// recent files and ends the window.
 class LoginWindow : public framework::ProcedureWindow {
  public:
   enum Control : int32_t {
@@ -43,6 +46,7 @@ class LoginWindow : public framework::ProcedureWindow {
 
   int32_t Initialise() override;
   void OnWindowOpened() override;
+  int32_t HandleEvent() override;
   int32_t OnAccepted() override;
   int32_t Kill() override;
 
@@ -61,6 +65,13 @@ class LoginWindow : public framework::ProcedureWindow {
   void BuildTableNames();
   void LookUpFile();
   void TryOpen();
+  // Before a file that does not exist is created: a recent file that is gone
+  // is reported and taken off the list, and a new one must be confirmed with
+  // its password typed again. True when nothing is to be opened.
+  bool IsNewFileRefused();
+  // Takes file_name off the recent files and writes them back; false when
+  // it was not there.
+  bool RemoveRecentFile(const std::string& file_name);
   void LoadRecentFiles();
   void SaveRecentFiles();
   // The recent-files queue's buffer, as a name and from one.
@@ -72,12 +83,14 @@ class LoginWindow : public framework::ProcedureWindow {
   RecentFiles recent_;
   std::string file_name_;
   std::string initial_file_;
+  std::string offered_default_;  // the file offered when no recent file is kept
   std::string password_;
   data::RecordDeclaration recent_layout_;
   std::vector<char> recent_buffer_;
   data::RecordQueue recent_queue_;
   bool result_ = false;
   bool entered_ = false;
+  bool select_password_ = false;  // when back on top after the new-file window
 };
 
 // The login: runs the window and returns whether a password file was opened

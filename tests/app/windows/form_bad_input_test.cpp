@@ -18,6 +18,7 @@
 #include "data/date_time.h"
 #include "store/diagnostics/file_info.h"
 #include "tests/app/windows/entry_form_fixture.h"
+#include "tests/app/windows/new_file_steps.h"
 #include "ui/key_codes.h"
 #include "ui/window_services.h"
 
@@ -344,6 +345,7 @@ TEST_F(FormBadInputTest, TheLoginCutsAndRefusesWhatItsEntriesCannotHold) {
   const std::string file = PathOf("pasted.vapwd");
   backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(file);
   backend_.Key(key::kTab).Key(key::kTab).Type(kPasted).Click(L::kOk);
+  ConfirmIfNew(backend_, kPasted);
   ASSERT_TRUE(Login(engine_, reporter_, opener, faults_));
   store::InspectedFile inspected;
   EXPECT_TRUE(

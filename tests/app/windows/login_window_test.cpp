@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/windows/new_file_window.h"
 #include "tests/app/windows/login_fixture.h"
 #include "ui/headless/headless_backend.h"
 
@@ -23,6 +25,15 @@ using L = LoginWindow;
 constexpr const char* kInvalidText =
     "Unable to open file!||Either the filename entered is invalid, or the password is incorrect. "
     "Please try again.||";
+
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class LoginWindowTest : public platform::ScratchFolder {
  protected:
@@ -50,6 +61,10 @@ class LoginWindowTest : public platform::ScratchFolder {
       if (file_shown) *file_shown = HeadlessBackend::Shows(w, L::kFileName);
       if (focus) *focus = w.FocusedControl();
     });
+  }
+  // Answers the new-file window: the password typed again, and Enter.
+  HeadlessBackend& Confirm(const std::string& password) {
+    return backend_.Type(password).Key(key::kEnter);
   }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
@@ -88,10 +103,24 @@ TEST_F(LoginWindowTest, FirstStartOffersTheDefaultFileAndCreatesItWithThePasswor
     EXPECT_EQ(HeadlessBackend::Shows(w, L::kPassword).find("first"), std::string::npos);
   });
   backend_.Click(L::kOk);
+  // The file is created only once its name was shown and the password typed
+  // a second time.
+  std::string confirm_title, confirm_name;
+  int confirm_focus = 0;
+  backend_.Then([&](ui::Window& w) {
+    confirm_title = w.Shows(0);
+    confirm_name = HeadlessBackend::Shows(w, NewFileWindow::kFileName);
+    confirm_focus = w.FocusedControl();
+    EXPECT_EQ(w.DefaultButton(), NewFileWindow::kCreate);
+  });
+  Confirm("first secret");
   const bool opened = login_->Run();
   fs::current_path(old_folder);
 
   EXPECT_TRUE(opened);
+  EXPECT_EQ(confirm_title, "Vaultara - New Password File");
+  EXPECT_EQ(confirm_name, expected);
+  EXPECT_EQ(confirm_focus, NewFileWindow::kPassword);
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(focus, L::kPassword) << described;
   EXPECT_TRUE(backend_.messages().empty());
@@ -110,6 +139,7 @@ TEST_F(LoginWindowTest, AFileNamedAtStartIsOfferedFirstAndJoinsTheRecentFiles) {
   const std::string named = folder_ + "/named.vapwd";
   std::string shown;
   Look(&shown).Type("named secret").Click(L::kOk);
+  Confirm("named secret");
   EXPECT_TRUE(login_->Run(named));
   EXPECT_EQ(shown, named);
   EXPECT_EQ(login_->Recent(1), named);
@@ -119,18 +149,31 @@ TEST_F(LoginWindowTest, AFileNamedAtStartIsOfferedFirstAndJoinsTheRecentFiles) {
 
 TEST_F(LoginWindowTest, EveryFailedOpenSaysInvalidPasswordAndTheWindowStays) {
   const std::string file = PathOf("mine.vapwd");
-  login_->SetRecent(1, file);
-  backend_.Type("right").Click(L::kOk);
+  TypeFileName(file).Type("right").Click(L::kOk);
+  Confirm("right");
   ASSERT_TRUE(login_->Run());
 
+  // A wrong password, Enter on the message, and the right one typed at
+  // once: it replaces the wrong one, never the file name.
   int focus_after_first = 0;
-  backend_.Type("wrong").Click(L::kOk).AnswerMessage(button::kOk);
-  Look(nullptr, &focus_after_first);
-  // Tab on to the password, type another wrong one and press Enter.
-  backend_.Key(key::kTab).Key(key::kTab).Type("Right").Key(key::kEnter).AnswerMessage(button::kOk);
-  backend_.Key(key::kTab).Key(key::kTab).Type("right").Key(key::kEnter);
+  std::string selected_after_first;
+  backend_.Type("wrong").Key(key::kEnter).AnswerMessage(button::kOk);
+  backend_.Then([&](ui::Window& w) {
+    focus_after_first = w.FocusedControl();
+    const ui::Control& password = *w.Find(L::kPassword);
+    selected_after_first =
+        std::to_string(password.sel_start) + "-" + std::to_string(password.caret);
+  });
+  backend_.Type("Right").Key(key::kEnter).AnswerMessage(button::kOk);
+  std::string file_shown;
+  Look(&file_shown).Type("right").Key(key::kEnter);
   EXPECT_TRUE(login_->Run());
-  EXPECT_EQ(focus_after_first, L::kFileName);
+  EXPECT_EQ(focus_after_first, L::kPassword);
+  EXPECT_EQ(selected_after_first, "0-5");
+  EXPECT_EQ(file_shown, file);
+  EXPECT_EQ(login_->Recent(1), file);
+  EXPECT_EQ(login_->Recent(2), "");
+  EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"config", "mine.vapwd"}));
   ASSERT_EQ(backend_.messages().size(), 2u);
   for (const ui::MessageRequest& m : backend_.messages()) {
     EXPECT_EQ(m.title, "Invalid Password");
@@ -158,6 +201,7 @@ TEST_F(LoginWindowTest, ANameWithoutExtensionGainsVapwd) {
     std::string shown;
     TypeFileName(typed);
     Look(&shown).Type("pw").Click(L::kOk);
+    Confirm("pw");
     EXPECT_TRUE(login_->Run()) << typed;
     EXPECT_EQ(shown, expected) << typed;
     EXPECT_TRUE(fs::exists(expected)) << typed;
@@ -170,7 +214,9 @@ TEST_F(LoginWindowTest, AMissingFolderIsOfferedNoLeadsToInvalidPasswordYesCreate
   const std::string folder = PathOf("new/sub/");
   TypeFileName(folder + "vault").AnswerMessage(button::kNo);
   backend_.Type("pw").Click(L::kOk).AnswerMessage(button::kNo).AnswerMessage(button::kOk);
-  backend_.Key(key::kTab).Key(key::kTab).Type("pw").Click(L::kOk).AnswerMessage(button::kYes);
+  // The refusal leaves the password selected: typed again, it replaces it.
+  backend_.Type("pw").Click(L::kOk).AnswerMessage(button::kYes);
+  Confirm("pw");
   EXPECT_TRUE(login_->Run());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Folder does not exist", "Folder does not exist",
                                                 "Invalid Password", "Folder does not exist"}));
@@ -204,6 +250,9 @@ TEST_F(LoginWindowTest, AFolderThatCannotBeCreatedIsReportedAndTheRestNotTried) 
 }
 
 TEST_F(LoginWindowTest, TenRecentFilesAreOfferedAndAllAreWrittenBack) {
+  TypeFileName(PathOf("f3")).Type("pw").Click(L::kOk);
+  Confirm("pw");
+  ASSERT_TRUE(login_->Run());
   for (int i = 1; i <= 11; ++i) login_->SetRecent(i, PathOf("f" + std::to_string(i) + ".vapwd"));
   // The list offers File1 to File10; the third row is chosen and opened.
   std::vector<std::string> rows;
@@ -228,6 +277,7 @@ TEST_F(LoginWindowTest, TenRecentFilesAreOfferedAndAllAreWrittenBack) {
   // A new file, named in another letter case than a listed one: eleven
   // entries are written, the tenth moving to File11.
   TypeFileName(PathOf("F3.vapwd")).Type("pw").Click(L::kOk);
+  Confirm("pw");
   EXPECT_TRUE(login_->Run());
   const std::vector<std::string> after = {"F3", "f3", "f1", "f2", "f4", "f5",
                                           "f6", "f7", "f8", "f9", "f10"};
@@ -247,6 +297,7 @@ TEST_F(LoginWindowTest, TheLookUpButtonTakesTheChosenFileAndMovesOnToThePassword
   std::string picked;
   int picked_focus = 0;
   Look(&picked, &picked_focus).Type("pw").Key(key::kEnter);
+  Confirm("pw");
   EXPECT_TRUE(login_->Run());
   EXPECT_EQ(shown, PathOf("old.vapwd"));
   EXPECT_EQ(picked, PathOf("picked.vapwd"));
@@ -291,6 +342,112 @@ TEST_F(LoginWindowTest, AClearedFileNameIsRequiredAndGainsNoExtension) {
   EXPECT_TRUE(backend_.messages().empty());
   EXPECT_FALSE(fs::exists(PathOf(".vapwd")));
   EXPECT_FALSE(fs::exists(PathOf("config")));
+}
+
+TEST_F(LoginWindowTest, ANewFileNeedsItsPasswordTwiceAndNothingIsCreatedOtherwise) {
+  const std::string file = PathOf("new.vapwd");
+  // Cancelled, then a second password that differs, then the same twice.
+  TypeFileName(PathOf("new")).Type("secret").Click(L::kOk).Click(NewFileWindow::kCancel);
+  int focus_after_cancel = 0;
+  Look(nullptr, &focus_after_cancel);
+  backend_.Type("secret").Key(key::kEnter);
+  Confirm("secreT").AnswerMessage(button::kOk);
+  int focus_after_mismatch = 0;
+  bool created_after_mismatch = true;
+  backend_.Then([&](ui::Window& w) {
+    focus_after_mismatch = w.FocusedControl();
+    created_after_mismatch = fs::exists(file);
+  });
+  backend_.Type("secret").Key(key::kEnter);
+  Confirm("secret");
+  EXPECT_TRUE(login_->Run());
+  EXPECT_EQ(focus_after_cancel, L::kPassword);
+  EXPECT_EQ(focus_after_mismatch, L::kPassword);
+  EXPECT_FALSE(created_after_mismatch);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Passwords Differ"});
+  EXPECT_EQ(backend_.messages()[0].text,
+            "The two passwords differ, so the file was not created.||Type the password again, "
+            "then the same once more to create the file.");
+  EXPECT_EQ(login_->StoredTables(file, "secret"), "TYPES");
+  // An existing file asks nothing more.
+  backend_.Type("secret").Key(key::kEnter);
+  EXPECT_TRUE(login_->Run());
+  EXPECT_EQ(backend_.messages().size(), 1u);
+}
+
+TEST_F(LoginWindowTest, ARecentFileThatIsGoneIsReportedNotCreated) {
+  const std::string gone = PathOf("gone.vapwd");
+  login_->SetRecent(1, gone);
+  login_->SetRecent(2, PathOf("other.vapwd"));
+  backend_.Type("pw").Click(L::kOk).AnswerMessage(button::kOk);
+  bool created = true;
+  std::string first_recent;
+  backend_.Then([&](ui::Window&) {
+    created = fs::exists(gone);
+    first_recent = login_->Recent(1);
+  });
+  // OK again: now it is a new file like any other, and confirmed as one.
+  backend_.Click(L::kOk);
+  Confirm("pw");
+  EXPECT_TRUE(login_->Run());
+  ASSERT_EQ(Titles(), std::vector<std::string>{"File Not Found"});
+  EXPECT_EQ(backend_.messages()[0].text,
+            "The password file||" + gone +
+                "||no longer exists: it was moved, renamed or deleted. It is taken off the recent "
+                "files.||To create a new password file of this name, press OK again.");
+  EXPECT_FALSE(created);
+  EXPECT_EQ(first_recent, PathOf("other.vapwd"));
+  EXPECT_EQ(login_->Recent(1), gone);
+  EXPECT_EQ(login_->Recent(2), PathOf("other.vapwd"));
+}
+
+TEST_F(LoginWindowTest, ANameWithoutAFolderIsKeptAsAFullPath) {
+  const fs::path old_folder = fs::current_path();
+  fs::create_directory(PathOf("sub"));
+  fs::current_path(PathOf("sub"));
+  std::string shown;
+  TypeFileName("../rel");
+  Look(&shown).Type("pw").Click(L::kOk);
+  Confirm("pw");
+  const bool opened = login_->Run();
+  fs::current_path(old_folder);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(shown, PathOf("rel.vapwd"));
+  EXPECT_EQ(login_->Recent(1), PathOf("rel.vapwd"));
+  EXPECT_TRUE(fs::exists(PathOf("rel.vapwd")));
+}
+
+// A current folder that Windows-1252 cannot name: the documents folder is
+// offered instead, never the root.
+TEST_F(LoginWindowTest, AFolderOutsideTheCharacterSetOffersTheDocumentsFolder) {
+  const fs::path old_folder = fs::current_path();
+  const std::string home = PathOf("home");
+  fs::create_directories(home + "/Papers");
+  fs::create_directories(home + "/.config");
+  std::ofstream(home + "/.config/user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  fs::create_directory(PathOf("\u03a9mega"));
+  fs::current_path(PathOf("\u03a9mega"));
+  const char* old_home = std::getenv("HOME");
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  const std::string saved_config = old_config ? old_config : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  std::string from_setting, from_documents;
+  Look(&from_setting).CloseBox();
+  login_->Run();
+  // Without the setting, ~/Documents.
+  fs::remove(home + "/.config/user-dirs.dirs");
+  fs::create_directories(home + "/Documents");
+  Look(&from_documents).CloseBox();
+  login_->Run();
+  fs::current_path(old_folder);
+  setenv("HOME", saved_home.c_str(), 1);
+  if (old_config) setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+  EXPECT_EQ(from_setting, home + "/Papers/default.vapwd");
+  EXPECT_EQ(from_documents, home + "/Documents/default.vapwd");
+  EXPECT_FALSE(fs::exists("/default.vapwd"));
 }
 
 }  // namespace

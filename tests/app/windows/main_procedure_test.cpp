@@ -19,6 +19,7 @@
 #include "platform/profile_strings.h"
 #include "platform/protection_keys.h"
 #include "store/driver/zephyron_driver.h"
+#include "tests/app/windows/new_file_steps.h"
 #include "tests/platform/scratch_folder.h"
 #include "ui/headless/headless_backend.h"
 
@@ -159,6 +160,7 @@ TEST_F(MainProcedureTest, FullWindowDraggingIsOffWhileTheProgramRunsAndOnAgainAf
 TEST_F(MainProcedureTest, AFatalHaltInTheMainWindowStillRunsTheWholeShutDown) {
   HaltingOpener halting;
   LoginShows().Type("secret").Click(L::kOk);
+  ConfirmIfNew(backend_, "secret");
   EXPECT_EQ(Run(true, &halting), 3);
   EXPECT_EQ(journal_,
             (std::vector<std::string>{"tables set up", "dragging asked: on", "dragging off",
@@ -174,6 +176,7 @@ TEST_F(MainProcedureTest, TheFileNamedAtStartIsOfferedAndCreatedWithThePassword)
   backend_.Then([&](ui::Window& w) { offered = HeadlessBackend::Shows(w, L::kFileName); })
       .Type("first secret")
       .Click(L::kOk);
+  ConfirmIfNew(backend_, "first secret");
   // Once the file is open, the main window: closed at once.
   backend_.CloseBox();
   EXPECT_EQ(Run(false, nullptr, named), 0);

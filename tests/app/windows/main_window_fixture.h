@@ -6,6 +6,7 @@
 #include "app/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
+#include "tests/app/windows/new_file_steps.h"
 #include "tests/app/windows/table_windows_fixture.h"
 
 namespace vaultara::app {
@@ -38,6 +39,7 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
   // The login's steps: the password typed where the window starts, and OK.
   void LogIn(const std::string& password = Base::kPassword) {
     this->backend_.Type(password).Click(LoginWindow::kOk);
+    ConfirmIfNew(this->backend_, password);
   }
 
   std::string settings_;

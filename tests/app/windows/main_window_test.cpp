@@ -416,6 +416,7 @@ TEST_F(MainWindowTest, OpeningAnotherFileAsksAgainUntilOneOpens) {
   // Asked again, they name another file, which is created.
   backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(other);
   backend_.Key(key::kTab).Key(key::kTab).Type("other password").Click(LoginWindow::kOk);
+  backend_.Type("other password").Key(key::kEnter);  // again, for the new file
   Look(&in_other);
   size_t keys_kept = 0;
   backend_.Then([&](ui::Window&) { keys_kept = platform::KeptProtectionKeys(); });
@@ -454,7 +455,7 @@ TEST_F(MainWindowTest, AnotherFileWithoutTheChosenCategoryFilesNewEntriesUnderNo
   // A new file has no categories: the entry no longer names one.
   backend_.Click(M::kOpenAnother).Key(key::kShift + key::kTab).Key(key::kShift + key::kTab);
   backend_.Type(other).Key(key::kTab).Key(key::kTab).Type("other password");
-  backend_.Click(LoginWindow::kOk);
+  backend_.Click(LoginWindow::kOk).Type("other password").Key(key::kEnter);
   Look(&in_other);
   backend_.Click(M::kList).Key(key::kInsert).Type("Webmail").Click(EntryForm::kOk);
   backend_.Click(M::kClose);

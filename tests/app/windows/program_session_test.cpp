@@ -15,6 +15,7 @@
 #include "app/windows/vendor_browse.h"
 #include "app/windows/vendor_form.h"
 #include "store/diagnostics/file_info.h"
+#include "tests/app/windows/new_file_steps.h"
 #include "tests/app/windows/program_fixture.h"
 #include "ui/key_codes.h"
 
@@ -62,12 +63,16 @@ class ProgramSessionTest : public ProgramTestOn<HeadlessBackend> {
     backend_.Then([=](ui::Window& w) { *shown = HeadlessBackend::Shows(w, control); });
   }
   // The login's steps when it offers the right file: the password, OK.
-  void LogIn(const std::string& password) { backend_.Type(password).Click(L::kOk); }
+  void LogIn(const std::string& password) {
+    backend_.Type(password).Click(L::kOk);
+    ConfirmIfNew(backend_, password);
+  }
   // In the login: another file name typed over the one offered, then the
   // password.
   void LogInTo(const std::string& file, const std::string& password) {
     backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(file);
     backend_.Key(key::kTab).Key(key::kTab).Type(password).Click(L::kOk);
+    ConfirmIfNew(backend_, password);
   }
 };
 

@@ -31,6 +31,7 @@
 #include "app/windows/vendor_browse.h"
 #include "app/windows/vendor_form.h"
 #include "tests/app/windows/main_window_fixture.h"
+#include "tests/app/windows/new_file_steps.h"
 #include "ui/key_codes.h"
 
 namespace vaultara::app {
@@ -820,6 +821,11 @@ class RandomSessionTest : public MainWindowTestOn<HeadlessBackend>,
             w.TypeText(password);
             w.Click(LoginWindow::kOk);
           });
+    Later("(new file) " + File().path, [password = File().password](ui::Window& w) {
+      if (!IsNewFileWindow(w)) return;
+      w.TypeText(password);
+      w.PressKey(key::kEnter);
+    });
   }
 
   // The chosen category and vendor are named again from the file (another

@@ -21,6 +21,7 @@
 #include "app/windows/login_window.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/app/windows/entry_form_fixture.h"
+#include "tests/app/windows/new_file_steps.h"
 #include "ui/key_codes.h"
 
 namespace vaultara::app {
@@ -63,6 +64,7 @@ TEST_F(SessionSecretsTest, NothingLeftBehindHoldsAPasswordOrIsOpenToOthers) {
   const std::string file = PathOf("secret.vapwd");
   backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(file);
   backend_.Click(LoginWindow::kPassword).Type(kMaster).Click(LoginWindow::kOk);
+  backend_.Type(kMaster).Key(key::kEnter);  // the new file's password again
   ASSERT_TRUE(Login(engine_, reporter_, opener, faults_));
   backend_.Type(kWrongMaster).Click(LoginWindow::kOk).AnswerMessage(button::kOk);
   backend_.Click(LoginWindow::kPassword).Key(key::kHome).Key(key::kShift + key::kEnd);

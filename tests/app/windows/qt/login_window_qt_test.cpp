@@ -30,24 +30,30 @@ class LoginWindowQtTest : public platform::ScratchFolder {
 
 TEST_F(LoginWindowQtTest, CreatingAFileThenAWrongAndARightPasswordThroughRealWidgets) {
   const std::string file = PathOf("desk.vapwd");
-  login_->SetRecent(1, file);
-  std::string file_shown, password_shown;
+  std::string file_shown, password_shown, confirm_title;
   desktop_.before_step = [&](ui::Window& w) {
-    if (w.FocusedControl() != L::kPassword) return;
+    if (w.Shows(0) == "Vaultara - New Password File") confirm_title = w.Shows(0);
+    if (w.Shows(0) != "Vaultara - Open Password File" || w.FocusedControl() != L::kPassword) return;
     file_shown =
         static_cast<QLineEdit*>(desktop_.ControlWidget(w, L::kFileName))->text().toStdString();
     password_shown =
         static_cast<QLineEdit*>(desktop_.ControlWidget(w, L::kPassword))->text().toStdString();
   };
-  desktop_.Give({qt::Type("s3cret"), qt::Click(L::kOk)});
+  // The name typed over the one offered; the new file's password twice.
+  desktop_.Give({qt::Key(ui::key::kShift + ui::key::kTab), qt::Key(ui::key::kShift + ui::key::kTab),
+                 qt::Type(file), qt::Key(ui::key::kTab), qt::Key(ui::key::kTab), qt::Type("s3cret"),
+                 qt::Click(L::kOk), qt::Type("s3cret"), qt::Key(ui::key::kEnter)});
   EXPECT_TRUE(login_->Run());
   EXPECT_EQ(desktop_.steps_left(), 0u);
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(file_shown, file);
+  EXPECT_EQ(confirm_title, "Vaultara - New Password File");
 
+  // A wrong password, Enter on the message, and the right one typed at once
+  // over the wrong one.
   desktop_.message_answers.push_back(ui::button::kOk);
-  desktop_.Give({qt::Type("wrong"), qt::Click(L::kOk), qt::Key(ui::key::kTab),
-                 qt::Key(ui::key::kTab), qt::Type("s3cret"), qt::Key(ui::key::kEnter)});
+  desktop_.Give(
+      {qt::Type("wrong"), qt::Key(ui::key::kEnter), qt::Type("s3cret"), qt::Key(ui::key::kEnter)});
   EXPECT_TRUE(login_->Run());
   EXPECT_EQ(desktop_.steps_left(), 0u);
   ASSERT_EQ(desktop_.messages.size(), 1u);
@@ -55,6 +61,9 @@ TEST_F(LoginWindowQtTest, CreatingAFileThenAWrongAndARightPasswordThroughRealWid
   EXPECT_EQ(password_shown.find("s3cret"), std::string::npos);
   EXPECT_EQ(login_->Recent(1), file);
   EXPECT_EQ(login_->Recent(2), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                          std::filesystem::directory_iterator()),
+            2);  // the file and the settings' folder: nothing named after a password
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST_F(ProgramSessionQtTest, AFirstSessionOnRealWidgets) {
                           .toStdString());
   };
   backend_.Give({qt::Type(kPassword), qt::Click(LoginWindow::kOk),
+                 // The new file's password again.
+                 qt::Type(kPassword), qt::Key(key::kEnter),
                  // A new entry whose vendor is added in the vendors the
                  // typed letter opens.
                  qt::Key(key::kInsert), qt::Type("Savings"), qt::Key(key::kTab), qt::Type("A"),
