@@ -102,12 +102,9 @@ int Main(int argc, char** argv) {
     initial_file = *inside;
   }
 
-  std::string why;
-  if (!ui::qt::DesktopAvailable(&why)) {
-    std::cerr << why << "; vaultara-cli works on password files from a terminal\n";
-    return 1;
-  }
-  return ui::qt::RunOnDesktop(argc, argv, [&] { return RunProgram(initial_file); });
+  return ui::qt::RunOnDesktop(
+      argc, argv, [&] { return RunProgram(initial_file); },
+      "; vaultara-cli works on password files from a terminal");
 }
 
 }  // namespace

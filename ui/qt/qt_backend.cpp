@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "ui/popup_menu_text.h"
@@ -329,13 +331,55 @@ bool DesktopAvailable(std::string* why) {
   return false;
 }
 
-int RunOnDesktop(int argc, char** argv, const std::function<int()>& program) {
+namespace {
+
+// What Qt says while the application starts, held back: a start that fails
+// is told in one line of the program's own, a start that works passes it on.
+struct StartMessages {
+  static inline std::string hint;
+  static inline std::string first_warning;
+  static inline std::vector<std::pair<QtMsgType, QString>> held;
+  static inline QtMessageHandler previous = nullptr;
+
+  static void Take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+      if (first_warning.empty() && type >= QtWarningMsg) first_warning = message.toStdString();
+      (void)context;
+      held.emplace_back(type, message);
+      return;
+    }
+    // Qt gives up on its display ("could not connect to display :9") and
+    // would abort with a page about plugins.
+    std::string reason = first_warning;
+    if (reason.empty()) reason = message.toStdString().substr(0, message.indexOf('\n'));
+    std::fprintf(stderr, "vaultara: the desktop cannot be reached (%s)%s\n", reason.c_str(),
+                 hint.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+};
+
+}  // namespace
+
+int RunOnDesktop(int argc, char** argv, const std::function<int()>& program,
+                 const std::string& hint) {
   std::string why;
   if (!DesktopAvailable(&why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fprintf(stderr, "%s%s\n", why.c_str(), hint.c_str());
     return 1;
   }
+  StartMessages::hint = hint;
+  StartMessages::previous = qInstallMessageHandler(StartMessages::Take);
   QApplication application(argc, argv);
+  qInstallMessageHandler(StartMessages::previous);
+  for (const auto& [type, message] : StartMessages::held) {
+    if (StartMessages::previous != nullptr) {
+      StartMessages::previous(type, QMessageLogContext(), message);
+    } else {
+      std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+  }
+  StartMessages::held.clear();
   return program();
 }
 

@@ -98,8 +98,12 @@ class QtBackend : public Backend {
 bool DesktopAvailable(std::string* why);
 
 // The program's start on the desktop: without a desktop it prints the line
-// above on standard error and returns 1; otherwise it makes the
-// QApplication, runs program and returns what program returns.
-int RunOnDesktop(int argc, char** argv, const std::function<int()>& program);
+// above followed by hint on standard error and returns 1; a desktop named
+// but not reached (DISPLAY set to a display that does not answer) ends the
+// process with status 1 and one such line of its own, instead of Qt's abort.
+// Otherwise it makes the QApplication, runs program and returns what program
+// returns.
+int RunOnDesktop(int argc, char** argv, const std::function<int()>& program,
+                 const std::string& hint = {});
 
 }  // namespace vaultara::ui::qt

@@ -65,6 +65,24 @@ TEST_F(ProgramCommandLineTest, WithoutADisplayItSaysSoInOneLineAndPointsToTheTer
   EXPECT_FALSE(fs::exists(PathOf("mine.vapwd")));
 }
 
+TEST_F(ProgramCommandLineTest, ADisplayThatCannotBeReachedIsToldInOneLineWithStatusOne) {
+  // No X server answers on display 8719; Qt alone would abort with a page
+  // about its plugins.
+  const platform::ToolResult r =
+      platform::RunTool(VAULTARA_PATH, PathOf(""), "mine.vapwd", "",
+                        "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME "
+                        "-u XDG_STATE_HOME DISPLAY=:8719 HOME='" +
+                            PathOf("") + "'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.err.rfind("vaultara: the desktop cannot be reached (", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(":8719"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("vaultara-cli"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(PathOf("mine.vapwd")));
+}
+
 TEST_F(ProgramCommandLineTest, InstallPutsTheProgramsTheDesktopEntryIconAndFileTypeInPlace) {
   const platform::ToolResult r = platform::RunTool(
       "cmake", PathOf(""), "--install '" VAULTARA_BUILD_DIR "' --prefix '" + PathOf("usr") + "'",
