@@ -37,6 +37,9 @@ inline constexpr int kInsert = 45;
 inline constexpr int kDelete = 46;
 inline constexpr int kF1 = 112;
 inline constexpr int kF4 = 115;
+inline constexpr int kF10 = 121;
+// The context-menu key beside the right Ctrl.
+inline constexpr int kMenuKey = 93;
 inline constexpr int kApostrophe = 222;
 
 // The key without its modifiers, and the modifiers alone.

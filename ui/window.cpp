@@ -496,6 +496,12 @@ void Window::SetHotKey(int control, int key_code) {
   if (Control* c = Find(control)) c->hot_key = key_code;
 }
 
+void Window::SetDefaultButton(int control) {
+  for (Control& c : controls_)
+    c.default_button = c.number == control && c.kind == ControlKind::kButton;
+  engine_.backend().Redisplay(*this, 0, 0);
+}
+
 int Window::Choice(int control) const {
   const Control* c = Find(control);
   if (!c) return 0;

@@ -145,6 +145,9 @@ class Window {
   void SetUse(int control, UseVariable use);
   // A key code that presses a button or menu item (0: none).
   void SetHotKey(int control, int key_code);
+  // Makes a button the window's default, the one Enter presses, in place of
+  // the one declared or set before; 0 leaves the window without one.
+  void SetDefaultButton(int control);
   // The tab shown by a sheet, or the highlighted row of a list or combo.
   int Choice(int control) const;
   void SetChoice(int control, int choice);
@@ -233,6 +236,15 @@ class Window {
   bool AlertedBy(int control, int key_code) const;
   void Press(int control, bool take_focus);
   bool HotKey(int key_code);
+  // Shows a top-level menu's items as a context menu and presses the one
+  // chosen.
+  void OpenMenu(int menu);
+  // Ctrl+Tab and Ctrl+PgDn step to the next tab (1), Ctrl+Shift+Tab and
+  // Ctrl+PgUp to the one before (-1); 0 for any other key.
+  static int TabStep(int key_code);
+  // Steps the sheet holding the focus (else the first sheet) by step tabs,
+  // wrapping around; false when there is no sheet of two tabs to step.
+  bool StepTab(int step);
   void EditKey(Control& c, int key_code);
   // Ctrl+A, and cut, copy and paste with Ctrl+X, C, V or Shift+Delete,
   // Ctrl+Insert, Shift+Insert; false for any other key.

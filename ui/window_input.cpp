@@ -129,11 +129,19 @@ bool Window::HotKey(int key_code) {
   int base = key::Base(key_code);
   bool letter = (base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9');
   if (key::Modifiers(key_code) != key::kAlt || !letter) return false;
+  // A top-level menu first, as on a menu bar; a menu item's letter counts
+  // only while its menu is open.
+  for (const Control& c : controls_) {
+    if (c.kind == ControlKind::kMenu && c.parent == 0 && HotLetterOf(c.text) == base &&
+        Reachable(c.number)) {
+      OpenMenu(c.number);
+      return true;
+    }
+  }
   for (const Control& c : controls_) {
     if (HotLetterOf(c.text) != base || !Reachable(c.number)) continue;
     switch (c.kind) {
       case ControlKind::kButton:
-      case ControlKind::kMenuItem:
         Press(c.number, false);
         return true;
       case ControlKind::kTab:
@@ -152,6 +160,33 @@ bool Window::HotKey(int key_code) {
     }
   }
   return false;
+}
+
+void Window::OpenMenu(int menu) {
+  // The menu's items as a context menu's text, and the control each choice
+  // stands for; a submenu opens under its title.
+  std::string text;
+  std::vector<int> chosen;
+  auto add = [&](auto& self, int parent) -> void {
+    for (const Control& c : controls_) {
+      if (c.parent != parent || c.hidden) continue;
+      if (c.kind == ControlKind::kMenu) {
+        text += (c.disabled ? "~" : "") + c.text + "{";
+        self(self, c.number);
+        text += "}";
+      } else if (c.kind == ControlKind::kMenuItem) {
+        if (CaptionOf(c.text).empty() || c.text == "-") {
+          text += "-|";
+          continue;
+        }
+        text += (c.disabled ? "~" : "") + c.text + "|";
+        chosen.push_back(c.number);
+      }
+    }
+  };
+  add(add, menu);
+  const int choice = engine_.PopupMenu(text);
+  if (choice >= 1 && choice <= static_cast<int>(chosen.size())) Press(chosen[choice - 1], false);
 }
 
 void Window::PressKey(int key_code) {
@@ -179,6 +214,7 @@ void Window::PressKey(int key_code) {
       return;
     }
   }
+  if (const int step = TabStep(key_code); step != 0 && StepTab(step)) return;
   switch (base) {
     case key::kEscape:
       Post(event::kCloseWindow);
@@ -216,6 +252,43 @@ void Window::PressKey(int key_code) {
   } else if (f->kind == ControlKind::kButton && base == key::kSpace) {
     Press(focus_, true);
   }
+}
+
+int Window::TabStep(int key_code) {
+  switch (key_code) {
+    case key::kCtrl + key::kTab:
+    case key::kCtrl + key::kPageDown:
+      return 1;
+    case key::kCtrl + key::kShift + key::kTab:
+    case key::kCtrl + key::kPageUp:
+      return -1;
+    default:
+      return 0;
+  }
+}
+
+bool Window::StepTab(int step) {
+  // The sheet that holds the focus, else the first one that can be reached.
+  int sheet = 0;
+  for (int at = focus_; at != 0 && sheet == 0; at = controls_[at - 1].parent) {
+    if (controls_[at - 1].kind == ControlKind::kSheet) sheet = at;
+  }
+  for (const Control& c : controls_) {
+    if (sheet != 0) break;
+    if (c.kind == ControlKind::kSheet && Reachable(c.number)) sheet = c.number;
+  }
+  if (sheet == 0 || !Reachable(sheet)) return false;
+  std::vector<int> tabs;
+  for (const Control& c : controls_) {
+    if (c.parent == sheet && c.kind == ControlKind::kTab && Reachable(c.number))
+      tabs.push_back(c.number);
+  }
+  if (tabs.size() < 2) return false;
+  const auto at = std::find(tabs.begin(), tabs.end(), controls_[sheet - 1].selected_tab);
+  const int from = at == tabs.end() ? 0 : static_cast<int>(at - tabs.begin());
+  const int count = static_cast<int>(tabs.size());
+  ChooseTab(tabs[((from + step) % count + count) % count]);
+  return true;
 }
 
 void Window::TypeText(std::string_view text) {

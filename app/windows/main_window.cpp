@@ -17,6 +17,7 @@
 #include "platform/protection_keys.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
+#include "ui/key_codes.h"
 #include "ui/window_services.h"
 
 namespace vaultara::app {
@@ -397,6 +398,10 @@ void MainWindow::Refresh(bool force) {
 }
 
 int32_t MainWindow::HandleEvent() {
+  if (Win != nullptr && Win->EventCode() == ui::event::kCloseWindow && Win->EventControl() == 0 &&
+      Win->KeyCode() == ui::key::kEscape) {
+    return OnEscape();
+  }
   const int32_t result = ProcedureWindow::HandleEvent();
   if (Win == nullptr || !Win->IsOpen()) return result;
   const int code = Win->EventCode();
@@ -414,6 +419,16 @@ int32_t MainWindow::HandleEvent() {
     vendor_->LookupButtonState();
   }
   return result;
+}
+
+int32_t MainWindow::OnEscape() {
+  // A stray Escape must not end the program: it clears the filter's (or the
+  // locator's) text, and otherwise does nothing.
+  if (!TrimmedRight(Win->Shows(kLocator)).empty() && !Win->Disabled(kLocator)) {
+    Win->Change(kLocator, "");
+    Win->Post(ui::event::kAccepted, kLocator);
+  }
+  return framework::LevelNotify;
 }
 
 int32_t MainWindow::OnFieldEvent() {

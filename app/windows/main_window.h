@@ -153,6 +153,8 @@ class MainWindow : public framework::ProcedureWindow {
   // Says that the file opened is gone from its name and lets the person
   // open what is there now or read on.
   int32_t FileReplaced();
+  // Escape, which the window engine turns into a close request.
+  int32_t OnEscape();
   // Another password file: the login until one is opened or the user
   // declines "Try again?" (LevelFatal).
   int32_t OpenAnotherFile();

@@ -20,6 +20,12 @@ constexpr int kDoubleClick = ui::key::kMouseLeftDouble;
 constexpr int kRightButton = ui::key::kMouseRightUp;
 constexpr int kShiftEnter = ui::key::kShift + ui::key::kEnter;
 constexpr int kCtrlEnter = ui::key::kCtrl + ui::key::kEnter;
+constexpr int kShiftF10 = ui::key::kShift + ui::key::kF10;
+
+// The right button, and the keys that open a context menu from the keyboard.
+bool OpensPopup(int key) {
+  return key == kRightButton || key == kShiftF10 || key == ui::key::kMenuKey;
+}
 
 constexpr int32_t kInsertNext = 3001;
 constexpr int32_t kNextRecord = 3009;
@@ -122,7 +128,7 @@ void BrowseList::OnRowSelected() {
     LastChoice = CurrentChoice;
   }
   LoadRowIntoRecord();
-  if (popup_pending_ && Win().KeyCode() == kRightButton) {
+  if (popup_pending_ && OpensPopup(Win().KeyCode())) {
     popup_pending_ = false;
     Popup->ShowMenu();
   } else {
@@ -146,6 +152,12 @@ bool BrowseList::OnListKey() {
     const ui::ListControl* list = win.List(Control());
     const int32_t row = list != nullptr ? list->MouseRow() : 0;
     if (row > 0) CurrentChoice = list->Top() + row - 1;
+    popup_pending_ = true;
+    PostNewSelection();
+    return true;
+  }
+  if (key == kShiftF10 || key == ui::key::kMenuKey) {
+    // From the keyboard, on the highlighted row.
     popup_pending_ = true;
     PostNewSelection();
     return true;
@@ -273,6 +285,11 @@ void BrowseList::ShowValues() {
   if (SelectControl != 0) {
     if (Selecting) {
       win.SetDisabled(SelectControl, !(rows && Window->Request == RequestSelect));
+      // Enter takes the highlighted row.
+      if (const ui::Control* select = win.Find(SelectControl);
+          select != nullptr && !select->default_button) {
+        win.SetDefaultButton(SelectControl);
+      }
     } else if (HideSelect) {
       win.SetDisabled(SelectControl, true);
       win.SetHidden(SelectControl, true);
@@ -291,6 +308,8 @@ void BrowseList::RegisterAlerts() {
   const int32_t list = Control();
   win.AddAlertKey(list, kDoubleClick);
   win.AddAlertKey(list, kRightButton);
+  win.AddAlertKey(list, kShiftF10);
+  win.AddAlertKey(list, ui::key::kMenuKey);
   if (ui::ListControl* control = win.List(list)) {
     // Alerts set again find the bar switched off by the first time.
     HasThumb = HasThumb || control->vscroll;

@@ -319,6 +319,68 @@ TEST_F(WindowTest, MenuItemsPostAcceptedAndCarryOutTheirAction) {
   EXPECT_EQ(w->FocusedControl(), 4);  // menus take no focus
 }
 
+// The main window's mnemonics: "&Categories" in the File menu and the
+// "&Close" button share C, "&Open Another Password File" has O.
+TEST_F(WindowTest, AltWithALetterOpensATopLevelMenuAndNeverFiresAnItemDirectly) {
+  WindowDeclaration d;
+  ControlDeclaration file = Declare(ControlKind::kMenu, "&File");
+  ControlDeclaration categories = Declare(ControlKind::kMenuItem, "&Categories");
+  file.children = {Declare(ControlKind::kMenuItem, "&Open Another Password File"), categories,
+                   Declare(ControlKind::kMenuItem, "-"), Declare(ControlKind::kMenuItem, "E&xit")};
+  d.controls = {file, EntryOf({}, "@s10"), Declare(ControlKind::kButton, "&Close")};
+  auto w = Open(d);
+  std::vector<Seen> seen;
+  // Alt+C presses the button, Alt+O does nothing, Alt+F opens the menu, where
+  // the person picks the second item, then dismisses it the second time.
+  backend.Key(key::kAlt + 'C').Key(key::kAlt + 'O').AnswerPopup(2).Key(key::kAlt + 'F');
+  backend.AnswerPopup(0).Key(key::kAlt + 'F').CloseBox();
+  w->Run(Recorder(&seen));
+  EXPECT_EQ(Only(seen, event::kAccepted),
+            (std::vector<Seen>{{event::kAccepted, 7, key::kAlt + 'C'},
+                               {event::kAccepted, 3, key::kAlt + 'F'}}));
+  EXPECT_EQ(backend.popup_menus(),
+            (std::vector<std::string>(2, "&Open Another Password File|&Categories|-|E&xit|")));
+}
+
+TEST_F(WindowTest, CtrlTabAndCtrlPageKeysStepThroughTheTabsAndWrapAround) {
+  WindowDeclaration d;
+  ControlDeclaration sheet = Declare(ControlKind::kSheet);
+  ControlDeclaration hidden = Declare(ControlKind::kTab, "Hidden");
+  hidden.settings = setting::kHide;
+  ControlDeclaration category = Declare(ControlKind::kTab, "By Category");
+  category.children = {EntryOf({}, "@s60")};
+  sheet.children = {Declare(ControlKind::kTab, "All"), category, hidden,
+                    Declare(ControlKind::kTab, "By Vendor")};
+  d.controls = {sheet, Declare(ControlKind::kButton, "Close")};
+  auto w = Open(d);
+  std::vector<std::string> shown;
+  auto look = [&shown](Window& w) { shown.push_back(HeadlessBackend::Shows(w, 1)); };
+  backend.Key(key::kCtrl + key::kTab).Then(look).Key(key::kCtrl + key::kPageDown).Then(look);
+  backend.Key(key::kCtrl + key::kTab).Then(look).Key(key::kCtrl + key::kShift + key::kTab);
+  backend.Then(look).Key(key::kCtrl + key::kPageUp).Then(look).CloseBox();
+  std::vector<Seen> seen;
+  w->Run(Recorder(&seen));
+  EXPECT_EQ(shown, (std::vector<std::string>{"By Category", "By Vendor", "All", "By Vendor",
+                                             "By Category"}));
+  EXPECT_EQ(Only(seen, event::kNewSelection).size(), 5u);
+}
+
+TEST_F(WindowTest, TheDefaultButtonCanBeChangedWhileTheWindowIsOpen) {
+  WindowDeclaration d;
+  ControlDeclaration ok = Declare(ControlKind::kButton, "&OK");
+  ok.default_button = true;
+  d.controls = {EntryOf({}, "@s10"), ok, Declare(ControlKind::kButton, "&Select")};
+  auto w = Open(d);
+  std::vector<Seen> seen;
+  backend.Key(key::kEnter).Then([](Window& w) { w.SetDefaultButton(3); }).Key(key::kEnter);
+  backend.Then([](Window& w) { w.SetDefaultButton(0); }).Key(key::kEnter).CloseBox();
+  w->Run(Recorder(&seen));
+  EXPECT_EQ(Only(seen, event::kAccepted), (std::vector<Seen>{{event::kAccepted, 1, key::kEnter},
+                                                             {event::kAccepted, 2, key::kEnter},
+                                                             {event::kAccepted, 3, key::kEnter}}));
+  EXPECT_EQ(w->DefaultButton(), 0);
+}
+
 TEST_F(WindowTest, SendingOutsideTheLoopQueuesTheEvent) {
   WindowDeclaration d;
   auto w = Open(d);

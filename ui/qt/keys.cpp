@@ -33,7 +33,7 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Pause, 19},
     {Qt::Key_CapsLock, 20},
     {Qt::Key_Print, 44},
-    {Qt::Key_Menu, 93},
+    {Qt::Key_Menu, key::kMenuKey},
     {Qt::Key_NumLock, 144},
     {Qt::Key_ScrollLock, 145},
     {Qt::Key_Semicolon, 186},

@@ -219,6 +219,68 @@ TEST_F(MainWindowTest, TheFilterOnAllPasswordsListsTheNamesStartingWithIt) {
   EXPECT_EQ(emptied.names.size(), 5u);
 }
 
+TEST_F(MainWindowTest, EscapeClearsTheFilterAndNeverEndsTheWindow) {
+  AddSample();
+  Shown filtered, cleared, after_more, in_entry;
+  LogIn();
+  backend_.Type("in");
+  Look(&filtered);
+  backend_.Key(key::kEscape);
+  Look(&cleared);
+  backend_.Key(key::kEscape).Click(M::kLocator).Key(key::kEscape);
+  Look(&after_more);
+  backend_.ChooseTab(M::kCategoryTab).Click(M::kCategory).Key(key::kEscape);
+  Look(&in_entry);
+  backend_.Click(M::kClose);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(filtered.names, (Names{"inbox"}));
+  EXPECT_EQ(cleared.locator, "");
+  EXPECT_EQ(cleared.names.size(), 5u);
+  EXPECT_EQ(after_more.title, cleared.title);
+  EXPECT_EQ(after_more.names.size(), 5u);
+  EXPECT_EQ(in_entry.category, M::kNoCategory);
+  EXPECT_EQ(in_entry.names, (Names{"archive", "loose note"}));
+}
+
+TEST_F(MainWindowTest, EveryActionIsReachedFromTheKeyboard) {
+  AddSample();
+  Shown by_category, by_vendor, back, mail;
+  std::vector<std::string> titles;
+  auto title = [&titles](ui::Window& w) { titles.push_back(w.Shows(0)); };
+  LogIn();
+  // Alt+O belongs to a menu item: it does nothing while its menu is closed.
+  backend_.Key(key::kAlt + 'O').Then(title);
+  backend_.Key(key::kCtrl + key::kTab);
+  Look(&by_category);
+  backend_.Key(key::kCtrl + key::kPageDown);
+  Look(&by_vendor);
+  backend_.Key(key::kCtrl + key::kShift + key::kTab);
+  Look(&back);
+  // In the look-up list, Enter takes the highlighted row.
+  backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("x").Then(title);
+  backend_.Key(key::kDown).Key(key::kEnter);
+  Look(&mail);
+  // The list's popup menu from the keyboard, dismissed each time.
+  backend_.Click(M::kList).AnswerPopup(0).Key(key::kShift + key::kF10);
+  backend_.AnswerPopup(0).Key(key::kMenuKey);
+  // Alt+F opens the File menu; Alt+C presses Close.
+  backend_.AnswerPopup(0).Key(key::kAlt + 'F').Key(key::kAlt + 'C');
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(titles,
+            (Names{"Vaultara Password Manager - [" + path_ + "]", "Browsing Product Categories"}));
+  EXPECT_EQ(by_category.names, (Names{"archive", "loose note"}));
+  EXPECT_EQ(by_vendor.names, (Names{"loose note"}));
+  EXPECT_EQ(back.category, M::kNoCategory);
+  EXPECT_EQ(mail.category, "Mail");
+  EXPECT_EQ(mail.names, (Names{"inbox"}));
+  ASSERT_EQ(backend_.popup_menus().size(), 3u);
+  EXPECT_EQ(backend_.popup_menus()[0], backend_.popup_menus()[1]);
+  EXPECT_NE(backend_.popup_menus()[0].find("&Insert"), std::string::npos);
+  EXPECT_EQ(backend_.popup_menus()[2], "&Open Another Password File|&Categories|&Vendors|E&xit|");
+}
+
 TEST_F(MainWindowTest, AFilterEmptiedOrScrolledAwayListsEveryEntryAgain) {
   AddSample();
   Shown filtered, emptied, scrolled;
