@@ -102,11 +102,11 @@ ui::WindowDeclaration EntryForm::Declaration() {
 std::string EntryForm::LinkedName(DictionaryTable& table, framework::FileManager& manager,
                                   int32_t id, const char* id_field, const char* name_field) {
   if (id == 0) return "";
-  if (Request != framework::RequestInsert) {
-    table.SetLong(id_field, id);
-    if (manager.Fetch(table.Key(table.prefix + ":K__")) == framework::LevelBenign) {
-      return table.GetText(name_field);
-    }
+  // A new entry may come with a link already (inserted from "By Category"
+  // or "By Vendor"): the form names it, as it will be stored.
+  table.SetLong(id_field, id);
+  if (manager.Fetch(table.Key(table.prefix + ":K__")) == framework::LevelBenign) {
+    return table.GetText(name_field);
   }
   table.ClearBuffer();
   return "";
@@ -118,6 +118,11 @@ void EntryForm::TablesOpened() {
       LinkedName(g_.dictionary.ven, g_.ven, pro.GetLong("PRO:VENSYSID"), "VEN:SYSID", "VEN:NAME");
   category_name_ =
       LinkedName(g_.dictionary.typ, g_.typ, pro.GetLong("PRO:TYPSYSID"), "TYP:SYSID", "TYP:NAME");
+  // A new entry is not filed under a record that is not there to name.
+  if (Request == framework::RequestInsert) {
+    if (vendor_name_.empty()) pro.SetLong("PRO:VENSYSID", 0);
+    if (category_name_.empty()) pro.SetLong("PRO:TYPSYSID", 0);
+  }
   g_.dictionary.BindCategoryKind();
   SetTypeAheadMode(type_ahead::kProgramMode);
 }

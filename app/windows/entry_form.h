@@ -31,9 +31,10 @@ struct EntryHistory {
 //
 // The request comes in the global request and the record in the PRO buffer
 // (primed by the caller for an insert). The vendor and category show by
-// name; an id that names no record shows blank and is kept unless the user
-// picks another, and on an insert the names start blank even when the
-// record already carries ids. Emptying an entry sets its id to 0. A delete
+// name, on an insert too (from "By Category" or "By Vendor" the record
+// comes with the chosen ids); an id that names no record shows blank and is
+// kept unless the user picks another, except on an insert, which then files
+// the entry under none. Emptying an entry sets its id to 0. A delete
 // is carried out (after "Confirm Delete") without showing the form; a view
 // saves nothing and always answers ResponseCancelled.
 class EntryForm : public UpdateForm {
@@ -80,7 +81,7 @@ class EntryForm : public UpdateForm {
   void CloseTypeAhead();
   framework::AnyValue ProField(const char* label);
   // The name of the record that id names in table, or blank (and the
-  // table's buffer cleared) on an insert or when there is no such record.
+  // table's buffer cleared) when there is no such record.
   std::string LinkedName(DictionaryTable& table, framework::FileManager& manager, int32_t id,
                          const char* id_field, const char* name_field);
 

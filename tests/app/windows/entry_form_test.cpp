@@ -66,7 +66,7 @@ TEST_F(EntryFormTest, AnInsertCompletesVendorAndCategoryAndStoresWhatItShowed) {
                   std::to_string(k5January1999) + ", \"PRO:NOTES\": \"first\\r\\nsecond\"}"});
 }
 
-TEST_F(EntryFormTest, TheVendorAndCategoryShowByNameExceptOnAnInsert) {
+TEST_F(EntryFormTest, TheVendorAndCategoryShowByNameAsTheyWillBeStored) {
   AddLinks();
   ASSERT_EQ(AddEntry("Known", 1, 2), 0);
   ASSERT_EQ(AddEntry("Gone", 7, 9), 0);  // neither id names a record
@@ -80,7 +80,9 @@ TEST_F(EntryFormTest, TheVendorAndCategoryShowByNameExceptOnAnInsert) {
   } cases[] = {
       {"change, both known", framework::RequestChange, 1, 0, 0, "Mozilla", "Banking", "2 1"},
       {"change, both gone", framework::RequestChange, 2, 0, 0, "", "", "9 7"},
-      {"insert with the ids preset", framework::RequestInsert, 0, 3, 2, "", "", "3 2"},
+      {"insert with the ids preset", framework::RequestInsert, 0, 3, 2, "Zed", "Email", "3 2"},
+      // A new entry is never filed under a record that is not there.
+      {"insert with ids of none", framework::RequestInsert, 0, 8, 9, "", "", "0 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.trace);
@@ -92,7 +94,7 @@ TEST_F(EntryFormTest, TheVendorAndCategoryShowByNameExceptOnAnInsert) {
     EXPECT_EQ(Form(c.request, c.sysid, c.vendor, c.category), framework::ResponseCompleted);
     EXPECT_EQ(vendor, c.shown_vendor);
     EXPECT_EQ(category, c.shown_category);
-    const int32_t sysid = c.sysid != 0 ? c.sysid : 3;
+    const int32_t sysid = c.sysid != 0 ? c.sysid : static_cast<int32_t>(Dump("Products").size());
     const std::string line = Dump("Products").at(static_cast<size_t>(sysid - 1));
     EXPECT_EQ(Stored(line, "PRO:VENSYSID") + " " + Stored(line, "PRO:TYPSYSID"), c.stored_ids);
   }

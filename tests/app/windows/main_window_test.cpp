@@ -596,13 +596,21 @@ TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
   AddSample();
   Shown inserted, changed, deleted;
   std::string form_title;
+  // What the form shows as it opens on an insert: its category and vendor.
+  Names form_links;
+  auto note_links = [&form_links](ui::Window& w) {
+    form_links.push_back(HeadlessBackend::Shows(w, EntryForm::kCategory) + "/" +
+                         HeadlessBackend::Shows(w, EntryForm::kVendor));
+  };
   LogIn();
-  // An entry added on "By Category" belongs to the category chosen there.
+  // An entry added on "By Category" belongs to the category chosen there,
+  // and its form says so before it is stored.
   backend_.ChooseTab(M::kCategoryTab);
   backend_.Click(M::kCategory).Key(key::kShift + key::kHome).Type("m");
   backend_.ClickRow(M::kList, 0).Key(key::kInsert).Then([&](ui::Window& w) {
     form_title = w.Shows(0);
   });
+  backend_.Then(note_links);
   backend_.Type("Webmail").Click(EntryForm::kOk);
   Look(&inserted);
   // Renamed, an entry moves to its new place and stays highlighted.
@@ -611,10 +619,16 @@ TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
   Look(&changed);
   backend_.Key(key::kDelete).AnswerMessage(button::kYes);
   Look(&deleted);
+  // The same on "By Vendor".
+  backend_.ChooseTab(M::kVendorTab);
+  backend_.Click(M::kVendor).Key(key::kShift + key::kHome).Type("p");
+  backend_.ClickRow(M::kList, 0).Key(key::kInsert).Then(note_links);
+  backend_.Type("parcels").Click(EntryForm::kOk);
   backend_.Click(M::kClose);
   Run();
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_EQ(form_title, "Update Product");
+  EXPECT_EQ(form_links, (Names{"Mail/", "/Postbox"}));
   EXPECT_EQ(inserted.category, "Mail");
   EXPECT_EQ(inserted.names, (Names{"inbox", "Webmail"}));
   EXPECT_EQ(inserted.highlighted, "Webmail");
@@ -624,9 +638,11 @@ TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
   EXPECT_EQ(changed.highlighted, "zebra");
   EXPECT_EQ(deleted.names, (Names{"Checking", "inbox", "loose note", "savings", "Webmail"}));
   const Names stored = Dump("Products");
-  ASSERT_EQ(stored.size(), 5u);
-  EXPECT_NE(stored.back().find("\"PRO:TYPSYSID\": 2"), std::string::npos) << stored.back();
-  EXPECT_NE(stored.back().find("\"PRO:NAME\": \"Webmail\""), std::string::npos) << stored.back();
+  ASSERT_EQ(stored.size(), 6u);
+  const std::string& webmail = stored[stored.size() - 2];
+  EXPECT_NE(webmail.find("\"PRO:TYPSYSID\": 2"), std::string::npos) << webmail;
+  EXPECT_NE(webmail.find("\"PRO:NAME\": \"Webmail\""), std::string::npos) << webmail;
+  EXPECT_NE(stored.back().find("\"PRO:VENSYSID\": 2"), std::string::npos) << stored.back();
 }
 
 }  // namespace
