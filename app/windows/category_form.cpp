@@ -8,8 +8,7 @@ namespace vaultara::app {
 
 using framework::Global;
 
-CategoryForm::CategoryForm(ui::WindowEngine& engine, GlobalObjects& globals,
-                           std::vector<char>& history)
+CategoryForm::CategoryForm(ui::WindowEngine& engine, GlobalObjects& globals, FormHistory& history)
     : UpdateForm(engine, globals,
                  {.procedure = "TYPfe",
                   .table = &globals.dictionary.typ,
@@ -45,7 +44,7 @@ ui::WindowDeclaration CategoryForm::Declaration() {
 
 uint8_t UpdateCategory(ui::WindowEngine& engine, GlobalObjects& globals) {
   // The history lives for the run: created and cleared the first time.
-  static std::vector<char> history = NewHistory(globals.dictionary.typ);
+  static FormHistory history = NewHistory(globals.dictionary.typ);
   CategoryForm form(engine, globals, history);
   Global().response = form.Run();
   return Global().response;

@@ -31,9 +31,9 @@ class CategoryForm : public UpdateForm {
     kActionMessage = 8,
   };
 
-  // history is the procedure's history buffer (the TYP layout), kept for
+  // history is the procedure's history (the TYP layout), kept for
   // the whole run.
-  CategoryForm(ui::WindowEngine& engine, GlobalObjects& globals, std::vector<char>& history);
+  CategoryForm(ui::WindowEngine& engine, GlobalObjects& globals, FormHistory& history);
 
  private:
   ui::WindowDeclaration Declaration() override;

@@ -124,7 +124,8 @@ void DetailsPane::Rebuild() { Build(true); }
 
 void DetailsPane::Build(bool with_values) {
   if (!items_) return;
-  std::string text;
+  // Above the labels of an empty list, what the person can do about it.
+  std::string text = with_values || empty_hint_.empty() ? std::string() : empty_hint_ + "\r\n";
   for (const Item& item : *items_) {
     if (text.find_first_not_of(' ') != std::string::npos) text += "\r\n";
     if (item.kind == Kind::kSeparator) continue;
@@ -137,12 +138,14 @@ void DetailsPane::Build(bool with_values) {
   if (window_ != nullptr) window_->Display(control_, control_);
 }
 
-void DetailsPane::Follow(framework::BrowseList& browse) {
+void DetailsPane::Follow(framework::BrowseList& browse, const std::function<void()>& read_more) {
   // An empty list highlights nothing. The buffers still hold the record read
   // last, and a filter's text in its key field: the pane shows its labels
   // alone rather than pass those off as an entry.
   browse.ReloadSelectedRecord();
-  Build(browse.Rows().Count() != 0);
+  const bool row = browse.Rows().Count() != 0;
+  if (row && read_more) read_more();
+  Build(row);
 }
 
 void DetailsPane::Dispose() {

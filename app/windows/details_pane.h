@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/picture_template.h"
@@ -45,9 +47,13 @@ class DetailsPane {
   // Builds the text from the variables' values and shows it.
   void Rebuild();
   // Shows the row browse highlights, its records read whole, or the labels
-  // alone when its list is empty.
-  void Follow(framework::BrowseList& browse);
+  // alone when its list is empty; read_more runs between the reading and the
+  // showing, for what the browse's view does not read itself.
+  void Follow(framework::BrowseList& browse, const std::function<void()>& read_more = {});
   void Dispose();
+  // The lines shown above the labels while the list is empty (CR LF between
+  // lines); empty for none.
+  void SetEmptyHint(std::string hint) { empty_hint_ = std::move(hint); }
 
   const std::string& Text() const { return text_; }
   // Tabs from the start of a line to the value column.
@@ -74,6 +80,7 @@ class DetailsPane {
   size_t capacity_ = 0;
   uint8_t tab_count_ = 0;
   std::string text_;
+  std::string empty_hint_;
   std::unique_ptr<std::vector<Item>> items_;
 };
 

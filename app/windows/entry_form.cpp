@@ -13,23 +13,22 @@ namespace vaultara::app {
 using framework::Global;
 
 EntryForm::EntryForm(ui::WindowEngine& engine, GlobalObjects& globals,
-                     platform::DesktopLauncher& desktop, EntryHistory& history)
-    : UpdateForm(
-          engine, globals,
-          {.procedure = "PROfe",
-           .table = &globals.dictionary.pro,
-           .guard = &globals.pro_guard,
-           .history = &history.record,
-           // The notes, past the record's fields, RecallField puts back.
-           .recalled = {{kName, 4}, {kUserId, 5}, {kPassword, 6}, {kExpiryDate, 7}, {kNotes, 8}},
-           .texts = {{kName, &kEntryName},
-                     {kUserId, &kEntryUser},
-                     {kPassword, &kEntryPassword},
-                     {kNotes, &kEntryNotes}},
-           .ok = kOk,
-           .cancel = kCancel,
-           .help = kHelp}),
-      history_(history),
+                     platform::DesktopLauncher& desktop, FormHistory& history)
+    : UpdateForm(engine, globals,
+                 {.procedure = "PROfe",
+                  .table = &globals.dictionary.pro,
+                  .guard = &globals.pro_guard,
+                  .history = &history,
+                  .recalled = {{kName, 4}, {kUserId, 5}, {kPassword, 6}, {kExpiryDate, 7}},
+                  .notes = kNotes,
+                  .notes_memo = "PRO:NOTES",
+                  .texts = {{kName, &kEntryName},
+                            {kUserId, &kEntryUser},
+                            {kPassword, &kEntryPassword},
+                            {kNotes, &kEntryNotes}},
+                  .ok = kOk,
+                  .cancel = kCancel,
+                  .help = kHelp}),
       vendor_(VendorPair(engine, globals, desktop, ProField("PRO:VENSYSID"), &vendor_name_, kVendor,
                          kVendorLookup)),
       category_(CategoryPair(engine, globals, ProField("PRO:TYPSYSID"), &category_name_, kCategory,
@@ -132,24 +131,6 @@ int32_t EntryForm::WindowReady() {
   return framework::LevelBenign;
 }
 
-void EntryForm::RecallField(int32_t control) {
-  if (control != kNotes) {
-    ProcedureWindow::RecallField(control);
-    return;
-  }
-  std::vector<char>& notes = g_.dictionary.pro.Memo("PRO:NOTES").buffer;
-  // Before any entry was completed the notes recalled are blank.
-  if (history_.notes.empty()) history_.notes.assign(notes.size(), ' ');
-  std::copy_n(history_.notes.begin(), std::min(notes.size(), history_.notes.size()), notes.begin());
-  Win->Display(kNotes, kNotes);
-}
-
-int32_t EntryForm::OnCompleted() {
-  const std::vector<char>& notes = g_.dictionary.pro.Memo("PRO:NOTES").buffer;
-  history_.notes.assign(notes.begin(), notes.end());
-  return ProcedureWindow::OnCompleted();
-}
-
 int32_t EntryForm::HandleEvent() {
   const int32_t result = ProcedureWindow::HandleEvent();
   if (result != framework::LevelBenign || Win == nullptr || !Win->IsOpen()) return result;
@@ -168,7 +149,7 @@ void EntryForm::CloseTypeAhead() {
 uint8_t UpdateProduct(ui::WindowEngine& engine, GlobalObjects& globals,
                       platform::DesktopLauncher& desktop) {
   // The history lives for the run: created and cleared the first time.
-  static EntryHistory history{NewHistory(globals.dictionary.pro), {}};
+  static FormHistory history = NewHistory(globals.dictionary.pro);
   EntryForm form(engine, globals, desktop, history);
   Global().response = form.Run();
   return Global().response;

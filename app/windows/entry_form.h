@@ -13,14 +13,6 @@
 
 namespace vaultara::app {
 
-// What the entry form recalls by Ctrl with the apostrophe key: the last
-// entry completed in the form during the run, its record (the PRO layout)
-// and its notes. Created cleared on the first run and kept for the rest.
-struct EntryHistory {
-  std::vector<char> record;
-  std::vector<char> notes;
-};
-
 // The form that adds, changes, shows or deletes one password entry ("Update
 // Product"; procedure "PROfe"): the name (required), the vendor and the
 // category, named by type-ahead entries with look-up buttons that open the
@@ -65,11 +57,9 @@ class EntryForm : public UpdateForm {
   // history is the procedure's, kept for the whole run; desktop is the one
   // the vendor browse of the look-up hands addresses to.
   EntryForm(ui::WindowEngine& engine, GlobalObjects& globals, platform::DesktopLauncher& desktop,
-            EntryHistory& history);
+            FormHistory& history);
   ~EntryForm() override;
 
-  void RecallField(int32_t control) override;
-  int32_t OnCompleted() override;
   int32_t HandleEvent() override;
 
  private:
@@ -85,7 +75,6 @@ class EntryForm : public UpdateForm {
   std::string LinkedName(DictionaryTable& table, framework::FileManager& manager, int32_t id,
                          const char* id_field, const char* name_field);
 
-  EntryHistory& history_;
   std::string vendor_name_;
   std::string category_name_;
   TypeAheadEntry vendor_;

@@ -1,5 +1,6 @@
 #include "app/windows/main_window.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,11 @@ namespace {
 
 constexpr size_t kDetailsCapacity = 2000;
 constexpr const char* kTitle = "Vaultara Password Manager - [";
+constexpr const char* kEmptyListHint =
+    "No entries here yet.\r\nTo add one, press Insert, or right-click the list and choose "
+    "Insert.";
+constexpr const char* kFilteredOutHint =
+    "No entry's name starts with the filter.\r\nEscape clears the filter.";
 constexpr const char* kTryAgainText =
     "There was no file opened. Would you like to try again?||If not, then the program will "
     "exit.|";
@@ -368,6 +374,19 @@ void MainWindow::List::ShowValues() {
   owner_.ShowReadOnly();
 }
 
+void MainWindow::ReadVendorNotes() {
+  // The view reads the vendor's fields with the entry, but not the vendor's
+  // notes: those are read here, or blanked for an entry without a vendor,
+  // so that the pane never shows another vendor's notes.
+  DictionaryTable& vena = g_.dictionary.vena;
+  if (vena.GetLong("VENA:SYSID") != 0 &&
+      g_.vena.Fetch(vena.Key("VENA:K__")) == framework::LevelBenign) {
+    return;
+  }
+  std::vector<char>& notes = vena.Memo("VENA:NOTES").buffer;
+  std::fill(notes.begin(), notes.end(), ' ');
+}
+
 void MainWindow::ShowAddressButtons() {
   if (Win == nullptr) return;
   // Without a row the buffers hold whatever was read last: nothing to hand on.
@@ -402,14 +421,18 @@ int32_t MainWindow::HandleEvent() {
       Win->KeyCode() == ui::key::kEscape) {
     return OnEscape();
   }
+  // The pane follows the highlight before the list acts on the move, so that
+  // a popup menu the move opens stands beside the entry it is for; and again
+  // after, as the list may have moved on.
+  const bool moved = Win != nullptr && Win->EventCode() == ui::event::kNewSelection &&
+                     Win->EventControl() == kList;
+  if (moved) FollowHighlight();
   const int32_t result = ProcedureWindow::HandleEvent();
   if (Win == nullptr || !Win->IsOpen()) return result;
   const int code = Win->EventCode();
   const int control = Win->EventControl();
-  if (code == ui::event::kNewSelection && control == kList) {
-    // The row holds what the list and the buttons need: the pane wants the
-    // whole records, the notes included.
-    details_.Follow(browse_);
+  if (moved) {
+    FollowHighlight();
   } else if (code == ui::event::kNewSelection && control == kSheet) {
     LayOutList();
     Refresh(true);
@@ -419,6 +442,16 @@ int32_t MainWindow::HandleEvent() {
     vendor_->LookupButtonState();
   }
   return result;
+}
+
+void MainWindow::FollowHighlight() {
+  // The row holds what the list and the buttons need: the pane wants the
+  // whole records, the notes included. An empty list says how to fill it, or
+  // how to see what a filter hides.
+  details_.SetEmptyHint(TrimmedRight(Win->Shows(kLocator)).empty() || SortOrderOfTab() != kByName
+                            ? kEmptyListHint
+                            : kFilteredOutHint);
+  details_.Follow(browse_, [this] { ReadVendorNotes(); });
 }
 
 int32_t MainWindow::OnEscape() {

@@ -153,6 +153,10 @@ class MainWindow : public framework::ProcedureWindow {
   // Says that the file opened is gone from its name and lets the person
   // open what is there now or read on.
   int32_t FileReplaced();
+  // The notes of the highlighted entry's vendor, into the VENA buffer.
+  void ReadVendorNotes();
+  // Shows the highlighted entry in the details pane.
+  void FollowHighlight();
   // Escape, which the window engine turns into a close request.
   int32_t OnEscape();
   // Another password file: the login until one is opened or the user

@@ -53,6 +53,8 @@ int32_t TableBrowse::Initialise() {
   if (s_.guard->Open() != framework::LevelBenign) return framework::LevelNotify;
   FilesOpened = true;
   DictionaryTable& table = *s_.table;
+  // The name a look-up was opened with, for a record made from here.
+  if (Request == framework::RequestSelect) typed_name_ = table.GetText(s_.name);
   view_declaration_.primary.file = &table.file;
   view_ = std::make_unique<data::View>(view_declaration_);
   if (!OpenWindow(Declaration())) return framework::LevelNotify;
@@ -78,6 +80,9 @@ int32_t TableBrowse::Initialise() {
 
 uint8_t TableBrowse::RunUpdate(int32_t /*number*/, uint8_t request) {
   if (Request == framework::RequestView) return framework::ResponseCancelled;
+  // A record inserted while choosing starts with the name that was typed.
+  if (request == framework::RequestInsert && !typed_name_.empty())
+    s_.table->SetText(s_.name, typed_name_);
   Global().request = request;
   return RunForm();
 }

@@ -29,9 +29,10 @@ namespace vaultara::app {
 // the keys, a double click and the list's popup menu reach them; none when
 // the browse itself was opened to view); a typed letter moves to the next
 // record whose name starts with it. Run with RequestSelect, the browse
-// offers "&Select" and "&Cancel" and starts at the record whose name the
-// table's buffer holds; a choice ends it with ResponseCompleted and the
-// record in the buffer.
+// offers "&Select" (the default button) and "&Cancel", starts at the record
+// whose name the table's buffer holds, or the nearest after it, and a record
+// inserted there starts with that name; a choice ends it with
+// ResponseCompleted and the record in the buffer.
 //
 // A browse derives from it, declares its window and names its form.
 class TableBrowse : public framework::ProcedureWindow {
@@ -97,6 +98,7 @@ class TableBrowse : public framework::ProcedureWindow {
   framework::ToolbarRouter toolbar_;
   framework::SingleKeyLocator locator_;
   bool entered_ = false;
+  std::string typed_name_;  // in select mode: the name the buffer held at the start
 };
 
 }  // namespace vaultara::app

@@ -1,5 +1,6 @@
 #include "app/windows/update_form.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "app/windows/declared_control.h"
@@ -70,8 +71,12 @@ int32_t UpdateForm::Initialise() {
   SetToolbar(toolbar_);
   HistoryKey = ui::key::kCtrl + ui::key::kApostrophe;
   DeclareHistory(s_.table->record.data(), s_.table->record.size(), s_.table->declaration,
-                 s_.history->data(), s_.history->size());
+                 s_.history->record.data(), s_.history->record.size());
   for (const auto& [control, field] : s_.recalled) AddRecallField(control, field);
+  // The notes lie past the record's fields: the key is taken for them as for
+  // a field, and RecallField puts them back.
+  if (s_.notes != 0)
+    AddRecallField(s_.notes, static_cast<int32_t>(s_.table->declaration.fields.size()) + 1);
   AddButtonAction(s_.cancel, framework::ResponseCancelled);
   Global().request = framework::RequestNone;
   Global().response = framework::ResponseNone;
@@ -88,7 +93,12 @@ int32_t UpdateForm::Initialise() {
     OkControl = 0;
   } else {
     OkControl = s_.ok;
-    if (PrepareUpdate() != framework::LevelBenign) return framework::LevelNotify;
+    // The question before a delete names the record.
+    if (Request == framework::RequestDelete)
+      Errors->Subject = s_.table->GetText(s_.table->prefix + ":NAME");
+    const int32_t prepared = PrepareUpdate();
+    Errors->Subject.clear();
+    if (prepared != framework::LevelBenign) return framework::LevelNotify;
   }
   ui::WindowDeclaration declaration = Declaration();
   MarkExact(declaration.controls, s_.texts);
@@ -113,6 +123,27 @@ void UpdateForm::AppendButtons(ui::WindowDeclaration& declaration, int x, int y)
   declaration.controls.insert(
       declaration.controls.end(),
       {ok, Declared(K::kButton, "&Cancel", x + 49, y, 45, 14), help, message});
+}
+
+void UpdateForm::RecallField(int32_t control) {
+  if (s_.notes == 0 || control != s_.notes) {
+    ProcedureWindow::RecallField(control);
+    return;
+  }
+  std::vector<char>& notes = s_.table->Memo(s_.notes_memo).buffer;
+  // Before any record was completed the notes recalled are blank.
+  if (s_.history->notes.empty()) s_.history->notes.assign(notes.size(), ' ');
+  std::copy_n(s_.history->notes.begin(), std::min(notes.size(), s_.history->notes.size()),
+              notes.begin());
+  Win->Display(control, control);
+}
+
+int32_t UpdateForm::OnCompleted() {
+  if (s_.notes != 0) {
+    const std::vector<char>& notes = s_.table->Memo(s_.notes_memo).buffer;
+    s_.history->notes.assign(notes.begin(), notes.end());
+  }
+  return ProcedureWindow::OnCompleted();
 }
 
 void UpdateForm::EventLoop() {
@@ -173,9 +204,9 @@ int32_t UpdateForm::Kill() {
   return framework::LevelBenign;
 }
 
-std::vector<char> NewHistory(const DictionaryTable& table) {
-  std::vector<char> history(table.record.size());
-  data::ClearRecord(table.declaration, history.data(), 0);
+FormHistory NewHistory(const DictionaryTable& table) {
+  FormHistory history{std::vector<char>(table.record.size()), {}};
+  data::ClearRecord(table.declaration, history.record.data(), 0);
   return history;
 }
 

@@ -17,6 +17,15 @@
 // What the update forms of the categories, vendors and entries share.
 namespace vaultara::app {
 
+// What a form recalls by Ctrl with the apostrophe key: the last record
+// completed in the form during the run (the table's layout) and its notes,
+// which lie outside the record. Created cleared on the first run and kept for
+// the rest.
+struct FormHistory {
+  std::vector<char> record;
+  std::vector<char> notes;
+};
+
 // A form that adds, changes, shows or deletes one record of a table, as
 // every form of the program does: the request comes in the global request;
 // an insert, a change or a delete goes through the table's relation guard
@@ -35,10 +44,14 @@ class UpdateForm : public framework::ProcedureWindow {
     const char* procedure = nullptr;  // the error reporter's name, "VENfe"
     DictionaryTable* table = nullptr;
     framework::RelationGuard* guard = nullptr;  // the table's
-    // The procedure's history buffer (the table's layout), kept for the run.
-    std::vector<char>* history = nullptr;
+    // The procedure's history, kept for the run.
+    FormHistory* history = nullptr;
     // The controls the history key recalls into, with their fields' numbers.
     std::vector<std::pair<int32_t, int32_t>> recalled;
+    // The text box of the table's notes and their memo's label, recalled
+    // too; 0 for a table without notes.
+    int32_t notes = 0;
+    const char* notes_memo = nullptr;
     // The entries that take a person's text for a field of the file: kept
     // exactly, a text the field cannot keep refused with a message.
     std::vector<std::pair<int32_t, const TextField*>> texts;
@@ -51,6 +64,8 @@ class UpdateForm : public framework::ProcedureWindow {
   void EventLoop() override;
   int32_t OnAccepted() override;
   int32_t OnRejected() override;
+  void RecallField(int32_t control) override;
+  int32_t OnCompleted() override;
   uint8_t Run() override;
   int32_t Kill() override;
 
@@ -84,8 +99,8 @@ class UpdateForm : public framework::ProcedureWindow {
   std::pair<int32_t, size_t> refused_;
 };
 
-// A history buffer of the table's layout, cleared (zero numbers, blank
-// texts).
-std::vector<char> NewHistory(const DictionaryTable& table);
+// A history of the table's layout, cleared (zero numbers, blank texts), and
+// no notes yet.
+FormHistory NewHistory(const DictionaryTable& table);
 
 }  // namespace vaultara::app

@@ -8,29 +8,26 @@ namespace vaultara::app {
 
 using framework::Global;
 
-VendorForm::VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, std::vector<char>& history)
-    : UpdateForm(engine, globals,
-                 {.procedure = "VENfe",
-                  .table = &globals.dictionary.ven,
-                  .guard = &globals.ven_guard,
-                  .history = &history,
-                  .recalled = {{kName, 2},
-                               {kAddress, 3},
-                               {kPhone, 4},
-                               {kFax, 5},
-                               {kEmail, 6},
-                               {kUrl, 7},
-                               {kNotes, 8}},
-                  .texts = {{kName, &kVendorName},
-                            {kAddress, &kVendorAddress},
-                            {kPhone, &kVendorPhone},
-                            {kFax, &kVendorFax},
-                            {kEmail, &kVendorEmail},
-                            {kUrl, &kVendorUrl},
-                            {kNotes, &kVendorNotes}},
-                  .ok = kOk,
-                  .cancel = kCancel,
-                  .help = kHelp}) {}
+VendorForm::VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, FormHistory& history)
+    : UpdateForm(
+          engine, globals,
+          {.procedure = "VENfe",
+           .table = &globals.dictionary.ven,
+           .guard = &globals.ven_guard,
+           .history = &history,
+           .recalled = {{kName, 2}, {kAddress, 3}, {kPhone, 4}, {kFax, 5}, {kEmail, 6}, {kUrl, 7}},
+           .notes = kNotes,
+           .notes_memo = "VEN:NOTES",
+           .texts = {{kName, &kVendorName},
+                     {kAddress, &kVendorAddress},
+                     {kPhone, &kVendorPhone},
+                     {kFax, &kVendorFax},
+                     {kEmail, &kVendorEmail},
+                     {kUrl, &kVendorUrl},
+                     {kNotes, &kVendorNotes}},
+           .ok = kOk,
+           .cancel = kCancel,
+           .help = kHelp}) {}
 
 ui::WindowDeclaration VendorForm::Declaration() {
   using K = ui::ControlKind;
@@ -71,7 +68,7 @@ ui::WindowDeclaration VendorForm::Declaration() {
 
 uint8_t UpdateVendor(ui::WindowEngine& engine, GlobalObjects& globals) {
   // The history lives for the run: created and cleared the first time.
-  static std::vector<char> history = NewHistory(globals.dictionary.ven);
+  static FormHistory history = NewHistory(globals.dictionary.ven);
   VendorForm form(engine, globals, history);
   Global().response = form.Run();
   return Global().response;

@@ -13,8 +13,8 @@ namespace vaultara::app {
 
 // The form that adds, changes, shows or deletes one vendor ("Update
 // Vendor"; procedure "VENfe"): name (required), address, phone, fax,
-// e-mail, web address and notes, the fields but the notes recalled from the
-// last completed vendor by Ctrl with the apostrophe key. The request comes
+// e-mail, web address and notes, each recalled from the last completed
+// vendor by Ctrl with the apostrophe key. The request comes
 // in the global request; a delete is carried out (after the question)
 // without showing the form.
 class VendorForm : public UpdateForm {
@@ -40,9 +40,9 @@ class VendorForm : public UpdateForm {
     kActionMessage = 18,
   };
 
-  // history is the procedure's history buffer (the VEN layout), kept for
+  // history is the procedure's history (the VEN layout and notes), kept for
   // the whole run.
-  VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, std::vector<char>& history);
+  VendorForm(ui::WindowEngine& engine, GlobalObjects& globals, FormHistory& history);
 
  private:
   ui::WindowDeclaration Declaration() override;

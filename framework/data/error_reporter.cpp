@@ -261,9 +261,10 @@ int32_t ErrorReporter::HandleProgramError() {
 int32_t ErrorReporter::HandleConfirm() {
   const MessageEntry* entry = current_ >= 0 ? &Errors[current_] : nullptr;
   if (entry == nullptr) return LevelCancel;
-  const int32_t answer =
-      Present(Substitute(*entry), std::string(entry->Title), ui::MessageIcon::kQuestion,
-              ui::button::kYes | ui::button::kNo, ui::button::kYes, 0);
+  std::string text = Substitute(*entry);
+  if (!Subject.empty()) text += "||" + Subject;
+  const int32_t answer = Present(text, std::string(entry->Title), ui::MessageIcon::kQuestion,
+                                 ui::button::kYes | ui::button::kNo, ui::button::kYes, 0);
   return answer == ui::button::kYes ? LevelBenign : LevelCancel;
 }
 

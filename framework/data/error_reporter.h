@@ -136,6 +136,9 @@ class ErrorReporter {
   std::string FileName;
   std::deque<HistoryEntry> History;
   std::string MessageText;
+  // The record a question is about, named on a line of its own below the
+  // question's text while set (an entry's name before it is deleted).
+  std::string Subject;
   std::vector<ProcedureNameEntry> ProcNames;
   std::string SaveError;
   int32_t SaveErrorCode = 0;

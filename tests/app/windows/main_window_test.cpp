@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -209,6 +210,8 @@ TEST_F(MainWindowTest, TheFilterOnAllPasswordsListsTheNamesStartingWithIt) {
   Run();
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_TRUE(none.names.empty());
+  EXPECT_EQ(none.details.substr(0, none.details.find("\r\n\r\n")),
+            "No entry's name starts with the filter.\r\nEscape clears the filter.");
   EXPECT_EQ(Detail(none.details, "Name:"), "");
   EXPECT_EQ(Detail(none.details, "Pwd:"), "");
   EXPECT_TRUE(none.email_disabled);
@@ -410,6 +413,40 @@ TEST_F(MainWindowTest, ThePaneAndTheAddressButtonsFollowTheHighlightedEntry) {
             (Names{"https://postbox.example", "mailto:help@acme.example", "https://acme.example"}));
 }
 
+TEST_F(MainWindowTest, ThePaneShowsTheNotesOfTheHighlightedEntrysOwnVendor) {
+  auto vendor = [this](const std::string& name, const std::string& notes) {
+    return AddRecord(g_.ven_guard, g_.ven, [&] {
+      g_.dictionary.ven.SetText("VEN:NAME", name);
+      std::vector<char>& memo = g_.dictionary.ven.Memo("VEN:NOTES").buffer;
+      std::fill(memo.begin(), memo.end(), ' ');
+      std::copy(notes.begin(), notes.end(), memo.begin());
+    });
+  };
+  ASSERT_EQ(vendor("Acme Bank", "Ask for Jo"), 0);
+  ASSERT_EQ(vendor("Postbox", "Closed on Sundays"), 0);
+  ASSERT_EQ(vendor("Quiet", ""), 0);
+  ASSERT_EQ(AddEntry("a acme", 0, 1), 0);
+  ASSERT_EQ(AddEntry("b acme", 0, 1), 0);
+  ASSERT_EQ(AddEntry("c post", 0, 2), 0);
+  ASSERT_EQ(AddEntry("d none", 0, 0), 0);
+  ASSERT_EQ(AddEntry("e quiet", 0, 3), 0);
+  Names seen;
+  auto note = [&seen](ui::Window& w) {
+    const std::string details = HeadlessBackend::Shows(w, M::kDetails);
+    const std::string vendor_part = details.substr(details.find("URL:"));
+    seen.push_back(Highlighted(w, M::kList) + ": " + Detail(vendor_part, "Notes:"));
+  };
+  LogIn();
+  backend_.Then(note);
+  for (int k : {key::kDown, key::kDown, key::kDown, key::kDown, key::kUp, key::kUp, key::kHome})
+    backend_.Key(k).Then(note);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(seen, (Names{"a acme: Ask for Jo", "b acme: Ask for Jo", "c post: Closed on Sundays",
+                         "d none: ", "e quiet: ", "d none: ", "c post: Closed on Sundays",
+                         "a acme: Ask for Jo"}));
+}
+
 TEST_F(MainWindowTest, ThePaneShowsEveryDetailWithTheAddressLinesAligned) {
   AddDetailedSample();
   Shown shown;
@@ -452,6 +489,10 @@ TEST_F(MainWindowTest, TheFirstLoginCreatesTheFileItOffers) {
   EXPECT_TRUE(std::filesystem::exists(created));
   EXPECT_EQ(first.title, "Vaultara Password Manager - [" + created + "]");
   EXPECT_TRUE(first.names.empty());
+  // The empty list says how to add the first entry.
+  EXPECT_EQ(first.details.substr(0, first.details.find("\r\n\r\n")),
+            "No entries here yet.\r\nTo add one, press Insert, or right-click the list and "
+            "choose Insert.");
   EXPECT_TRUE(first.email_disabled);
   EXPECT_TRUE(first.url_disabled);
 }
@@ -629,6 +670,10 @@ TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_EQ(form_title, "Update Product");
   EXPECT_EQ(form_links, (Names{"Mail/", "/Postbox"}));
+  // The question before the delete names the entry.
+  ASSERT_EQ(Titles(), Names{"Confirm Delete"});
+  EXPECT_EQ(backend_.messages()[0].text,
+            "Are you sure you want to delete the highlighted record?||zebra");
   EXPECT_EQ(inserted.category, "Mail");
   EXPECT_EQ(inserted.names, (Names{"inbox", "Webmail"}));
   EXPECT_EQ(inserted.highlighted, "Webmail");
@@ -643,6 +688,63 @@ TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
   EXPECT_NE(webmail.find("\"PRO:TYPSYSID\": 2"), std::string::npos) << webmail;
   EXPECT_NE(webmail.find("\"PRO:NAME\": \"Webmail\""), std::string::npos) << webmail;
   EXPECT_NE(stored.back().find("\"PRO:VENSYSID\": 2"), std::string::npos) << stored.back();
+}
+
+// A headless desktop that lets a test look at the windows as each popup menu
+// opens.
+class PeekingBackend : public HeadlessBackend {
+ public:
+  int ShowPopupMenu(const std::string& menu, int x, int y) override {
+    if (on_popup) on_popup();
+    return HeadlessBackend::ShowPopupMenu(menu, x, y);
+  }
+  std::function<void()> on_popup;
+};
+
+using MainWindowPaneTest = MainWindowTestOn<PeekingBackend>;
+
+TEST_F(MainWindowPaneTest, ThePaneFollowsEveryMoveOfTheHighlight) {
+  ASSERT_EQ(AddCategory("Banking"), 0);
+  for (const char* name : {"alpha", "bravo", "charlie", "delta", "echo",   "foxtrot", "golf",
+                           "hotel", "india", "juliet",  "kilo",  "lima",   "mike",    "november",
+                           "oscar", "papa",  "quebec",  "romeo", "sierra", "tango",   "uniform"}) {
+    ASSERT_EQ(AddEntry(name, 1, 0), 0);
+  }
+  // Each move, with the highlighted name and the name the pane shows.
+  Names seen;
+  auto note = [&seen](const std::string& move, const ui::Window& w) {
+    seen.push_back(move + ": " + Highlighted(w, M::kList) + " " +
+                   Detail(HeadlessBackend::Shows(w, M::kDetails), "Name:"));
+  };
+  auto look = [&](const std::string& move) {
+    backend_.Then([note, move](ui::Window& w) { note(move, w); });
+  };
+  backend_.on_popup = [&] { note("popup", *engine_.Current()); };
+  LogIn();
+  backend_.Key(key::kDown);
+  look("key");
+  backend_.ClickRow(M::kList, 4);
+  look("click");
+  backend_.Scroll(M::kList, ui::ScrollAction::kPageDown);
+  look("page");
+  backend_.Scroll(M::kList, ui::ScrollAction::kBottom);
+  look("bottom");
+  backend_.Type("k");
+  look("search");
+  backend_.Key(key::kBackspace).AnswerPopup(0).ClickRow(M::kList, 2, key::kMouseRight);
+  backend_.ChooseTab(M::kCategoryTab).Click(M::kCategory).Key(key::kShift + key::kHome);
+  backend_.Type("b").Click(M::kList).Type("s");
+  look("locate");
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  ASSERT_EQ(seen.size(), 7u);
+  for (const std::string& line : seen) {
+    const size_t colon = line.find(": ");
+    const std::string names = line.substr(colon + 2);
+    const size_t blank = names.find(' ');
+    EXPECT_EQ(names.substr(0, blank), names.substr(blank + 1)) << line;
+  }
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/category_form.h"
+#include "app/windows/vendor_browse.h"
+#include "app/windows/vendor_form.h"
 #include "tests/app/windows/table_windows_fixture.h"
 #include "tests/app/windows/type_ahead_pair_window.h"
+#include "ui/headless/headless_backend.h"
 #include "ui/key_codes.h"
 
 namespace vaultara::app {
@@ -19,6 +23,7 @@ namespace {
 
 namespace key = ui::key;
 using P = PairWindow;
+using ui::HeadlessBackend;
 using Names = std::vector<std::string>;
 
 class TypeAheadEntryTest : public TableWindowsTest {
@@ -167,6 +172,36 @@ TEST_F(TypeAheadEntryTest, ReplacingTheTextCompletesAndACancelledLookupShowsTheL
   Run();
   EXPECT_EQ(seen, (Names{"M[ozilla] 3", "[Mozilla] 3", "B[anking] 2", "[Banking] 2", "Vendors",
                          "Banking 2", "Vendors", " 0"}));
+}
+
+TEST_F(TypeAheadEntryTest, ANewRecordMadeFromTheLookupStartsWithWhatWasTyped) {
+  for (const char* name : {"Acme", "Mozilla", "Zed"}) ASSERT_EQ(AddVendor(name), 0);
+  ASSERT_EQ(AddCategory("Banking"), 0);
+  Names seen;
+  std::string highlighted, vendor_form_name, category_form_name;
+  backend_.Key(key::kTab);
+  // No vendor starts with "n": the browse opens at the nearest name.
+  Typed("n", &seen);
+  backend_.Then([&](ui::Window& w) { highlighted = Highlighted(w, VendorBrowse::kList); });
+  backend_.Key(key::kInsert).Then([&](ui::Window& w) {
+    vendor_form_name = HeadlessBackend::Shows(w, VendorForm::kName);
+  });
+  backend_.Key(key::kEnd).Type("ullsoft").Click(VendorForm::kOk).Key(key::kEnter);
+  Note(&seen);
+  // A category the same way, from its own kind's browse.
+  backend_.Key(key::kTab);
+  Typed("t", &seen, P::kCategory);
+  backend_.Key(key::kInsert).Then([&](ui::Window& w) {
+    category_form_name = HeadlessBackend::Shows(w, CategoryForm::kName);
+  });
+  backend_.Key(key::kEnd).Type("ravel").Click(CategoryForm::kOk).Key(key::kEnter);
+  Note(&seen, P::kCategory);
+  backend_.Click(P::kClose);
+  Run();
+  EXPECT_EQ(highlighted, "Zed");
+  EXPECT_EQ(vendor_form_name, "n");
+  EXPECT_EQ(category_form_name, "t");
+  EXPECT_EQ(seen, (Names{"Vendors", "nullsoft 4", "Browsing Product Categories", "travel 2"}));
 }
 
 TEST_F(TypeAheadEntryTest, TheLookupButtonShowsWithThePairAndAltDownPressesIt) {

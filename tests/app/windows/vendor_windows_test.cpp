@@ -163,6 +163,24 @@ TEST_F(VendorWindowsTest, WhatTheFormStoredIsWhatItShowed) {
              "\"VEN:NOTES\": \"\"}"}));
 }
 
+TEST_F(VendorWindowsTest, CtrlApostropheRecallsTheLastVendorsNotesWithItsFields) {
+  backend_.Key(key::kInsert).Type("Acme").Click(F::kPhone).Type("555-0100");
+  backend_.Click(F::kNotes).Type("first").Key(key::kEnter).Type("second").Click(F::kOk);
+  const int recall = key::kCtrl + key::kApostrophe;
+  std::string phone, notes;
+  backend_.Key(key::kInsert).Type("Beta").Click(F::kPhone).Key(recall);
+  backend_.Then([&](ui::Window& w) { phone = HeadlessBackend::Shows(w, F::kPhone); });
+  backend_.Click(F::kNotes).Key(recall);
+  backend_.Then([&](ui::Window& w) { notes = HeadlessBackend::Shows(w, F::kNotes); });
+  backend_.Click(F::kOk).Click(B::kClose);
+  Browse();
+  EXPECT_EQ(phone, "555-0100");
+  EXPECT_EQ(notes, "first\r\nsecond");
+  const Names stored = Dump("Vendors");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(Stored(stored[1], "VEN:NOTES"), "\"first\\r\\nsecond\"");
+}
+
 TEST_F(VendorWindowsTest, ThePaneAndTheButtonsFollowTheHighlight) {
   ASSERT_EQ(AddVendor("Apple", "", "https://apple.example"), 0);
   ASSERT_EQ(AddVendor("Mozilla", "info@mozilla.example", ""), 0);
