@@ -14,6 +14,10 @@ packages+=(libargon2-dev libssl-dev)
 # The installation test checks the desktop entry with desktop-file-validate.
 packages+=(desktop-file-utils)
 
+# The desktop program under a real X server with a window manager
+# (scripts/desktop_under_x.sh, run by ctest).
+packages+=(xvfb openbox xdotool)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
