@@ -51,7 +51,8 @@ ui::WindowDeclaration LoginWindow::Declaration() {
   d.title = "Vaultara - Open Password File";
   d.width = 343;
   d.height = 46;
-  ui::ControlDeclaration file = Declared(K::kCombo, "", 44, 4, 278, 12);
+  // The height is the drop-down list's: the ten recent files it offers, one line each.
+  ui::ControlDeclaration file = Declared(K::kCombo, "", 44, 4, 278, 80);
   file.use = ui::UseVariable::OfText(&file_name_, kFileNameSize);
   file.picture = "@s255";
   file.format = "1020L(2)|M@s255@";

@@ -47,10 +47,7 @@ ui::WindowDeclaration NewFileWindow::Declaration() {
   d.controls = {
       Declared(K::kString, "There is no password file of this name yet:", 4, 4, 335, 10),
       name,
-      Declared(K::kString,
-               "To create it, type its master password again. Without this password no one can "
-               "open the file, you included.",
-               4, 29, 335, 14),
+      Declared(K::kString, "To create it, type its master password again.", 4, 29, 335, 10),
       Declared(K::kPrompt, "&Password again:", 4, 46, 78, 10),
       password,
       create,

@@ -263,7 +263,20 @@ TEST_F(LoginWindowTest, TenRecentFilesAreOfferedAndAllAreWrittenBack) {
   });
   backend_.Key(key::kDown).Key(key::kDown).Key(key::kEnter);
   Look(&shown).Key(key::kTab).Key(key::kTab).Type("pw").Click(L::kOk);
+  // From the keyboard the list opens with Alt+Down or F4, all ten rows in view.
+  std::vector<std::string> opened;
+  for (int open : {key::kAlt + key::kDown, key::kF4}) {
+    backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Key(open);
+    backend_.Then([&](ui::Window& w) {
+      opened.push_back(std::to_string(w.Find(L::kFileName)->dropped) + " " +
+                       std::to_string(w.List(L::kFileName)->Items()));
+    });
+    backend_.Key(open).Key(key::kTab).Key(key::kTab);
+  }
+  backend_.Click(L::kCancel);
   EXPECT_TRUE(login_->Run());
+  EXPECT_FALSE(login_->Run());
+  EXPECT_EQ(opened, (std::vector<std::string>{"1 10", "1 10"}));
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[0], PathOf("f1.vapwd"));
   EXPECT_EQ(rows[9], PathOf("f10.vapwd"));
