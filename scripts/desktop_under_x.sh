@@ -2,7 +2,7 @@
 # The desktop program under a real X server with a window manager, driven by
 # a person's keys: a new file made with its password twice, a wrong password
 # followed at once by the right one, Escape and Alt with a letter on the main
-# window. Starts Xvfb and openbox itself and drives them with xdotool; skips
+# window, and the main window made larger and keeping its size. Starts Xvfb and openbox itself and drives them with xdotool; skips
 # (status 77, with a line saying why) when one of them is missing.
 #
 #   scripts/desktop_under_x.sh [path/to/vaultara]
@@ -112,10 +112,26 @@ keys Return
 window "Vaultara - Open Password File" >/dev/null
 typed "right pass"
 keys Return
-[ -n "$(window "$main_title")" ] || fail "the right password after a wrong one did not open the file"
+main=$(window "$main_title")
+[ -n "$main" ] || fail "the right password after a wrong one did not open the file"
 shot 5-reopened
+# The window grows: a person makes it larger, and the next run has that size.
+xdotool windowsize --sync "$main" 1100 720 2>/dev/null
+sleep 0.5
+shot 6-grown
 keys alt+c
 ended "$second" || fail "the second run did not end"
+(cd "$HOME" && exec "$program") >"$scratch/third.log" 2>&1 &
+third=$!
+window "Vaultara - Open Password File" >/dev/null
+typed "right pass"
+keys Return
+main=$(window "$main_title")
+width=$(xdotool getwindowgeometry "$main" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+[ "${width:-0}" -ge 1000 ] || fail "the next run did not keep the size: width ${width:-none}"
+shot 7-next-run
+keys alt+c
+ended "$third" || fail "the third run did not end"
 
 # Nothing was made of a password: one file, and it is the only recent one.
 made=$(ls "$HOME/files")
@@ -125,7 +141,7 @@ if grep -q "pass" "$XDG_CONFIG_HOME/vaultara/vaultara.ini" 2>/dev/null; then
 fi
 
 if [ "$failures" -ne 0 ]; then
-  cat "$scratch/first.log" "$scratch/second.log"
+  cat "$scratch/first.log" "$scratch/second.log" "$scratch/third.log" 2>/dev/null
   exit 1
 fi
 echo "desktop_under_x: passed"

@@ -49,6 +49,9 @@ inline constexpr uint32_t kHide = 1024;
 inline constexpr uint32_t kImmediate = 2048;
 inline constexpr uint32_t kTransparent = 4096;
 inline constexpr uint32_t kFull = 8192;
+// Of a window: a person may resize and maximise it, never below its declared
+// size.
+inline constexpr uint32_t kResize = 16384;
 }  // namespace setting
 
 // Settings of entries, combos and text boxes (bits).

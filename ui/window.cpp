@@ -40,6 +40,8 @@ bool MayHold(ControlKind parent, ControlKind child) {
 
 std::string Window::Build(const WindowDeclaration& declaration) {
   frame_ = declaration;
+  declared_width_ = declaration.width;
+  declared_height_ = declaration.height;
   frame_.controls.clear();
   title_ = declaration.title;
   icon_ = declaration.icon;
@@ -441,6 +443,17 @@ void Window::SetPosition(int control, int x, int y, int width, int height) {
     if (c->list) c->list->SetSize(width, height);
     engine_.backend().Redisplay(*this, control, control);
   }
+}
+
+void Window::Resize(int width, int height) {
+  if (!Resizable()) return;
+  width = std::max(width, declared_width_);
+  height = std::max(height, declared_height_);
+  if (width == frame_.width && height == frame_.height) return;
+  frame_.width = width;
+  frame_.height = height;
+  Post(event::kSized);
+  engine_.backend().Redisplay(*this, 0, 0);
 }
 
 bool Window::Immediate(int control) const {

@@ -137,6 +137,14 @@ class Window {
   // Moves a control to x, y and makes it width by height dialog units; a
   // list then shows as many rows as the new height holds.
   void SetPosition(int control, int x, int y, int width, int height);
+  // The window's size in dialog units, as Frame() then gives it. A window
+  // declared with setting::kResize takes any size down to its declared one
+  // and posts sized when it changes; any other keeps its size.
+  void Resize(int width, int height);
+  bool Resizable() const { return (frame_.settings & setting::kResize) != 0; }
+  // The size the window was declared with, the least it takes.
+  int DeclaredWidth() const { return declared_width_; }
+  int DeclaredHeight() const { return declared_height_; }
   std::vector<int> AlertKeys(int control) const;
   void AddAlertKey(int control, int key_code);
   void RemoveAlertKey(int control, int key_code);
@@ -269,7 +277,9 @@ class Window {
   Event current_;
   int accepted_ = 0;
   int focus_ = 0;
-  int declared_count_ = 0;   // controls the declaration holds, counted before building
+  int declared_count_ = 0;
+  int declared_width_ = 0,
+      declared_height_ = 0;  // controls the declaration holds, counted before building
   int accept_all_next_ = 0;  // the next control the pass visits; 0 when none runs
   bool open_ = false;
   bool end_loop_ = false;

@@ -13,6 +13,7 @@
 #include "app/windows/login_window.h"
 #include "app/windows/lookup_pairs.h"
 #include "app/windows/vendor_browse.h"
+#include "app/windows/window_size.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "platform/protection_keys.h"
@@ -114,7 +115,7 @@ ui::WindowDeclaration MainWindow::Declaration() {
   d.icon = "vaultara";
   d.width = 418;
   d.height = 215;
-  d.settings = ui::setting::kImmediate;
+  d.settings = ui::setting::kImmediate | ui::setting::kResize;
 
   auto item = [](const char* text) { return Declared(K::kMenuItem, text, 0, 0, 0, 0); };
   ui::ControlDeclaration exit = item("E&xit");
@@ -211,7 +212,9 @@ int32_t MainWindow::Initialise() {
   Opened = true;
   browse_.Initialise(kList, *view_, *rows_, *this, g_.pro_guard);
   Win->SetIcon("vaultara");
-  LayOutList();
+  declared_ = PlacesOf(*Win);
+  RestoreWindowSize(*Win, g_.settings, "PRObu");
+  LayOut();
   NoteOpenedFile();
   ShowTitle();
   category_name_ = kNoCategory;
@@ -296,12 +299,27 @@ int32_t MainWindow::SortOrderOfTab() const {
   }
 }
 
-void MainWindow::LayOutList() {
+void MainWindow::LayOut() {
+  // What the window has grown by: the list and the pane share the width,
+  // both take the height; the buttons keep their size and their corner.
+  const int grown_x = Win->Frame().width - Win->DeclaredWidth();
+  const int grown_y = Win->Frame().height - Win->DeclaredHeight();
+  const int list_x = grown_x / 2;
+  auto place = [&](int control, int move_x, int move_y, int grow_x, int grow_y) {
+    const ControlPlace& p = declared_[static_cast<size_t>(control - 1)];
+    Win->SetPosition(control, p.x + move_x, p.y + move_y, p.width + grow_x, p.height + grow_y);
+  };
+  place(kSheet, 0, 0, list_x, grown_y);
   if (SortOrderOfTab() == kByName) {
-    Win->SetPosition(kList, kListX, kListTop, kListWidth, kListHeight);
+    Win->SetPosition(kList, kListX, kListTop, kListWidth + list_x, kListHeight + grown_y);
   } else {
-    Win->SetPosition(kList, kListX, kListTopBelowEntry, kListWidth, kListHeightBelowEntry);
+    Win->SetPosition(kList, kListX, kListTopBelowEntry, kListWidth + list_x,
+                     kListHeightBelowEntry + grown_y);
   }
+  place(kDetails, list_x, 0, grown_x - list_x, grown_y);
+  for (int control : {kInsert, kChange, kDelete, kLocator, kEmail, kUrl, kSelect, kFilterPrompt})
+    place(control, 0, grown_y, 0, 0);
+  for (int control : {kClose, kHelp}) place(control, grown_x, grown_y, 0, 0);
 }
 
 std::string MainWindow::FileName() const {
@@ -434,8 +452,10 @@ int32_t MainWindow::HandleEvent() {
   if (moved) {
     FollowHighlight();
   } else if (code == ui::event::kNewSelection && control == kSheet) {
-    LayOutList();
+    LayOut();
     Refresh(true);
+  } else if (code == ui::event::kSized && control == 0) {
+    LayOut();
   }
   if (result == framework::LevelBenign) {
     category_->LookupButtonState();
@@ -601,6 +621,7 @@ uint8_t MainWindow::RunUpdate(int32_t /*number*/, uint8_t request) {
 }
 
 int32_t MainWindow::Kill() {
+  if (Opened && Win != nullptr) SaveWindowSize(*Win, g_.settings, "PRObu");
   details_.Dispose();
   category_->Close();
   vendor_->Close();

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/global_objects.h"
 #include "app/password_file_opener.h"
 #include "app/windows/details_pane.h"
 #include "app/windows/recent_files.h"
 #include "app/windows/type_ahead_entry.h"
+#include "app/windows/window_size.h"
 #include "data/record_declaration.h"
 #include "data/record_queue.h"
 #include "data/view.h"
@@ -39,6 +41,8 @@ struct MainWindowContext {
 };
 
 // The program's main window ("Vaultara Password Manager - [" the file "]";
+// resizable, the list and the details pane taking the room, its size kept in
+// the settings file for the next run;
 // procedure "PRObu"). It runs the login first and does not open without a
 // password file. Then it lists the password entries in one of three orders
 // chosen by tabs: "All Passwords" by name, filtered by what is typed in the
@@ -140,7 +144,8 @@ class MainWindow : public framework::ProcedureWindow {
   void CloseFiles();
   // The sort order of the tab shown, the list laid out for it.
   int32_t SortOrderOfTab() const;
-  void LayOutList();
+  // The window laid out for its size and the tab shown.
+  void LayOut();
   void ShowTitle();
   void ShowAddressButtons();
   // Notes which file was opened and whether for reading only, and disables
@@ -173,6 +178,7 @@ class MainWindow : public framework::ProcedureWindow {
 
   MainWindowContext& context_;
   GlobalObjects& g_;
+  std::vector<ControlPlace> declared_;  // the controls' places as declared
   std::string category_name_;
   int32_t category_id_ = 0;
   std::string vendor_name_;

@@ -4,8 +4,10 @@
 
 #include "app/windows/browse_buttons.h"
 #include "app/windows/declared_control.h"
+#include "app/windows/window_size.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "ui/event_codes.h"
 
 namespace vaultara::app {
 
@@ -57,8 +59,12 @@ int32_t TableBrowse::Initialise() {
   if (Request == framework::RequestSelect) typed_name_ = table.GetText(s_.name);
   view_declaration_.primary.file = &table.file;
   view_ = std::make_unique<data::View>(view_declaration_);
-  if (!OpenWindow(Declaration())) return framework::LevelNotify;
+  ui::WindowDeclaration declaration = Declaration();
+  declaration.settings |= ui::setting::kResize;
+  if (!OpenWindow(declaration)) return framework::LevelNotify;
   Opened = true;
+  declared_ = PlacesOf(*Win);
+  RestoreWindowSize(*Win, g_.settings, s_.procedure);
   browse_->Initialise(s_.list, *view_, *rows_, *this, *s_.guard);
   if (Request == framework::RequestSelect) Win->SetText(s_.close, "&Cancel");
   WindowReady();
@@ -87,7 +93,37 @@ uint8_t TableBrowse::RunUpdate(int32_t /*number*/, uint8_t request) {
   return RunForm();
 }
 
+int32_t TableBrowse::OnWindowEvent() {
+  if (Win->EventCode() == ui::event::kSized) LayOut();
+  return ProcedureWindow::OnWindowEvent();
+}
+
+void TableBrowse::LayOut() {
+  // What the window has grown by: the list takes the room, shared with a
+  // details pane beside it; the buttons below keep their size and their
+  // corner.
+  const int grown_x = Win->Frame().width - Win->DeclaredWidth();
+  const int grown_y = Win->Frame().height - Win->DeclaredHeight();
+  bool pane = false;
+  for (int n = 1; n <= Win->ControlCount(); ++n)
+    pane = pane || Win->Type(n) == static_cast<int>(ui::ControlKind::kTextBox);
+  const int list_x = pane ? grown_x / 2 : grown_x;
+  const ControlPlace& list = declared_[static_cast<size_t>(s_.list - 1)];
+  for (int n = 1; n <= Win->ControlCount(); ++n) {
+    const ControlPlace& p = declared_[static_cast<size_t>(n - 1)];
+    if (n == s_.list) {
+      Win->SetPosition(n, p.x, p.y, p.width + list_x, p.height + grown_y);
+    } else if (Win->Type(n) == static_cast<int>(ui::ControlKind::kTextBox)) {
+      Win->SetPosition(n, p.x + list_x, p.y, p.width + grown_x - list_x, p.height + grown_y);
+    } else if (p.y >= list.y + list.height) {
+      const bool right = p.x >= Win->DeclaredWidth() / 2;
+      Win->SetPosition(n, p.x + (right ? grown_x : 0), p.y + grown_y, p.width, p.height);
+    }
+  }
+}
+
 int32_t TableBrowse::Kill() {
+  if (Opened && Win != nullptr) SaveWindowSize(*Win, g_.settings, s_.procedure);
   Closing();
   if (int32_t result = ProcedureWindow::Kill(); result != framework::LevelBenign) return result;
   if (FilesOpened) s_.guard->Close();

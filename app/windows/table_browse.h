@@ -8,6 +8,7 @@
 
 #include "app/data_dictionary.h"
 #include "app/global_objects.h"
+#include "app/windows/window_size.h"
 #include "data/record_declaration.h"
 #include "data/record_queue.h"
 #include "data/view.h"
@@ -33,6 +34,9 @@ namespace vaultara::app {
 // whose name the table's buffer holds, or the nearest after it, and a record
 // inserted there starts with that name; a choice ends it with
 // ResponseCompleted and the record in the buffer.
+//
+// The window can be made larger (the list, and a details pane beside it,
+// take the room) and keeps its size for the next time.
 //
 // A browse derives from it, declares its window and names its form.
 class TableBrowse : public framework::ProcedureWindow {
@@ -63,6 +67,7 @@ class TableBrowse : public framework::ProcedureWindow {
 
   int32_t Initialise() override;
   uint8_t RunUpdate(int32_t number, uint8_t request) override;
+  int32_t OnWindowEvent() override;
   int32_t Kill() override;
 
  protected:
@@ -98,7 +103,11 @@ class TableBrowse : public framework::ProcedureWindow {
   framework::ToolbarRouter toolbar_;
   framework::SingleKeyLocator locator_;
   bool entered_ = false;
-  std::string typed_name_;  // in select mode: the name the buffer held at the start
+  std::string typed_name_;
+  // The controls' places as declared; LayOut places them for the size the
+  // person gave the window, which is kept for the next time.
+  std::vector<ControlPlace> declared_;
+  void LayOut();  // in select mode: the name the buffer held at the start
 };
 
 }  // namespace vaultara::app

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/ui/list_rows.h"
 #include "tests/ui/window_fixture.h"
@@ -379,6 +381,25 @@ TEST_F(WindowTest, TheDefaultButtonCanBeChangedWhileTheWindowIsOpen) {
                                                              {event::kAccepted, 2, key::kEnter},
                                                              {event::kAccepted, 3, key::kEnter}}));
   EXPECT_EQ(w->DefaultButton(), 0);
+}
+
+TEST_F(WindowTest, AResizableWindowTakesASizeDownToItsDeclaredOneAndPostsSized) {
+  for (bool resizable : {false, true}) {
+    WindowDeclaration d;
+    d.width = 100;
+    d.height = 50;
+    d.settings = resizable ? setting::kResize : 0;
+    auto w = Open(d);
+    std::vector<std::pair<int, int>> sizes;
+    auto look = [&sizes](Window& w) { sizes.emplace_back(w.Frame().width, w.Frame().height); };
+    backend.Then([](Window& w) { w.Resize(160, 90); }).Then(look);
+    backend.Then([](Window& w) { w.Resize(80, 40); }).Then(look).CloseBox();
+    std::vector<Seen> seen;
+    w->Run(Recorder(&seen));
+    using Sizes = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(sizes, resizable ? (Sizes{{160, 90}, {100, 50}}) : (Sizes{{100, 50}, {100, 50}}));
+    EXPECT_EQ(Only(seen, event::kSized).size(), resizable ? 2u : 0u);
+  }
 }
 
 TEST_F(WindowTest, SendingOutsideTheLoopQueuesTheEvent) {

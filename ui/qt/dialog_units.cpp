@@ -33,6 +33,10 @@ int DialogUnits::UnitsOfX(int pixels) const {
   return static_cast<int>(std::lround(pixels * 4 / char_width));
 }
 
+int DialogUnits::UnitsOfY(int pixels) const {
+  return static_cast<int>(std::lround(static_cast<double>(pixels) * 8 / line_height));
+}
+
 DialogUnits UnitsOf(const QFont& font) {
   QFontMetricsF metrics(font);
   static const QString kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";

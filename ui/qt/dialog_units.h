@@ -15,6 +15,7 @@ struct DialogUnits {
   int Y(int units) const;
   // Pixels back to horizontal units, to the nearest.
   int UnitsOfX(int pixels) const;
+  int UnitsOfY(int pixels) const;
 };
 
 DialogUnits UnitsOf(const QFont& font);

@@ -155,7 +155,8 @@ void WindowView::Build() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // A resizable window grows from its declared size; any other keeps it.
+  layout->setSizeConstraint(w.Resizable() ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
   for (int n = 1; n <= w.ControlCount(); ++n) {
     if (w.Find(n)->kind == ControlKind::kMenu) {
       menu_bar_ = new QMenuBar(this);
@@ -229,10 +230,13 @@ void WindowView::Build() {
           p.arrow->setGeometry(edit_rect.right() + 1, r.top(), r.height(), r.height());
           Watch(p.arrow, n);
           r = edit_rect;
-          p.list = new ListView(*this, n, client_);
+          // The list opens over whatever lies below, past the window's edge
+          // too, as a desktop's own combo box does.
+          p.list = new ListView(*this, n, this);
+          p.list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
           p.list->setObjectName(QString("drop%1").arg(n));
-          p.list->setGeometry(r.left(), r.bottom() + 1, r.width() + r.height(),
-                              units_.Y(c.list->Height()) + 2);
+          p.list->resize(r.width() + r.height(), units_.Y(c.list->Height()) + 2);
+          p.drop_at = QPoint(r.left(), r.bottom() + 1);
           p.list->hide();
         }
         break;
@@ -303,7 +307,12 @@ void WindowView::Build() {
   const WindowDeclaration& frame = w.Frame();
   int width = frame.width > 0 ? units_.X(frame.width) : extent.right() + units_.X(4);
   int height = frame.height > 0 ? units_.Y(frame.height) : extent.bottom() + units_.Y(4);
-  client_->setFixedSize(std::max(width, 40), std::max(height, 20));
+  if (w.Resizable()) {
+    client_->setMinimumSize(std::max(width, 40), std::max(height, 20));
+    client_->resize(units_.X(frame.width), units_.Y(frame.height));
+  } else {
+    client_->setFixedSize(std::max(width, 40), std::max(height, 20));
+  }
 }
 
 void WindowView::BuildMenus(QMenuBar* bar) {
@@ -379,6 +388,14 @@ void WindowView::Sync() {
   if (!window_ || syncing_) return;
   syncing_ = true;
   setWindowTitle(ToQt(window_->Shows(0)));
+  if (window_->Resizable()) {
+    // A size the program gave the window (one remembered from the last run).
+    const QSize wanted(units_.X(window_->Frame().width), units_.Y(window_->Frame().height));
+    if (units_.UnitsOfX(client_->width()) != window_->Frame().width ||
+        units_.UnitsOfY(client_->height()) != window_->Frame().height) {
+      resize(size() + (wanted - client_->size()));
+    }
+  }
   for (int n = 1; n < static_cast<int>(parts_.size()); ++n) SyncPart(n);
   if (window_->engine().Current() == window_) {
     QWidget* target = this;
@@ -390,7 +407,8 @@ void WindowView::Sync() {
       if (p.button) target = p.button;
       if (!target->isVisible()) target = this;
     }
-    if (focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+    // As a keyboard's move, so that the style marks the focused button.
+    if (focusWidget() != target) target->setFocus(Qt::TabFocusReason);
   }
   syncing_ = false;
 }
@@ -416,12 +434,23 @@ void WindowView::SyncPart(int n) {
     p.widget->setVisible(shown);
     p.widget->setEnabled(enabled);
   }
-  if (c.kind == ControlKind::kList && p.widget && c.x != kAuto && c.y != kAuto &&
-      c.width != kAuto && c.height != kAuto) {
-    // A list the program moved or resized.
+  const bool placed = c.x != kAuto && c.y != kAuto && c.width != kAuto && c.height != kAuto;
+  if (placed && p.widget && !p.arrow && !p.tabs &&
+      (c.kind == ControlKind::kList || w.Resizable())) {
+    // A control the program moved or resized.
     QRect r(units_.X(c.x), units_.Y(c.y), units_.X(c.width), units_.Y(c.height));
-    if (c.list->hscroll) r.setHeight(r.height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (c.kind == ControlKind::kList && c.list->hscroll)
+      r.setHeight(r.height() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     if (p.widget->geometry() != r) p.widget->setGeometry(r);
+  }
+  if (placed && p.tabs && p.page && w.Resizable()) {
+    // A sheet: its bar and the page below it.
+    QRect r(units_.X(c.x), units_.Y(c.y), units_.X(c.width), units_.Y(c.height));
+    const int bar = p.tabs->sizeHint().height();
+    if (p.tabs->geometry() != QRect(r.left(), r.top(), r.width(), bar)) {
+      p.tabs->setGeometry(r.left(), r.top(), r.width(), bar);
+      p.page->setGeometry(r.adjusted(0, bar - 1, 0, 0));
+    }
   }
   if (p.label) {
     if (c.kind == ControlKind::kPrompt) {
@@ -453,6 +482,7 @@ void WindowView::SyncPart(int n) {
       p.arrow->setEnabled(enabled);
     }
     if (p.list) {
+      if (shown && c.dropped) p.list->move(client_->mapToGlobal(p.drop_at));
       p.list->setVisible(shown && c.dropped);
       if (c.dropped) p.list->raise();
     }
@@ -546,7 +576,22 @@ bool WindowView::Mouse(int control, QEvent* event) {
   }
 }
 
+void WindowView::ClientResized() {
+  if (!window_ || !window_->Resizable() || syncing_) return;
+  const int width = units_.UnitsOfX(client_->width());
+  const int height = units_.UnitsOfY(client_->height());
+  const WindowDeclaration& frame = window_->Frame();
+  if (width == frame.width && height == frame.height) return;
+  // A size the program set is no input of the person's: taken as it comes.
+  window_->Resize(width, height);
+  Sync();
+}
+
 bool WindowView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    ClientResized();
+    return false;
+  }
   // Input that arrives while the window still has events to deliver waits
   // until the program has seen them, as it would at a person's pace: a
   // double click's second press comes after what its first click did.

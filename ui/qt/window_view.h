@@ -69,6 +69,7 @@ class WindowView : public QWidget {
     QMenu* menu = nullptr;
     QAction* action = nullptr;  // a menu item, or a menu in its parent
     int tab_index = -1;         // a tab's place on its sheet's bar
+    QPoint drop_at;             // where a combo's list opens, in the client area
   };
 
   void Build();
@@ -80,6 +81,8 @@ class WindowView : public QWidget {
   // hidden, and every tab that holds it the one its sheet shows.
   bool OnScreen(int control) const;
   void SyncPart(int control);
+  // The client area took a new size: a resizable window follows it.
+  void ClientResized();
 
   Window* window_;
   QFont font_;

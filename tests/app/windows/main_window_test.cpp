@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/windows/about_box.h"
@@ -282,6 +283,72 @@ TEST_F(MainWindowTest, EveryActionIsReachedFromTheKeyboard) {
   EXPECT_EQ(backend_.popup_menus()[0], backend_.popup_menus()[1]);
   EXPECT_NE(backend_.popup_menus()[0].find("&Insert"), std::string::npos);
   EXPECT_EQ(backend_.popup_menus()[2], "&Open Another Password File|&Categories|&Vendors|E&xit|");
+}
+
+TEST_F(MainWindowTest, TheWindowGrowsItsListAndPaneAndKeepsItsSizeForTheNextRun) {
+  AddSample();
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  struct Placed {
+    int width = 0, height = 0;
+    Box list, details, close, email;
+    int rows_room = 0;
+  };
+  auto look = [this](Placed* placed) {
+    backend_.Then([placed](ui::Window& w) {
+      placed->width = w.Frame().width;
+      placed->height = w.Frame().height;
+      for (auto [control, into] :
+           {std::pair{M::kList, &placed->list}, std::pair{M::kDetails, &placed->details},
+            std::pair{M::kClose, &placed->close}, std::pair{M::kEmail, &placed->email}}) {
+        const ui::Control& c = *w.Find(control);
+        into->x = c.x;
+        into->y = c.y;
+        into->width = c.width;
+        into->height = c.height;
+      }
+      placed->rows_room = w.List(M::kList)->Items();
+    });
+  };
+  Placed declared, grown, shrunk, next_run;
+  LogIn();
+  look(&declared);
+  backend_.Then([](ui::Window& w) { w.Resize(618, 415); });
+  look(&grown);
+  // Never below the declared size; the last size is what the next run gets.
+  backend_.Then([](ui::Window& w) { w.Resize(300, 100); }).Then([](ui::Window& w) {
+    w.Resize(518, 315);
+  });
+  look(&shrunk);
+  backend_.Click(M::kClose);
+  Run();
+  LogIn();
+  look(&next_run);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(declared.width, 418);
+  EXPECT_EQ(declared.height, 215);
+  EXPECT_EQ(grown.width, 618);
+  EXPECT_EQ(grown.height, 415);
+  // 200 more units across, 200 more down: half the width to each of the list
+  // and the pane, all the height to both; the buttons keep their size.
+  EXPECT_EQ(grown.list.width - declared.list.width, 100);
+  EXPECT_EQ(grown.list.height - declared.list.height, 200);
+  EXPECT_EQ(grown.details.x - declared.details.x, 100);
+  EXPECT_EQ(grown.details.width - declared.details.width, 100);
+  EXPECT_EQ(grown.details.height - declared.details.height, 200);
+  EXPECT_EQ(grown.close.x - declared.close.x, 200);
+  EXPECT_EQ(grown.close.y - declared.close.y, 200);
+  EXPECT_EQ(grown.close.width, declared.close.width);
+  EXPECT_EQ(grown.email.x, declared.email.x);
+  EXPECT_EQ(grown.email.y - declared.email.y, 200);
+  EXPECT_GT(grown.rows_room, declared.rows_room);
+  EXPECT_EQ(shrunk.width, 518);
+  EXPECT_EQ(next_run.width, 518);
+  EXPECT_EQ(next_run.height, 315);
+  EXPECT_EQ(next_run.details.width, shrunk.details.width);
 }
 
 TEST_F(MainWindowTest, AFilterEmptiedOrScrolledAwayListsEveryEntryAgain) {
