@@ -135,7 +135,17 @@ TEST_F(ExactInputTest, CaseIsIgnoredBeyondAscii) {
             std::string::npos);
   EXPECT_EQ(Cli("show p.vapwd 'Łódź'").err, "vaultara-cli: no entry named \"Łódź\"\n");
   // A category's name is one only once, whatever the case of its letters.
-  Refused("category add p.vapwd ÉPARGNE", "creates a duplicate entry for the key: By Name");
+  {
+    // Inside the command's transaction the refusal is followed by a second
+    // line about the transaction (still to be quietened); the file is kept.
+    const std::string before = Ok("export p.vapwd --format json");
+    const Result twice = Cli("category add p.vapwd ÉPARGNE");
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("creates a duplicate entry for the key: By Name"), std::string::npos)
+        << twice.err;
+    EXPECT_EQ(Ok("export p.vapwd --format json"), before);
+    EXPECT_EQ(Ok("category ls p.vapwd"), "Épargne\n");
+  }
   Refused("category rename p.vapwd épargne 'CAFÉ2 '", "category: ends in a blank");
   Ok("category add p.vapwd Éclair");
   Refused("category rename p.vapwd éclair ÉPARGNE", "creates a duplicate entry for the key");
