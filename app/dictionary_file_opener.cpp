@@ -4,7 +4,9 @@
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "framework/data/message_levels.h"
+#include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
+#include "store/diagnostics/store_file_check.h"
 
 namespace vaultara::app {
 
@@ -15,10 +17,27 @@ void DictionaryFileOpener::NameTables(const std::string& file_name) {
 
 OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
   dictionary_.SetMasterPassword(password);
+  problem_.clear();
+  legacy_ = false;
   if (!file_name_.empty() && !platform_.Exists(file_name_)) {
-    std::string problem;
-    if (!store::CreateProtectedStore(platform_, file_name_, password, &problem, protection_)) {
+    if (!store::CreateProtectedStore(platform_, file_name_, password, &problem_, protection_)) {
       return OpenOutcome::kFailed;
+    }
+  } else if (!file_name_.empty() && !platform_.IsDirectory(file_name_)) {
+    const store::StoreFileCheck check = store::CheckStoreFile(platform_, file_name_, password);
+    switch (check.verdict) {
+      case store::StoreFileCheck::Verdict::kOpens:
+        legacy_ = check.legacy();
+        break;
+      case store::StoreFileCheck::Verdict::kWrongPassword:
+      case store::StoreFileCheck::Verdict::kWrongPasswordOrNotStore:
+        return OpenOutcome::kInvalidPassword;
+      case store::StoreFileCheck::Verdict::kUnreadable:
+        return OpenOutcome::kFailed;
+      case store::StoreFileCheck::Verdict::kEmpty:
+      case store::StoreFileCheck::Verdict::kDamaged:
+        problem_ = check.message;
+        return OpenOutcome::kNotPasswordFile;
     }
   }
   if (types_.OpenQuietly() == framework::LevelBenign) {
@@ -29,6 +48,17 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
   // Enciphered with another password, the file reads as no store file at all.
   return data::ErrorCode() == data::err::kInvalidDataFile ? OpenOutcome::kInvalidPassword
                                                           : OpenOutcome::kFailed;
+}
+
+bool DictionaryFileOpener::Protect(std::string* problem) {
+  const auto& password = dictionary_.globals.master_password;
+  std::string owner(password.begin(), password.end());
+  store::ProtectOptions options;
+  options.parameters = protection_;
+  const bool done = store::ProtectStoreFile(platform_, file_name_, owner, options, problem);
+  platform::WipeString(owner);
+  if (done) legacy_ = false;
+  return done;
 }
 
 void DictionaryFileOpener::Opened(const std::string& file_name) {

@@ -14,7 +14,9 @@ namespace vaultara::app {
 // The login's opener over the program's data dictionary and the file manager
 // of its categories table: names go to the dictionary's globals, the open is
 // the manager's quiet open (which creates what is missing, as the table is
-// declared with CREATE) followed by its close. A file opened removes the
+// declared with CREATE) followed by its close. An existing file is looked at
+// first, so that one that is empty or cut short is refused rather than filled
+// with new tables, and a damaged one is told apart from a wrong password. A file opened removes the
 // blank placeholders that programs ended with an insert form open left
 // behind (RemoveAbandonedPlaceholders).
 class DictionaryFileOpener : public PasswordFileOpener {
@@ -30,6 +32,9 @@ class DictionaryFileOpener : public PasswordFileOpener {
   void NameTables(const std::string& file_name) override;
   OpenOutcome Open(const std::string& password) override;
   void Opened(const std::string& file_name) override;
+  std::string Problem() const override { return problem_; }
+  bool Legacy() const override { return legacy_; }
+  bool Protect(std::string* problem) override;
 
  private:
   DataDictionary& dictionary_;
@@ -37,6 +42,8 @@ class DictionaryFileOpener : public PasswordFileOpener {
   platform::Platform& platform_;
   std::optional<platform::Argon2Parameters> protection_;
   std::string file_name_;
+  std::string problem_;
+  bool legacy_ = false;
 };
 
 }  // namespace vaultara::app

@@ -8,7 +8,10 @@ namespace vaultara::app {
 enum class OpenOutcome : uint8_t {
   kOpened,           // the file was opened (or created) with the password
   kInvalidPassword,  // the file exists but the password does not open it
-  kFailed,           // anything else: an invalid name, an unreadable file, ...
+  // The file is there but is no password file as it stands: empty, cut
+  // short, damaged or changed by another program; Problem() says which.
+  kNotPasswordFile,
+  kFailed,  // anything else: an invalid name, an unreadable file, ...
 };
 
 // What the login needs of the program's tables to prove a password file and
@@ -27,6 +30,19 @@ class PasswordFileOpener {
   virtual OpenOutcome Open(const std::string& password) = 0;
   // Records file_name as the name of the open password file.
   virtual void Opened(const std::string& file_name) = 0;
+
+  // What is wrong with the file after kNotPasswordFile, as a sentence.
+  virtual std::string Problem() const { return {}; }
+  // After kOpened: the file is kept only under the store's own cipher,
+  // against which a password is quickly guessed.
+  virtual bool Legacy() const { return false; }
+  // Turns the legacy file last opened, closed meanwhile, into a protected
+  // file with the same password and contents; false with *problem when it
+  // could not be done, the file being left as it was.
+  virtual bool Protect(std::string* problem) {
+    *problem = "not available";
+    return false;
+  }
 };
 
 }  // namespace vaultara::app

@@ -16,6 +16,13 @@ std::string MessageButtonText(int button) {
   return {};
 }
 
+std::string MessageButtonText(const MessageRequest& request, int button) {
+  for (const auto& [bit, caption] : request.captions) {
+    if (bit == button) return caption;
+  }
+  return MessageButtonText(button);
+}
+
 std::vector<std::string> MessageLines(const std::string& text) {
   std::vector<std::string> lines(1);
   for (char c : text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vaultara::ui {
@@ -30,6 +31,9 @@ struct MessageRequest {
   MessageIcon icon = MessageIcon::kNone;
   int buttons = button::kOk;
   int default_button = button::kOk;
+  // Captions that this message gives its buttons in place of the usual ones
+  // ("&Protect Now" for Yes), by button bit.
+  std::vector<std::pair<int, std::string>> captions;
 };
 
 // The open-file dialog's settings (bits).
@@ -53,6 +57,8 @@ struct FileDialogRequest {
 // "&Retry", "&Ignore", "&Cancel", "&Help"), or the one the environment file
 // gave it; empty for a value that is no single button bit.
 std::string MessageButtonText(int button);
+// The caption of a button of this message: its own, else the usual one.
+std::string MessageButtonText(const MessageRequest& request, int button);
 
 // The lines of a message text: "|" breaks it, every piece is one line.
 std::vector<std::string> MessageLines(const std::string& text);

@@ -14,6 +14,7 @@
 #include "framework/data/error_reporter.h"
 #include "platform/code_page.h"
 #include "platform/desktop_launcher.h"
+#include "platform/process_hardening.h"
 #include "platform/window_dragging.h"
 #include "store/driver/zephyron_driver.h"
 #include "ui/qt/qt_backend.h"
@@ -110,6 +111,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vaultara::platform::HardenProcess();
   try {
     return Main(argc, argv);
   } catch (const std::exception& e) {

@@ -19,6 +19,15 @@
 namespace vaultara::app {
 namespace {
 
+// A message with OK alone.
+void Tell(ui::Window& window, std::string title, std::string text, ui::MessageIcon icon) {
+  ui::MessageRequest message;
+  message.title = std::move(title);
+  message.text = std::move(text);
+  message.icon = icon;
+  window.Message(message);
+}
+
 constexpr size_t kFileNameSize = 255;
 // The longest master password a password file takes.
 constexpr size_t kPasswordSize = kMasterPassword.bytes;
@@ -184,34 +193,67 @@ void LoginWindow::TryOpen() {
   BuildTableNames();
   Win->Display(kFileName, kFileName);
   if (!platform_.Exists(file_name_) && IsNewFileRefused()) return;
-  if (opener_.Open(password_) != OpenOutcome::kOpened) {
-    ui::MessageRequest message;
-    message.text =
-        "Unable to open file!||Either the filename entered is invalid, or the password is "
-        "incorrect. Please try again.||";
-    message.title = "Invalid Password";
-    message.icon = ui::MessageIcon::kInformation;
-    Win->Message(message);
+  const OpenOutcome outcome = opener_.Open(password_);
+  if (outcome == OpenOutcome::kNotPasswordFile) {
+    RefuseFile();
+    return;
+  }
+  if (outcome != OpenOutcome::kOpened) {
+    Tell(*Win, "Invalid Password",
+         "Unable to open file!||Either the filename entered is invalid, or the password is "
+         "incorrect. Please try again.||",
+         ui::MessageIcon::kInformation);
     // Back to the password, selected: what is typed next replaces it, and
     // never the file name.
     Win->Select(kPassword);
     return;
   }
+  if (opener_.Legacy()) OfferProtection();
   result_ = true;
   SaveRecentFiles();
   opener_.Opened(file_name_);
   Win->Post(ui::event::kCloseWindow);
 }
 
+void LoginWindow::RefuseFile() {
+  Tell(*Win, "Not a Password File",
+       "The file||" + file_name_ + "||cannot be opened: " + opener_.Problem() +
+           ".||Nothing was written to it. Choose another file, or restore this one from "
+           "a backup.",
+       ui::MessageIcon::kExclamation);
+  // The file is what needs changing, not the password.
+  Win->Select(kFileName);
+}
+
+void LoginWindow::OfferProtection() {
+  ui::MessageRequest question;
+  question.text = "The password file||" + file_name_ +
+                  "||has only the old cipher: anyone with a copy of it can try millions of "
+                  "master passwords a second.||Protect Now turns it into a protected file, "
+                  "with the same master password and entries.";
+  question.title = "Old Cipher";
+  question.icon = ui::MessageIcon::kExclamation;
+  question.buttons = ui::button::kYes | ui::button::kNo;
+  question.default_button = ui::button::kYes;
+  question.captions = {{ui::button::kYes, "&Protect Now"}, {ui::button::kNo, "&Not Now"}};
+  if (Win->Message(question) != ui::button::kYes) return;
+  Win->SetBusy(true);
+  std::string problem;
+  const bool done = opener_.Protect(&problem);
+  Win->SetBusy(false);
+  if (done) return;
+  Tell(*Win, "Old Cipher",
+       "The file could not be protected: " + problem + ".||It is opened as it was.",
+       ui::MessageIcon::kExclamation);
+}
+
 bool LoginWindow::IsNewFileRefused() {
   if (RemoveRecentFile(file_name_)) {
-    ui::MessageRequest message;
-    message.text = "The password file||" + file_name_ +
-                   "||no longer exists: it was moved, renamed or deleted. It is taken off the "
-                   "recent files.||To create a new password file of this name, press OK again.";
-    message.title = "File Not Found";
-    message.icon = ui::MessageIcon::kInformation;
-    Win->Message(message);
+    Tell(*Win, "File Not Found",
+         "The password file||" + file_name_ +
+             "||no longer exists: it was moved, renamed or deleted. It is taken off the "
+             "recent files.||To create a new password file of this name, press OK again.",
+         ui::MessageIcon::kInformation);
     Win->Select(kFileName);
     return true;
   }

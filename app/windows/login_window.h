@@ -65,6 +65,10 @@ class LoginWindow : public framework::ProcedureWindow {
   void BuildTableNames();
   void LookUpFile();
   void TryOpen();
+  // Tells why the file named is no password file that can be opened.
+  void RefuseFile();
+  // Offers to protect a file opened that has only the old cipher.
+  void OfferProtection();
   // Before a file that does not exist is created: a recent file that is gone
   // is reported and taken off the list, and a new one must be confirmed with
   // its password typed again. True when nothing is to be opened.

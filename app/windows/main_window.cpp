@@ -328,7 +328,9 @@ std::string MainWindow::FileName() const {
 }
 
 void MainWindow::ShowTitle() {
-  Win->SetText(0, kTitle + FileName() + "]" + (read_only_ ? " (read-only)" : ""));
+  // A file with only the old cipher says so as long as it is open.
+  Win->SetText(0, kTitle + FileName() + "]" + (read_only_ ? " (read-only)" : "") +
+                      (context_.opener.Legacy() ? " (old cipher)" : ""));
 }
 
 void MainWindow::NoteOpenedFile() {

@@ -58,7 +58,11 @@ class LoginSession : public WindowTest {
           w.Message(
               {"Unable to open file!||Either the filename entered is invalid, or the "
                "password is incorrect. Please try again.||",
-               "Invalid Password", MessageIcon::kInformation, button::kOk, button::kOk});
+               "Invalid Password",
+               MessageIcon::kInformation,
+               button::kOk,
+               button::kOk,
+               {}});
           w.Select(kFile);
         } else {
           opened = true;

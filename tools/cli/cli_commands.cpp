@@ -182,6 +182,12 @@ PasswordFileSession& Cli::Open(bool writing) {
   session_ = std::make_unique<PasswordFileSession>(platform_, Reporter());
   session_->Open(o_.file, password, writing);
   platform::WipeString(password);
+  if (session_->legacy()) {
+    err_ << "vaultara-cli: warning: " << o_.file
+         << " has only the old cipher, against which a master password is quickly guessed; "
+            "'vaultara-cli protect "
+         << o_.file << "' protects it\n";
+  }
   return *session_;
 }
 

@@ -15,8 +15,8 @@
 #include "platform/code_page.h"
 #include "platform/secret.h"
 #include "platform/text_rules.h"
-#include "store/diagnostics/file_info.h"
 #include "store/diagnostics/protected_store.h"
+#include "store/diagnostics/store_file_check.h"
 #include "tools/cli/cli_failure.h"
 
 namespace vaultara::cli {
@@ -165,19 +165,11 @@ void PasswordFileSession::Open(const std::string& path, const std::string& passw
     }
   }
   // A wrong password would reach the framework as a damaged table, which
-  // it treats as fatal; the tool names it for what it is first. A protected
-  // file's envelope tells a wrong password from a damaged file.
-  if (const platform::ProtectionResult unlocked =
-          store::UnlockProtectedFile(platform_, inside, owner);
-      !unlocked.ok()) {
-    throw CliFailure(path + ": " + unlocked.message);
-  }
-  {
-    store::InspectedFile inspected;
-    if (!store::OpenForInspection(platform_, inside, owner, &inspected).ok()) {
-      throw CliFailure(path + ": wrong master password, or not a password file");
-    }
-  }
+  // it treats as fatal, and an empty file as a missing table, which it
+  // would create: the tool names each for what it is first.
+  const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner);
+  if (!check.opens()) throw CliFailure(path + ": " + check.message);
+  legacy_ = check.legacy();
   objects_.dictionary.SetMasterPassword(owner);
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;

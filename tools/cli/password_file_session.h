@@ -97,8 +97,9 @@ class PasswordFileSession {
 
   // Opens the password file at path (UTF-8) with the master password
   // (UTF-8): the entries with their categories and vendors. A missing file
-  // is refused, never created. For writing, the blank placeholders that
-  // programs ended with an insert form open left behind are removed first.
+  // is refused, never created, and so is an empty one (or one cut back to
+  // its protection envelope): no store is ever built inside it. For writing, the blank placeholders
+  // that programs ended with an insert form open left behind are removed first.
   void Open(const std::string& path, const std::string& password, bool writing = false);
   // Creates a new password file at path with its tables; refused when the
   // file exists. The file is a protected one, its key derived from the
@@ -107,6 +108,9 @@ class PasswordFileSession {
   void Create(const std::string& path, const std::string& password,
               std::optional<platform::Argon2Parameters> protection = std::nullopt);
   void Close();
+  // The file opened is kept only under the store's own cipher: quick to
+  // guess against, until `protect` turns it into a protected file.
+  bool legacy() const { return legacy_; }
 
   // Entries in name order, without their notes (Entry reads them).
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
@@ -181,6 +185,7 @@ class PasswordFileSession {
   store::ZephyronDriver driver_;
   app::GlobalObjects objects_;
   bool open_ = false;
+  bool legacy_ = false;
   bool create_missing_ = false;
   bool in_transaction_ = false;
   std::string shown_path_;  // the open file's name as given (UTF-8)

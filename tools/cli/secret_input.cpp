@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <istream>
 #include <optional>
+#include <utility>
 
 #include "platform/secret.h"
 #include "tools/cli/cli_failure.h"
@@ -24,6 +25,23 @@ std::string SecretInput::NextLine(const std::string& what) {
   return line;
 }
 
+namespace {
+
+// The value of the environment variable, taken out of the environment: its
+// bytes are wiped where they stood and the variable removed, so that no
+// program started later (a clipboard tool) inherits it and no later look
+// at this process's environment finds it. nullopt when it is not set.
+std::optional<std::string> TakeFromEnvironment(const char* variable) {
+  char* value = std::getenv(variable);
+  if (value == nullptr) return std::nullopt;
+  std::string taken(value);
+  platform::WipeMemory(value, taken.size());
+  unsetenv(variable);
+  return taken;
+}
+
+}  // namespace
+
 std::string SecretInput::Ask(const std::string& prompt) {
   bool ended = false;
   std::optional<std::string> answer = terminal::AskSecretOnTerminal(prompt, &ended);
@@ -38,7 +56,9 @@ std::string SecretInput::Ask(const std::string& prompt) {
 std::string SecretInput::MasterPassword(const std::string& file) {
   if (password_stdin_) return NextLine("the master password");
   if (Interactive()) return Ask("Master password for " + file + ": ");
-  if (const char* from_environment = std::getenv("VAULTARA_PASSWORD")) return from_environment;
+  if (std::optional<std::string> taken = TakeFromEnvironment("VAULTARA_PASSWORD")) {
+    return std::move(*taken);
+  }
   throw CliFailure(
       "no master password: standard input is not a terminal; set VAULTARA_PASSWORD or give "
       "--password-stdin");
@@ -57,8 +77,8 @@ std::string SecretInput::NewMasterPassword(const std::string& file, const char* 
       platform::WipeString(password);
       throw CliFailure("the two passwords differ");
     }
-  } else if (const char* from_environment = std::getenv(variable)) {
-    password = from_environment;
+  } else if (std::optional<std::string> taken = TakeFromEnvironment(variable)) {
+    password = std::move(*taken);
   } else {
     throw CliFailure("no new master password: standard input is not a terminal; set " +
                      std::string(variable) + " or give --password-stdin");

@@ -193,7 +193,7 @@ std::unique_ptr<QMessageBox> QtBackend::MakeMessageBox(const MessageRequest& req
   int chosen_default = SettledAnswer(request, 0);
   for (int bit = 1; bit <= button::kHelp; bit <<= 1) {
     if (!(shown & bit)) continue;
-    QPushButton* b = box->addButton(ToQt(MessageButtonText(bit)), RoleOf(bit));
+    QPushButton* b = box->addButton(ToQt(MessageButtonText(request, bit)), RoleOf(bit));
     b->setProperty("vaultara_button", bit);
     if (bit == chosen_default) box->setDefaultButton(b);
     if (bit == button::kCancel) box->setEscapeButton(b);

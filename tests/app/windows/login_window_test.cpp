@@ -414,6 +414,56 @@ TEST_F(LoginWindowTest, ARecentFileThatIsGoneIsReportedNotCreated) {
   EXPECT_EQ(login_->Recent(2), PathOf("other.vapwd"));
 }
 
+// A file that holds no store is refused by what is wrong with it, the focus
+// on its name, and nothing is written to it: opening it would build a new,
+// empty password file inside it.
+TEST_F(LoginWindowTest, AnEmptyFileIsRefusedAsNoPasswordFileAndLeftEmpty) {
+  const std::string empty = PathOf("empty.vapwd");
+  std::ofstream(empty).close();
+  int focus = 0;
+  TypeFileName(empty).Type("pw").Key(key::kEnter).AnswerMessage(button::kOk);
+  Look(nullptr, &focus).CloseBox();
+  EXPECT_FALSE(login_->Run());
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Not a Password File"});
+  EXPECT_EQ(backend_.messages()[0].text,
+            "The file||" + empty +
+                "||cannot be opened: the file is empty: it is not a password file.||Nothing was "
+                "written to it. Choose another file, or restore this one from a backup.");
+  EXPECT_EQ(focus, L::kFileName);
+  EXPECT_EQ(fs::file_size(empty), 0u);
+  EXPECT_EQ(login_->Recent(1), "");
+}
+
+// A file with only the old cipher opens after an offer to protect it: Not
+// Now leaves it as it is, Protect Now turns it into a protected file with
+// the same password and tables.
+TEST_F(LoginWindowTest, AnOlderFileIsOfferedProtectionWhenItOpens) {
+  const std::string old = PathOf("old.vapwd");
+  DataDictionary& d = login_->file->dictionary;
+  d.SetMasterPassword("pw1");
+  d.SetTableNames(old);
+  ASSERT_EQ(login_->file->typ.OpenQuietly(), 0);
+  login_->file->typ.Close();
+  ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), old));
+
+  TypeFileName(old).Type("pw1").Key(key::kEnter).AnswerMessage(button::kNo);
+  ASSERT_TRUE(login_->Run());
+  EXPECT_TRUE(login_->opener->Legacy());
+  EXPECT_FALSE(store::IsProtected(platform::RealPlatform(), old));
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Old Cipher"});
+  const ui::MessageRequest& offer = backend_.messages()[0];
+  EXPECT_EQ(ui::MessageButtonText(offer, button::kYes), "&Protect Now");
+  EXPECT_EQ(ui::MessageButtonText(offer, button::kNo), "&Not Now");
+  EXPECT_EQ(offer.default_button, button::kYes);
+
+  backend_.Type("pw1").Key(key::kEnter).AnswerMessage(button::kYes);
+  ASSERT_TRUE(login_->Run());
+  EXPECT_FALSE(login_->opener->Legacy());
+  EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), old));
+  EXPECT_EQ(login_->StoredTables(old, "pw1"), "TYPES");
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Old Cipher", "Old Cipher"}));
+}
+
 TEST_F(LoginWindowTest, ANameWithoutAFolderIsKeptAsAFullPath) {
   const fs::path old_folder = fs::current_path();
   fs::create_directory(PathOf("sub"));

@@ -104,7 +104,7 @@ TEST_F(SessionSecretsTest, NothingLeftBehindHoldsAPasswordOrIsOpenToOthers) {
   std::sort(files.begin(), files.end());
   // The session wrote each kind of file this test means to look into.
   EXPECT_EQ(files, (std::vector<std::string>{"AFWError.Log", "config/vaultara/vaultara.ini",
-                                             "secret.vapwd"}));
+                                             "mine.vapwd", "secret.vapwd"}));
   const std::string log = FileBytes(PathOf("AFWError.Log"));
   EXPECT_NE(log.find("when making changes"), std::string::npos) << log;
   for (const char* secret : {kMaster, kWrongMaster, kStored, kChanged}) {

@@ -17,6 +17,7 @@
 #include "platform/desktop_launcher.h"
 #include "platform/fault_injection.h"
 #include "shell/store_shell.h"
+#include "store/diagnostics/protected_store.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 #include "ui/headless/headless_backend.h"
@@ -37,12 +38,22 @@ class TableWindowsTestOn : public platform::ScratchFolder {
     ScratchFolder::SetUp();
     setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     path_ = PathOf("mine.vapwd");
+    // A protected file with its tables, as the program makes them, at the
+    // least cost the key derivation allows.
+    std::string problem;
+    ASSERT_TRUE(store::CreateProtectedStore(platform::RealPlatform(), path_, kPassword, &problem,
+                                            platform::Argon2Parameters{1, 8, 1}))
+        << problem;
     g_.GlobalStartup(PathOf("AFWError.Log"));
     reporter_.SetWindowEngine(&engine_);
     g_.dictionary.SetMasterPassword(kPassword);
     g_.dictionary.SetPasswordFile(path_);
     data::PushScope(false);
     data::ClearErrors();
+    ASSERT_EQ(g_.typ_guard.Open(), 0);
+    ASSERT_EQ(g_.pro_guard.Open(), 0);
+    g_.pro_guard.Close();
+    g_.typ_guard.Close();
   }
   void TearDown() override {
     data::PopScope();

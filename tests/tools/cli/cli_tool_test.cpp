@@ -292,6 +292,68 @@ TEST_F(CliToolTest, ProtectConvertsAnOlderFileAndNewFilesAreProtected) {
   EXPECT_NE(wrong.err.find("p.vapwd: "), std::string::npos) << wrong.err;
 }
 
+// A file that holds no store (empty, or a protected file cut back to its
+// envelope) is no password file: every command refuses it and none writes a
+// store into it. Damage is told apart from a wrong password wherever the
+// file can tell them apart.
+TEST_F(CliToolTest, EmptyCutAndDamagedFilesAreRefusedAndLeftAsTheyWere) {
+  MakeFile();
+  const std::string whole = Read("p.vapwd");
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(PathOf(name), std::ios::binary | std::ios::trunc) << bytes;
+  };
+  std::string zeroed_header = whole;
+  std::fill_n(zeroed_header.begin() + 4096, 64, '\0');
+  std::string damaged_envelope = whole;
+  damaged_envelope[40] ^= 1;  // in the salt, under the envelope's digest
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* said;
+  } cases[] = {
+      {"empty", "", "the file is empty: it is not a password file"},
+      {"envelope only", whole.substr(0, 4096), "holds its protection envelope and nothing else"},
+      {"cut in its envelope", whole.substr(0, 100), "cut short inside its protection envelope"},
+      {"envelope damaged", damaged_envelope, "protection envelope is damaged"},
+      {"store header zeroed", zeroed_header, "damaged or was changed outside Vaultara"},
+  };
+  for (const Case& c : cases) {
+    write("bad.vapwd", c.bytes);
+    for (const char* command : {"ls bad.vapwd", "add bad.vapwd Bank", "category ls bad.vapwd"}) {
+      const Result r = Cli(command);
+      EXPECT_EQ(r.status, 1) << c.name << ": " << command;
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
+      EXPECT_EQ(r.err.find("wrong"), std::string::npos) << c.name << ": " << r.err;
+    }
+    EXPECT_EQ(Read("bad.vapwd"), c.bytes) << c.name;
+  }
+  // A wrong password is still called one, for a protected file with
+  // certainty and for an older file alongside the other possibility.
+  MakeLegacyFile("old.vapwd");
+  EXPECT_NE(Cli("ls p.vapwd", "", "VAULTARA_PASSWORD=pw9").err.find("p.vapwd: wrong password\n"),
+            std::string::npos);
+  EXPECT_NE(Cli("ls old.vapwd", "", "VAULTARA_PASSWORD=pw9")
+                .err.find("wrong master password, or not a password file"),
+            std::string::npos);
+}
+
+// An older file opens as before, with a warning on standard error each time
+// that names the way out; a protected file opens without one.
+TEST_F(CliToolTest, AnOlderFileIsPointedOutOnEveryOpen) {
+  MakeLegacyFile("old.vapwd");
+  MakeFile();
+  Ok("add old.vapwd Bank");
+  for (const char* command : {"ls old.vapwd", "show old.vapwd bank", "add old.vapwd Mail"}) {
+    const Result r = Cli(command);
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_NE(r.err.find("old.vapwd has only the old cipher"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'vaultara-cli protect old.vapwd' protects it"), std::string::npos);
+  }
+  EXPECT_EQ(Cli("ls p.vapwd").err, "");
+  Ok("protect old.vapwd --kdf-ms 1");
+  EXPECT_EQ(Cli("ls old.vapwd").err, "");
+}
+
 TEST_F(CliToolTest, CsvRoundTripAndDryRun) {
   MakeFile();
   Ok("edit p.vapwd 'loose note' --notes 'two\nlines, \"quoted\"'");

@@ -1,0 +1,98 @@
+#include "store/diagnostics/store_file_check.h"
+
+#include <memory>
+#include <optional>
+
+#include "platform/protected_file.h"
+#include "store/diagnostics/file_info.h"
+#include "store/pages/ciphered_file.h"
+#include "store/pages/format.h"
+#include "store/pages/store_header.h"
+
+namespace vaultara::store {
+
+namespace {
+
+using Verdict = StoreFileCheck::Verdict;
+
+constexpr const char* kDamagedText =
+    "the password is right, but the file is damaged or was changed outside Vaultara";
+
+StoreFileCheck Refused(Verdict verdict, std::string message, bool protected_file) {
+  StoreFileCheck check;
+  check.verdict = verdict;
+  check.message = std::move(message);
+  check.protected_file = protected_file;
+  return check;
+}
+
+}  // namespace
+
+StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& path,
+                              std::string_view owner) {
+  while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
+  std::unique_ptr<platform::File> file;
+  uint64_t size = 0;
+  if (platform.Open(path, platform::open_mode::kReadDenyNone, platform::Disposition::kOpenExisting,
+                    &file) != platform::syserr::kOk ||
+      file->Size(&size) != platform::syserr::kOk) {
+    return Refused(Verdict::kUnreadable, "the file cannot be read", false);
+  }
+  if (size == 0) {
+    return Refused(Verdict::kEmpty, "the file is empty: it is not a password file", false);
+  }
+
+  platform::ProtectionEnvelope envelope;
+  platform::ProtectionResult problem;
+  const bool protected_file = platform::ReadProtectionEnvelope(*file, &envelope, &problem);
+  if (protected_file) {
+    if (!problem.ok()) return Refused(Verdict::kDamaged, problem.message, true);
+    std::shared_ptr<const platform::ProtectionKeys> keys;
+    problem = platform::UnlockProtection(owner, envelope, &keys);
+    if (!problem.ok()) {
+      const bool wrong = problem.problem == platform::ProtectionProblem::kWrongPassword ||
+                         problem.problem == platform::ProtectionProblem::kNoPassword;
+      return Refused(wrong ? Verdict::kWrongPassword : Verdict::kDamaged, problem.message, true);
+    }
+    file = std::make_unique<platform::ProtectedFile>(std::move(file), envelope, keys);
+    if (file->Size(&size) != platform::syserr::kOk) {
+      return Refused(Verdict::kUnreadable, "the file cannot be read", true);
+    }
+    if (size == 0) {
+      return Refused(Verdict::kEmpty,
+                     "the file holds its protection envelope and nothing else: it was cut short "
+                     "and is not a password file",
+                     true);
+    }
+  }
+
+  // The store's header, deciphered with the password: its signature is the
+  // first thing a wrong password garbles.
+  std::optional<CipherKey> key;
+  if (!owner.empty()) key.emplace(CipherKey::FromPassword(owner));
+  CipheredFile store(std::move(file), std::move(key));
+  uint8_t bytes[format::kHeaderSize];
+  size_t got = 0;
+  bool readable = store.Read(0, bytes, sizeof bytes, &got) == platform::syserr::kOk &&
+                  got == sizeof bytes && StoreHeader::Decode(bytes).HasSignature();
+  if (readable) {
+    InspectedFile inspected;
+    Status status = OpenForInspection(platform, path, owner, &inspected);
+    if (status.ok()) {
+      status = inspected->Validate();
+      inspected->EndOperation();
+    }
+    readable = status.ok();
+  }
+  if (!readable) {
+    // Past a key check that proved the password, only damage is left.
+    if (protected_file) return Refused(Verdict::kDamaged, kDamagedText, true);
+    return Refused(Verdict::kWrongPasswordOrNotStore,
+                   "wrong master password, or not a password file", false);
+  }
+  StoreFileCheck check;
+  check.protected_file = protected_file;
+  return check;
+}
+
+}  // namespace vaultara::store
