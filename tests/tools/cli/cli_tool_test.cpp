@@ -1,14 +1,17 @@
 // Runs vaultara-cli itself, as a user does from a shell: a scratch $HOME,
 // the master password in VAULTARA_PASSWORD, no terminal.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -352,6 +355,89 @@ TEST_F(CliToolTest, AnOlderFileIsPointedOutOnEveryOpen) {
   EXPECT_EQ(Cli("ls p.vapwd").err, "");
   Ok("protect old.vapwd --kdf-ms 1");
   EXPECT_EQ(Cli("ls old.vapwd").err, "");
+}
+
+// The soft limit on core files of the running process pid, as the system
+// shows it ("0", "unlimited"); empty when it cannot be read.
+std::string CoreLimitOf(pid_t pid) {
+  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+  std::string line;
+  while (std::getline(limits, line)) {
+    if (line.rfind("Max core file size", 0) != 0) continue;
+    std::istringstream fields(line.substr(std::string("Max core file size").size()));
+    std::string soft;
+    fields >> soft;
+    return soft;
+  }
+  return {};
+}
+
+// Starts program in folder with cores allowed and standard input a pipe
+// that stays open, kills it with SIGSEGV once ready says so, and gives the
+// wait status.
+int StatusAfterSegv(const std::string& folder, const std::vector<std::string>& program,
+                    const std::function<bool(pid_t)>& ready) {
+  int input[2];
+  if (pipe(input) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input[0], STDIN_FILENO);
+    close(input[1]);
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_CORE, &unlimited);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    // The sanitizers would keep the core away themselves.
+    setenv("ASAN_OPTIONS", "disable_coredump=0:handle_segv=0:detect_leaks=0", 1);
+    setenv("UBSAN_OPTIONS", "handle_segv=0", 1);
+    std::vector<char*> argv;
+    for (const std::string& a : program) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(input[0]);
+  for (int i = 0; i < 200 && !ready(pid); ++i) usleep(50000);
+  kill(pid, SIGSEGV);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(input[1]);
+  return status;
+}
+
+// A crash of the tool writes no core, whatever the shell allowed: its core
+// limit is 0 and it is not dumpable, where a program without this writes
+// one (the comparison is skipped on a system that writes no cores at all).
+TEST_F(CliToolTest, ACrashWritesNoCore) {
+  MakeFile();
+  const int control = StatusAfterSegv(PathOf(""), {"/bin/sleep", "30"}, [](pid_t) {
+    usleep(200000);
+    return true;
+  });
+  std::filesystem::remove_all(PathOf("core"));
+  for (const auto& e : std::filesystem::directory_iterator(PathOf(""))) {
+    if (e.path().filename().string().rfind("core", 0) == 0) std::filesystem::remove(e.path());
+  }
+  std::string limit_seen;
+  const int status = StatusAfterSegv(
+      PathOf(""), {VAULTARA_CLI_PATH, "--password-stdin", "ls", "p.vapwd"}, [&](pid_t pid) {
+        // Once the tool runs (not the test's child before
+        // it starts the tool) and has set its limit.
+        std::error_code error;
+        const auto exe =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        if (error || exe.filename() != "vaultara-cli") return false;
+        return (limit_seen = CoreLimitOf(pid)) == "0";
+      });
+  EXPECT_EQ(limit_seen, "0");
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_FALSE(WCOREDUMP(status));
+  for (const auto& e : std::filesystem::directory_iterator(PathOf(""))) {
+    EXPECT_NE(e.path().filename().string().rfind("core", 0), 0u) << e.path();
+  }
+  if (!WIFSIGNALED(control) || !WCOREDUMP(control)) {
+    GTEST_SKIP() << "this system writes no core files, so their absence proves little";
+  }
 }
 
 TEST_F(CliToolTest, CsvRoundTripAndDryRun) {
