@@ -24,6 +24,11 @@ data::TextVariable Bound(std::array<char, N>& text) {
   return data::TextVariable{text.data(), static_cast<int32_t>(N)};
 }
 
+template <size_t N>
+data::TextVariable Bound(std::span<char, N> text) {
+  return data::TextVariable{text.data(), static_cast<int32_t>(N)};
+}
+
 bool SameLabel(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) ==
@@ -230,7 +235,7 @@ void DictionaryTable::ClearBuffer() {
 }
 
 DictionaryGlobals::DictionaryGlobals() {
-  master_password.fill(' ');
+  std::fill(master_password.begin(), master_password.end(), ' ');
   password_file_name.fill(' ');
   products_table_name.fill(' ');
   types_table_name.fill(' ');

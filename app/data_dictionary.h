@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "data/file_control_block.h"
 #include "data/file_driver.h"
 #include "data/record_declaration.h"
+#include "platform/locked_memory.h"
 
 namespace vaultara::app {
 
@@ -90,7 +92,12 @@ struct DictionaryTable {
 // The program's global variables that parameterise the tables: fixed-length,
 // blank-padded texts.
 struct DictionaryGlobals {
-  std::array<char, 100> master_password;      // OWNER of every table
+  static constexpr size_t kMasterPasswordSize = 100;
+  // OWNER of every table: in locked memory, as every copy of the master
+  // password is (platform::SecretString).
+  platform::LockedMemory master_password_memory{kMasterPasswordSize};
+  std::span<char, kMasterPasswordSize> master_password{
+      reinterpret_cast<char*>(master_password_memory.data()), kMasterPasswordSize};
   std::array<char, 255> password_file_name;   // full path of the open file
   std::array<char, 200> products_table_name;  // path & "\!Products": PRO
   std::array<char, 200> types_table_name;     // path & "\!Types": TYP, TYPA
@@ -99,6 +106,8 @@ struct DictionaryGlobals {
   uint8_t category_kind = kCategoryKind;
 
   DictionaryGlobals();
+  DictionaryGlobals(const DictionaryGlobals&) = delete;
+  DictionaryGlobals& operator=(const DictionaryGlobals&) = delete;
 };
 
 // The data dictionary of the password file: the tables PRO (password

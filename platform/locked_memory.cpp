@@ -1,6 +1,7 @@
 #include "platform/locked_memory.h"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <new>
@@ -18,7 +19,9 @@ LockedMemory::LockedMemory(size_t size) : size_(size) {
   if (pages == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<uint8_t*>(pages);
   madvise(pages, mapped_, MADV_DONTDUMP);
-  locked_ = mlock(pages, mapped_) == 0;
+  // The system call itself: the sanitizers' runtime takes mlock over and
+  // locks nothing.
+  locked_ = syscall(SYS_mlock, pages, mapped_) == 0;
 }
 
 LockedMemory::~LockedMemory() { Release(); }
@@ -43,7 +46,7 @@ LockedMemory& LockedMemory::operator=(LockedMemory&& other) noexcept {
 void LockedMemory::Release() {
   if (data_ == nullptr) return;
   WipeMemory(data_, mapped_);
-  if (locked_) munlock(data_, mapped_);
+  if (locked_) syscall(SYS_munlock, data_, mapped_);
   munmap(data_, mapped_);
   data_ = nullptr;
 }

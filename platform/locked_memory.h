@@ -12,6 +12,8 @@ namespace vaultara::platform {
 // dumps and wiped; locked() tells which. Move-only.
 class LockedMemory {
  public:
+  // None at all (data() is null).
+  LockedMemory() = default;
   // size bytes, zero-filled; throws std::bad_alloc when no pages are to be had.
   explicit LockedMemory(size_t size);
   ~LockedMemory();

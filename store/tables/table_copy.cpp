@@ -95,7 +95,7 @@ int32_t TableHandle::PrepareCopy(const std::string& target, bool rename, CopyTar
   // A table copied out of a protected file into a new file stays protected:
   // the new file gets an envelope of its own (its own salt, the source's
   // derivation cost) before the store makes it.
-  std::string_view owner = owner_.str();
+  std::string_view owner = owner_.view();
   while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
   if (const platform::ProtectionEnvelope* envelope = file().protection();
       envelope != nullptr && !owner.empty() && !platform_.Exists(copy->to.path)) {

@@ -145,7 +145,7 @@ int32_t TableHandle::Commit() {
 int32_t TableHandle::AcquireFile(const TableName& name, platform::OpenMode mode,
                                  platform::Disposition disposition, RegisteredFile** file) {
   if (name.path.empty()) return err::kInvalidFilename;
-  return ErrorOf(files().Acquire(name.path, mode, disposition, owner_.str(), file));
+  return ErrorOf(files().Acquire(name.path, mode, disposition, owner_.view(), file));
 }
 
 void TableHandle::CloseFile() {

@@ -70,7 +70,7 @@ class TableHandle {
   void set_owner(std::string owner);
   void set_options(std::string options);
   const std::string& name() const { return name_; }
-  const std::string& owner() const { return owner_.str(); }
+  std::string_view owner() const { return owner_.view(); }
   const std::string& options() const { return options_; }
   // The full path, then "\!" and the table name unless it is "UNNAMED"; the
   // declared name while the table is not open.

@@ -21,12 +21,12 @@ TEST(Secret, WipingClearsTheWholeBufferAndAssignWipesItsSource) {
     std::string password(length, 's');
     SecretString secret;
     secret.Assign(std::move(password));
-    EXPECT_EQ(secret.str(), std::string(length, 's'));
+    EXPECT_EQ(secret.view(), std::string(length, 's'));
     EXPECT_TRUE(AllZero(password)) << length;  // NOLINT(bugprone-use-after-move)
 
     SecretString copy = secret;
     SecretString moved = std::move(copy);
-    EXPECT_EQ(moved.str(), secret.str());
+    EXPECT_EQ(moved.view(), secret.view());
     moved.Clear();
     EXPECT_TRUE(moved.empty());
   }

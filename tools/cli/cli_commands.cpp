@@ -178,10 +178,9 @@ SecretInput& Cli::Secrets() {
 }
 
 PasswordFileSession& Cli::Open(bool writing) {
-  std::string password = Secrets().MasterPassword(o_.file);
+  const platform::SecretString password = Secrets().MasterPassword(o_.file);
   session_ = std::make_unique<PasswordFileSession>(platform_, Reporter());
   session_->Open(o_.file, password, writing);
-  platform::WipeString(password);
   if (session_->legacy()) {
     err_ << "vaultara-cli: warning: " << o_.file
          << " has only the old cipher, against which a master password is quickly guessed; "
@@ -427,10 +426,9 @@ int Cli::Run(const std::vector<std::string>& args) {
 // ---- The password file ----------------------------------------------------
 
 void Cli::Init() {
-  std::string password = Secrets().NewMasterPassword(o_.file, "VAULTARA_PASSWORD");
+  const platform::SecretString password = Secrets().NewMasterPassword(o_.file, "VAULTARA_PASSWORD");
   PasswordFileSession session(platform_, Reporter());
   session.Create(o_.file, password, Protection());
-  platform::WipeString(password);
   out_ << "created " << o_.file << "\n";
 }
 
@@ -445,17 +443,17 @@ std::string Cli::ReplaceableFile() {
 
 void Cli::ChangePassword() {
   const std::string target = ReplaceableFile();
-  std::string old_password = Secrets().MasterPassword(o_.file);
+  const platform::SecretString old_password = Secrets().MasterPassword(o_.file);
   {
     // The old password must open the file before a new one is asked for.
     PasswordFileSession session(platform_, Reporter());
     session.Open(o_.file, old_password);
   }
-  std::string new_password = Secrets().NewMasterPassword(o_.file, "VAULTARA_NEW_PASSWORD");
-  const std::string failure = ChangeMasterPassword(platform_, target, Inside(old_password),
-                                                   Inside(new_password), Protection());
-  platform::WipeString(old_password);
-  platform::WipeString(new_password);
+  const platform::SecretString new_password =
+      Secrets().NewMasterPassword(o_.file, "VAULTARA_NEW_PASSWORD");
+  const std::string failure =
+      ChangeMasterPassword(platform_, target, OwnerPassword(old_password).view(),
+                           OwnerPassword(new_password, true).view(), Protection());
   if (!failure.empty()) throw CliFailure(failure + "; the file is unchanged");
   out_ << "master password changed\n";
 }
@@ -467,7 +465,7 @@ std::optional<platform::Argon2Parameters> Cli::Protection() const {
 
 void Cli::Protect() {
   const std::string target = ReplaceableFile();
-  std::string password = Secrets().MasterPassword(o_.file);
+  const platform::SecretString password = Secrets().MasterPassword(o_.file);
   {
     PasswordFileSession session(platform_, Reporter());
     session.Open(o_.file, password);
@@ -476,8 +474,8 @@ void Cli::Protect() {
   if (o_.backup) options.backup_path = Inside(*o_.backup);
   options.parameters = Protection();
   std::string problem;
-  const bool done = store::ProtectStoreFile(platform_, target, Inside(password), options, &problem);
-  platform::WipeString(password);
+  const bool done =
+      store::ProtectStoreFile(platform_, target, OwnerPassword(password).view(), options, &problem);
   if (!done) throw CliFailure(o_.file + ": " + problem);
   out_ << "protected " << o_.file << "\n";
   if (o_.backup) {

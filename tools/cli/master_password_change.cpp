@@ -113,7 +113,7 @@ std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_f
 // The new file opens with the new password, holds as many records as the
 // old in each table, and checks clean.
 std::string Verify(platform::Platform& platform, app::DataDictionary& new_file,
-                   const std::string& path, const std::string& password,
+                   const std::string& path, std::string_view password,
                    const std::vector<int32_t>& counts) {
   const std::vector<app::DictionaryTable*> tables = StoredTables(new_file);
   for (size_t i = 0; i < tables.size(); ++i) {
@@ -137,7 +137,7 @@ std::string Verify(platform::Platform& platform, app::DataDictionary& new_file,
 }  // namespace
 
 std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
-                                 const std::string& old_password, const std::string& new_password,
+                                 std::string_view old_password, std::string_view new_password,
                                  std::optional<platform::Argon2Parameters> protection) {
   const std::string new_path = path + ".passwd-new";
   if (platform.Exists(new_path) && platform.Delete(new_path) != platform::syserr::kOk) {

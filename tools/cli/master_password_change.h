@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
@@ -24,8 +25,8 @@ namespace vaultara::cli {
 // machine when absent). It takes the old file's owner and mode. Returns an
 // empty text on success, else what went wrong.
 std::string ChangeMasterPassword(
-    platform::Platform& platform, const std::string& path, const std::string& old_password,
-    const std::string& new_password,
+    platform::Platform& platform, const std::string& path, std::string_view old_password,
+    std::string_view new_password,
     std::optional<platform::Argon2Parameters> protection = std::nullopt);
 
 }  // namespace vaultara::cli

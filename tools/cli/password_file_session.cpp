@@ -66,13 +66,6 @@ void WipeTexts(StoredTexts& texts) {
   for (auto& text : texts) platform::WipeString(text.second);
 }
 
-// The master password as the tables' owner; blanks at its end are not part
-// of an owner password.
-std::string OwnerPassword(const std::string& utf8) {
-  const size_t end = utf8.find_last_not_of(' ');
-  return Stored(app::kMasterPassword, end == std::string::npos ? "" : utf8.substr(0, end + 1));
-}
-
 // The memo's text without its padding.
 std::string MemoText(const data::MemoControlBlock& memo) {
   std::string text(memo.buffer.begin(), memo.buffer.end());
@@ -112,6 +105,21 @@ void RequireWritable(platform::Platform& platform, const std::string& shown,
   }
 }
 
+platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool new_file) {
+  // A new password with blanks at its end is refused (they would be lost);
+  // an existing one is taken without them, as the store takes it.
+  std::string_view given = utf8.view();
+  while (!new_file && !given.empty() && given.back() == ' ') given.remove_suffix(1);
+  std::string problem;
+  std::optional<std::string> text = new_file
+                                        ? app::StorableNewMasterPassword(given, &problem)
+                                        : app::StorableText(app::kMasterPassword, given, &problem);
+  if (!text) throw CliFailure(problem);
+  platform::SecretString owner;
+  owner.Assign(std::move(*text));  // wipes the text
+  return owner;
+}
+
 std::string Inside(const std::string& utf8) {
   std::optional<std::string> text = platform::Windows1252FromUtf8(utf8);
   if (!text) throw CliFailure("a text given holds a character that a password file cannot keep");
@@ -149,9 +157,10 @@ int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
   return id;
 }
 
-void PasswordFileSession::Open(const std::string& path, const std::string& password, bool writing) {
+void PasswordFileSession::Open(const std::string& path, const platform::SecretString& password,
+                               bool writing) {
   const std::string inside = Inside(path);
-  const std::string owner = OwnerPassword(password);
+  const platform::SecretString owner = OwnerPassword(password);
   if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
   if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
   {
@@ -167,10 +176,10 @@ void PasswordFileSession::Open(const std::string& path, const std::string& passw
   // A wrong password would reach the framework as a damaged table, which
   // it treats as fatal, and an empty file as a missing table, which it
   // would create: the tool names each for what it is first.
-  const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner);
+  const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner.view());
   if (!check.opens()) throw CliFailure(path + ": " + check.message);
   legacy_ = check.legacy();
-  objects_.dictionary.SetMasterPassword(owner);
+  objects_.dictionary.SetMasterPassword(owner.view());
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;
   if (writing) {
@@ -180,20 +189,18 @@ void PasswordFileSession::Open(const std::string& path, const std::string& passw
   OpenTables();
 }
 
-void PasswordFileSession::Create(const std::string& path, const std::string& password,
+void PasswordFileSession::Create(const std::string& path, const platform::SecretString& password,
                                  std::optional<platform::Argon2Parameters> protection) {
   const std::string inside = Stored(app::kPasswordFilePath, path);
-  std::string problem;
-  std::optional<std::string> owner = app::StorableNewMasterPassword(password, &problem);
-  if (!owner) throw CliFailure(problem);
+  const platform::SecretString owner = OwnerPassword(password, true);
   if (platform_.Exists(inside)) throw CliFailure(path + " exists already");
-  if (!store::CreateProtectedStore(platform_, inside, *owner, &problem, protection)) {
+  std::string problem;
+  if (!store::CreateProtectedStore(platform_, inside, owner.view(), &problem, protection)) {
     // The file layer's own message may name the file already.
     const bool named = problem.rfind(inside + ": ", 0) == 0;
     throw CliFailure(named ? Outside(problem) : path + ": " + problem);
   }
-  objects_.dictionary.SetMasterPassword(*owner);
-  platform::WipeString(*owner);
+  objects_.dictionary.SetMasterPassword(owner.view());
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;
   // The tables are created as the desktop program creates them: the

@@ -12,6 +12,7 @@
 #include "framework/data/error_reporter.h"
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
+#include "platform/secret.h"
 #include "store/driver/zephyron_driver.h"
 
 namespace vaultara::cli {
@@ -100,12 +101,12 @@ class PasswordFileSession {
   // is refused, never created, and so is an empty one (or one cut back to
   // its protection envelope): no store is ever built inside it. For writing, the blank placeholders
   // that programs ended with an insert form open left behind are removed first.
-  void Open(const std::string& path, const std::string& password, bool writing = false);
+  void Open(const std::string& path, const platform::SecretString& password, bool writing = false);
   // Creates a new password file at path with its tables; refused when the
   // file exists. The file is a protected one, its key derived from the
   // password with the given parameters (measured on this machine when
   // absent). The file stays open.
-  void Create(const std::string& path, const std::string& password,
+  void Create(const std::string& path, const platform::SecretString& password,
               std::optional<platform::Argon2Parameters> protection = std::nullopt);
   void Close();
   // The file opened is kept only under the store's own cipher: quick to
@@ -197,6 +198,12 @@ class PasswordFileSession {
 // others from writing are told apart.
 void RequireWritable(platform::Platform& platform, const std::string& shown,
                      const std::string& path);
+
+// A master password (UTF-8) as the file keeps it, without the blanks at its
+// end (which no owner password has); CliFailure naming the field when the
+// file cannot keep it. new_file: a new password, which must be neither
+// blank nor end in a blank.
+platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool new_file = false);
 
 // Texts between the tool (UTF-8) and the password file (Windows-1252).
 std::string Inside(const std::string& utf8);

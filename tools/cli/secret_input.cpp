@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <optional>
 #include <utility>
@@ -25,61 +26,71 @@ std::string SecretInput::NextLine(const std::string& what) {
   return line;
 }
 
+platform::SecretString SecretInput::NextSecretLine(const std::string& what) {
+  // A byte at a time, so that the line is nowhere else in this process.
+  platform::SecretString line;
+  char c = 0;
+  bool any = false;
+  while (in_.get(c)) {
+    any = true;
+    if (c == '\n') break;
+    line.Append(c);
+  }
+  c = 0;
+  if (!any) throw CliFailure("standard input ended before " + what);
+  if (!line.empty() && line.view().back() == '\r') line.PopBack();
+  return line;
+}
+
 namespace {
 
 // The value of the environment variable, taken out of the environment: its
 // bytes are wiped where they stood and the variable removed, so that no
 // program started later (a clipboard tool) inherits it and no later look
-// at this process's environment finds it. nullopt when it is not set.
-std::optional<std::string> TakeFromEnvironment(const char* variable) {
-  char* value = std::getenv(variable);
-  if (value == nullptr) return std::nullopt;
-  std::string taken(value);
-  platform::WipeMemory(value, taken.size());
+// at this process's environment finds it. False when it is not set.
+bool TakeFromEnvironment(const char* variable, platform::SecretString* value) {
+  char* text = std::getenv(variable);
+  if (text == nullptr) return false;
+  const size_t n = std::strlen(text);
+  value->Assign(std::string_view(text, n));
+  platform::WipeMemory(text, n);
   unsetenv(variable);
-  return taken;
+  return true;
 }
 
 }  // namespace
 
-std::string SecretInput::Ask(const std::string& prompt) {
+platform::SecretString SecretInput::Ask(const std::string& prompt) {
   bool ended = false;
-  std::optional<std::string> answer = terminal::AskSecretOnTerminal(prompt, &ended);
-  if (!answer) throw CliFailure("there is no terminal to ask on");
+  platform::SecretString answer;
+  if (!terminal::AskSecretOnTerminal(prompt, &answer, &ended)) {
+    throw CliFailure("there is no terminal to ask on");
+  }
   if (ended) {
-    platform::WipeString(*answer);
     throw CliFailure("the input ended (Ctrl-D) before a password was typed; nothing is changed");
   }
-  return *answer;
+  return answer;
 }
 
-std::string SecretInput::MasterPassword(const std::string& file) {
-  if (password_stdin_) return NextLine("the master password");
+platform::SecretString SecretInput::MasterPassword(const std::string& file) {
+  if (password_stdin_) return NextSecretLine("the master password");
   if (Interactive()) return Ask("Master password for " + file + ": ");
-  if (std::optional<std::string> taken = TakeFromEnvironment("VAULTARA_PASSWORD")) {
-    return std::move(*taken);
-  }
+  platform::SecretString password;
+  if (TakeFromEnvironment("VAULTARA_PASSWORD", &password)) return password;
   throw CliFailure(
       "no master password: standard input is not a terminal; set VAULTARA_PASSWORD or give "
       "--password-stdin");
 }
 
-std::string SecretInput::NewMasterPassword(const std::string& file, const char* variable) {
-  std::string password;
+platform::SecretString SecretInput::NewMasterPassword(const std::string& file,
+                                                      const char* variable) {
+  platform::SecretString password;
   if (password_stdin_) {
-    password = NextLine("the new master password");
+    password = NextSecretLine("the new master password");
   } else if (Interactive()) {
     password = Ask("New master password for " + file + ": ");
-    std::string again = Ask("The same again: ");
-    const bool same = again == password;
-    platform::WipeString(again);
-    if (!same) {
-      platform::WipeString(password);
-      throw CliFailure("the two passwords differ");
-    }
-  } else if (std::optional<std::string> taken = TakeFromEnvironment(variable)) {
-    password = std::move(*taken);
-  } else {
+    if (Ask("The same again: ") != password) throw CliFailure("the two passwords differ");
+  } else if (!TakeFromEnvironment(variable, &password)) {
     throw CliFailure("no new master password: standard input is not a terminal; set " +
                      std::string(variable) + " or give --password-stdin");
   }
@@ -88,7 +99,7 @@ std::string SecretInput::NewMasterPassword(const std::string& file, const char* 
 }
 
 std::string SecretInput::EntryPassword(const std::string& entry) {
-  if (Interactive()) return Ask("Password for " + entry + ": ");
+  if (Interactive()) return std::string(Ask("Password for " + entry + ": ").view());
   return NextLine("the entry's password");
 }
 

@@ -3,6 +3,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/secret.h"
+
 namespace vaultara::cli {
 
 // Where the tool's secrets come from. A secret is never taken from an
@@ -16,18 +18,22 @@ class SecretInput {
   SecretInput(std::istream& in, bool password_stdin);
 
   // The master password of file (UTF-8). CliFailure when there is none.
-  std::string MasterPassword(const std::string& file);
+  // Master passwords are read straight into locked memory, wherever they
+  // come from, and an environment variable that held one is wiped and
+  // removed.
+  platform::SecretString MasterPassword(const std::string& file);
   // A new master password: asked twice on a terminal (the two must agree),
   // else from the environment variable named or standard input; never
   // empty.
-  std::string NewMasterPassword(const std::string& file, const char* variable);
+  platform::SecretString NewMasterPassword(const std::string& file, const char* variable);
   // An entry's own password.
   std::string EntryPassword(const std::string& entry);
 
  private:
   bool Interactive() const;
   std::string NextLine(const std::string& what);
-  std::string Ask(const std::string& prompt);
+  platform::SecretString NextSecretLine(const std::string& what);
+  platform::SecretString Ask(const std::string& prompt);
 
   std::istream& in_;
   bool password_stdin_;

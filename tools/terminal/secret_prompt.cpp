@@ -79,25 +79,32 @@ class QuietTerminal {
 
 }  // namespace
 
-std::optional<std::string> AskSecretOnTerminal(const std::string& prompt, bool* ended) {
+bool AskSecretOnTerminal(const std::string& prompt, platform::SecretString* answer, bool* ended) {
+  answer->Clear();
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return std::nullopt;
+  if (tty < 0) return false;
   termios saved{};
   if (tcgetattr(tty, &saved) != 0) {
     close(tty);
-    return std::nullopt;
+    return false;
   }
   (void)!write(tty, prompt.data(), prompt.size());
-  std::string password;
   {
     QuietTerminal quiet(tty, saved);
     char c = 0;
     ssize_t got = 0;
-    while ((got = read(tty, &c, 1)) == 1 && c != '\n' && c != '\r') password += c;
+    while ((got = read(tty, &c, 1)) == 1 && c != '\n' && c != '\r') answer->Append(c);
+    c = 0;
     if (ended != nullptr) *ended = got != 1;
   }
   close(tty);
-  return password;
+  return true;
+}
+
+std::optional<std::string> AskSecretOnTerminal(const std::string& prompt, bool* ended) {
+  platform::SecretString answer;
+  if (!AskSecretOnTerminal(prompt, &answer, ended)) return std::nullopt;
+  return std::string(answer.view());
 }
 
 }  // namespace vaultara::terminal

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/secret.h"
+
 namespace vaultara::terminal {
 
 // Writes prompt on the controlling terminal and reads one line there without
@@ -16,5 +18,9 @@ namespace vaultara::terminal {
 // *ended, when given, tells whether the terminal's input ended (Ctrl-D)
 // before the line did.
 std::optional<std::string> AskSecretOnTerminal(const std::string& prompt, bool* ended = nullptr);
+
+// The same, the answer read straight into locked memory (a master
+// password); false when the process has no terminal.
+bool AskSecretOnTerminal(const std::string& prompt, platform::SecretString* answer, bool* ended);
 
 }  // namespace vaultara::terminal

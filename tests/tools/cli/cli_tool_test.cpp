@@ -258,7 +258,8 @@ TEST_F(CliToolTest, TheStoreShellReadsTheToolsFileAndTheToolReadsTheProgramsFile
     setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     framework::ErrorReporter reporter;
     PasswordFileSession session(platform::RealPlatform(), reporter);
-    session.Create(PathOf("program.vapwd"), "pw1", platform::Argon2Parameters{1, 8, 1});
+    session.Create(PathOf("program.vapwd"), platform::SecretString("pw1"),
+                   platform::Argon2Parameters{1, 8, 1});
     EntryChange entry;
     entry.name = "From the program";
     entry.password = "pa55";

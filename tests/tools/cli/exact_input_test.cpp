@@ -189,7 +189,8 @@ TEST_F(ExactInputTest, WhatIsAcceptedReadsBackExactly) {
   setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
   framework::ErrorReporter reporter;
   PasswordFileSession file(platform::RealPlatform(), reporter);
-  file.Create(PathOf("p.vapwd"), "pw1", platform::Argon2Parameters{1, 8, 1});
+  file.Create(PathOf("p.vapwd"), platform::SecretString("pw1"),
+              platform::Argon2Parameters{1, 8, 1});
   std::mt19937 random(20261213);
   const std::vector<std::string> pieces = {"a", "Z", " ", "é", "ß", "Œ", "€", "~", "9", "ÿ", "Ł"};
   auto text = [&](size_t limit) {

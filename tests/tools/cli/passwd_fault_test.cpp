@@ -37,7 +37,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
     path_ = PathOf("p.vapwd");
     framework::ErrorReporter reporter;
     PasswordFileSession file(platform_, reporter);
-    file.Create(original_, "old pw", kCheap);
+    file.Create(original_, platform::SecretString("old pw"), kCheap);
     const int32_t bank = file.AddCategory("Banking");
     (void)bank;
     VendorChange vendor;
@@ -81,7 +81,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
       inspected = store::InspectedFile();
       framework::ErrorReporter reporter;
       PasswordFileSession file(platform_, reporter);
-      file.Open(path_, password);
+      file.Open(path_, platform::SecretString(password));
       const std::vector<EntryRecord> entries = file.Entries({});
       EXPECT_EQ(entries.size(), 12u);
       if (!entries.empty()) {
