@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -253,9 +252,6 @@ std::string CopyToClipboard(const std::string& text, int seconds) {
 }
 
 int RunClipboardClearer(const std::string& tool_name, const std::string& seconds_text) {
-  // It holds a password until it clears it: no core dump, and no other
-  // process of the user reads its memory.
-  prctl(PR_SET_DUMPABLE, 0);
   const std::optional<ClipboardTool> tool = ToolNamed(tool_name);
   int seconds = 0;
   const char* end = seconds_text.data() + seconds_text.size();

@@ -28,7 +28,8 @@ inline constexpr std::string_view kClipboardClearerMode = "--clipboard-clearer-m
 
 // The clearer: reads the text from standard input, copies it with the tool
 // named, and returns 0 once it is on the clipboard (1 when it is not, 2 on a
-// bad argument), leaving a child that clears it after seconds.
+// bad argument), leaving a child that clears it after seconds. It holds a
+// password: main hardens the process before it is called, as for a command.
 int RunClipboardClearer(const std::string& tool, const std::string& seconds);
 
 }  // namespace vaultara::cli
