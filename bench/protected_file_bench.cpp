@@ -5,6 +5,12 @@
 //                             memory and passes, and the guesses a second an
 //                             attacker with this machine gets (one core; rates
 //                             are of CPU time, so a busy machine reads true)
+//   BM_GuessCost              what one guess at a new file's key costs an
+//                             attacker: the parameters calibrated as for a
+//                             new file, each derivation in memory allocated
+//                             and touched once (as a guesser keeps it), in
+//                             seconds of one core (the thread's CPU time),
+//                             beside the target calibration aims at
 //   BM_LegacyGuess            the same for the store's own cipher: make the
 //                             key from a guessed password and decipher the
 //                             header's first block to look for the signature
@@ -19,7 +25,9 @@
 //                             and reading every entry with a cold cache (every
 //                             page read and deciphered), and 100 inserts each
 //                             committed (the file's flushes skipped)
+#include <argon2.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -67,6 +75,58 @@ void BM_CalibratedDerivation(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(guesses), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CalibratedDerivation)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The guesser's memory, allocated and touched once for all its guesses.
+std::vector<uint8_t>& GuesserMemory() {
+  static std::vector<uint8_t> memory;
+  return memory;
+}
+
+void BM_GuessCost(benchmark::State& state) {
+  const platform::Argon2Parameters& parameters = Calibrated();
+  GuesserMemory().assign(size_t{parameters.memory_kib} * 1024, 1);
+  uint8_t salt[16] = {1, 2, 3};
+  uint8_t key[32];
+  char guess[16];
+  argon2_context context{};
+  context.out = key;
+  context.outlen = sizeof key;
+  context.salt = salt;
+  context.saltlen = sizeof salt;
+  context.t_cost = parameters.iterations;
+  context.m_cost = parameters.memory_kib;
+  context.lanes = parameters.lanes;
+  context.threads = 1;
+  context.version = ARGON2_VERSION_13;
+  context.allocate_cbk = [](uint8_t** memory, size_t bytes) {
+    if (bytes > GuesserMemory().size()) return static_cast<int>(ARGON2_MEMORY_ALLOCATION_ERROR);
+    *memory = GuesserMemory().data();
+    return static_cast<int>(ARGON2_OK);
+  };
+  context.free_cbk = [](uint8_t*, size_t) {};
+  uint64_t guesses = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    std::snprintf(guess, sizeof guess, "g%08llx", static_cast<unsigned long long>(guesses++));
+    context.pwd = reinterpret_cast<uint8_t*>(guess);
+    context.pwdlen = static_cast<uint32_t>(std::strlen(guess));
+    const double start = ThreadSeconds();
+    if (argon2_ctx(&context, Argon2_id) != ARGON2_OK) state.SkipWithError("derivation failed");
+    seconds += ThreadSeconds() - start;
+  }
+  state.counters["guess_core_s"] = seconds / static_cast<double>(guesses);
+  state.counters["target_s"] = 0.5;
+  state.counters["memory_MiB"] = parameters.memory_kib / 1024.0;
+  state.counters["passes"] = parameters.iterations;
+  state.counters["lanes"] = parameters.lanes;
+}
+BENCHMARK(BM_GuessCost)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_LegacyGuess(benchmark::State& state) {
   // A header enciphered with the right password; each guess deciphers its

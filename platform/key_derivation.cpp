@@ -27,7 +27,10 @@ std::optional<std::string> Argon2ParameterProblem(const Argon2Parameters& p) {
            std::to_string(kMaxArgon2Iterations) + " are allowed";
   }
   if (p.memory_kib > kMaxArgon2MemoryKib) {
-    return "asks for " + std::to_string(p.memory_kib / 1024) + " MiB of memory; at most " +
+    const std::string asked = p.memory_kib % 1024 == 0
+                                  ? std::to_string(p.memory_kib / 1024) + " MiB"
+                                  : std::to_string(p.memory_kib) + " KiB";
+    return "asks for " + asked + " of memory; at most " +
            std::to_string(kMaxArgon2MemoryKib / 1024) + " MiB is allowed";
   }
   if (p.memory_kib < 8 * p.lanes) {
@@ -103,7 +106,8 @@ Argon2Parameters CalibrateArgon2(uint32_t target_milliseconds, uint32_t minimum_
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
   };
-  auto seconds_per_pass = [&] {
+  auto seconds_for = [&](uint32_t passes) {
+    parameters.iterations = passes;
     const double start = thread_seconds();
     if (!DeriveArgon2id("calibration", salt, parameters, {out.data(), out.size()})) {
       throw std::runtime_error("Argon2id cannot run with " +
@@ -111,17 +115,32 @@ Argon2Parameters CalibrateArgon2(uint32_t target_milliseconds, uint32_t minimum_
     }
     return thread_seconds() - start;
   };
+  // What one more pass over the memory costs: two passes less one. A single
+  // derivation also allocates and first touches its memory, which an
+  // attacker who keeps the memory from one guess to the next pays once;
+  // counting it made files a third cheaper to guess than intended. The
+  // difference is kept between a quarter and the whole of one derivation,
+  // so that a measurement upset by the machine cannot run away.
+  auto seconds_per_pass = [&] {
+    const double one = seconds_for(1);
+    const double two = seconds_for(2);
+    return std::clamp(two - one, one / 4, one);
+  };
   const double target = target_milliseconds / 1000.0;
   double per_pass = seconds_per_pass();
   // Memory is what an attacker pays for most: take more of it while the time
   // allows several passes, then fill the time with passes.
-  while (per_pass * 6 < target && parameters.memory_kib < 512 * 1024) {
+  while (per_pass * 6 < target && parameters.memory_kib < kCalibratedArgon2MemoryKib) {
     parameters.memory_kib *= 2;
     per_pass = seconds_per_pass();
   }
-  const double passes = std::round(target / per_pass);
+  // At least the target: a guess costs every pass, and the passes are
+  // counted for a tenth more, so that a price measured a little high still
+  // gives the target.
+  const double most = std::min<double>(
+      kMaxArgon2Iterations, static_cast<double>(kMaxArgon2WorkKib / parameters.memory_kib));
   parameters.iterations =
-      static_cast<uint32_t>(std::clamp(passes, 1.0, double{kMaxArgon2Iterations}));
+      static_cast<uint32_t>(std::clamp(std::ceil(target * 1.1 / per_pass), 1.0, most));
   return parameters;
 }
 

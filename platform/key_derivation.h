@@ -20,16 +20,18 @@ struct Argon2Parameters {
 };
 
 // What an opener accepts from a file before spending anything on it: at
-// most 4 GiB of memory, 64 passes and 16 GiB of memory passes in all (some
-// seconds here), one to 16 lanes, and no less memory than Argon2id allows
-// (8 KiB a lane). Creation asks for far less than the limits.
-inline constexpr uint32_t kMaxArgon2MemoryKib = uint32_t{4} << 20;
+// most 1 GiB of memory, 64 passes and 16 GiB of memory passes in all (about
+// 14 seconds of one core here), one to 16 lanes, and no less memory than
+// Argon2id allows (8 KiB a lane). Creation asks for far less than the
+// limits: at most kCalibratedArgon2MemoryKib, and passes within them.
+inline constexpr uint32_t kMaxArgon2MemoryKib = uint32_t{1} << 20;
 inline constexpr uint32_t kMaxArgon2Iterations = 64;
 inline constexpr uint64_t kMaxArgon2WorkKib = uint64_t{16} << 20;
 inline constexpr uint32_t kMaxArgon2Lanes = 16;
+inline constexpr uint32_t kCalibratedArgon2MemoryKib = 512 * 1024;
 
-// Why parameters are refused, as a sentence ("asks for 1048576 MiB of memory;
-// at most 4096 MiB is allowed"); nullopt when they are acceptable.
+// Why parameters are refused, as a sentence ("asks for 4096 MiB of memory;
+// at most 1024 MiB is allowed"); nullopt when they are acceptable.
 std::optional<std::string> Argon2ParameterProblem(const Argon2Parameters& parameters);
 
 // Argon2id (version 1.3) of password and salt into out, with an optional
@@ -43,9 +45,12 @@ bool DeriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
 // HKDF-SHA256 (RFC 5869) expanding key into out for the purpose named by info.
 bool ExpandKey(std::span<const uint8_t> key, std::string_view info, std::span<uint8_t> out);
 
-// Parameters for a new file, measured on this machine: at least 64 MiB of
-// memory (more while a pass stays cheap, up to 512 MiB) and as many passes
-// as take about target_milliseconds of one core's computing.
+// Parameters for a new file, measured on this machine: one lane, at least
+// minimum_memory_kib of memory (doubled up to kCalibratedArgon2MemoryKib
+// while a pass costs under a sixth of the target), and as many passes as
+// make one guess cost at least target_milliseconds of one core's computing.
+// A pass is priced as what one more pass adds (two passes less one), so the
+// set-up of a derivation, which an attacker pays once, is not counted.
 Argon2Parameters CalibrateArgon2(uint32_t target_milliseconds = 500,
                                  uint32_t minimum_memory_kib = 64 * 1024);
 

@@ -458,6 +458,17 @@ Status CheckIntegrity(StoreFile& file, std::vector<std::string>* problems) {
     file.EndOperation();
     return status;
   }
+  if (file.header().IdentifiersExhausted()) {
+    // The file is sound, but every insert fails (error 90). Pack keeps the
+    // record numbers and a copy shifts them up; only records added anew
+    // get small numbers again.
+    const std::array<uint8_t, 4>& last = file.header().identifier;
+    problems->push_back(
+        "header: the identifier counter is used up (last issued " +
+        Hex(std::string_view(reinterpret_cast<const char*>(last.data()), last.size())) +
+        "), so no record or table can be added; dump each table and import it into a new "
+        "file, which numbers its records anew (pack and copy keep the numbers)");
+  }
   PageWalk pages(file, problems);
   pages.Run();
   TableWalk(pages.entries(), problems).Run();

@@ -19,6 +19,9 @@ namespace vaultara::store {
 // its entries, and every placed page lies on a slot of its size class's
 // region, each slot holding exactly one page.
 //
+// The header: its identifier counter can still issue a number (a used-up
+// counter leaves a sound file in which every insert fails).
+//
 // The tables: every table name names a table with a declaration; every entry
 // belongs to a named table and is of a known kind; a declaration can be read
 // whole and describes possible records (DeclarationProblem); data records

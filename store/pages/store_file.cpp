@@ -215,10 +215,10 @@ Status StoreFile::Delete(std::string_view key, bool* deleted) {
 Status StoreFile::IssueIdentifier(std::array<uint8_t, 4>* identifier) {
   return Run([&] {
     RequireWriteMode(status::kHeaderChangeInReadMode);
+    if (header_.IdentifiersExhausted()) Fault(status::kIdentifiersExhausted);
     std::array<uint8_t, 4> next = header_.identifier;
     for (int i = 3; i >= 0 && ++next[i] == 0; --i) {
     }
-    if (next[0] >= format::kIdentifierLimit) Fault(status::kIdentifiersExhausted);
     header_.identifier = next;
     changes_pending_ = true;
     *identifier = next;

@@ -78,6 +78,11 @@ std::string StoreHeader::RegionProblem(uint64_t file_size) const {
   return {};
 }
 
+bool StoreHeader::IdentifiersExhausted() const {
+  const uint32_t last_usable = (uint32_t{format::kIdentifierLimit} << 24) - 1;
+  return LoadBigU32(identifier.data()) >= last_usable;
+}
+
 uint32_t StoreHeader::EndOfPageArea() const {
   for (int c = format::kMaxClass; c >= format::kMinClass; --c) {
     if (region_end[c] > region_start[c]) {

@@ -28,6 +28,10 @@ struct StoreHeader {
   static StoreHeader Decode(const uint8_t* bytes);
 
   bool HasSignature() const;
+
+  // The counter has issued its last identifier: the next would reach
+  // format::kIdentifierLimit, so nothing more (record, table) can be added.
+  bool IdentifiersExhausted() const;
   bool JournalPending() const { return journal_start != journal_end; }
   // What makes the regions impossible in a file of file_size bytes, in one
   // line; empty when they are possible: every region starts at or before its

@@ -174,17 +174,25 @@ TEST_F(ProtectedFileTest, EveryEnvelopeProblemHasItsOwnClearError) {
          put32(d, 32, 0xFFFFFFFF);
          Reseal(d);
        },
-       kPassword, ProtectionProblem::kAbsurdParameters, "MiB of memory"},
+       kPassword, ProtectionProblem::kAbsurdParameters,
+       "asks for 4294967295 KiB of memory; at most 1024 MiB is allowed"},
       {"zero passes",
        [&](std::string* d) {
          put32(d, 28, 0);
          Reseal(d);
        },
        kPassword, ProtectionProblem::kAbsurdParameters, "0 passes"},
-      {"passes that would take hours",
+      {"a KiB past a GiB of memory",
+       [&](std::string* d) {
+         put32(d, 32, (1u << 20) + 8);
+         Reseal(d);
+       },
+       kPassword, ProtectionProblem::kAbsurdParameters,
+       "asks for 1048584 KiB of memory; at most 1024 MiB is allowed"},
+      {"passes that would take minutes",
        [&](std::string* d) {
          put32(d, 28, 64);
-         put32(d, 32, 1u << 21);
+         put32(d, 32, 1u << 19);
          Reseal(d);
        },
        kPassword, ProtectionProblem::kAbsurdParameters, "passes over"},
@@ -215,6 +223,9 @@ TEST_F(ProtectedFileTest, EveryEnvelopeProblemHasItsOwnClearError) {
   ProtectionResult result;
   OpenWith(kPassword, &result);
   EXPECT_TRUE(result.ok()) << result.message;
+  // The largest a file may ask for, and the most a new file is given.
+  EXPECT_EQ(Argon2ParameterProblem({16, kMaxArgon2MemoryKib, 1}), std::nullopt);
+  EXPECT_EQ(Argon2ParameterProblem({32, kCalibratedArgon2MemoryKib, 1}), std::nullopt);
 }
 
 // The head of a protected file on disk is read through the view of the

@@ -183,6 +183,37 @@ TEST_F(StoreShellTest, ImportReportsBadLinesByNumberAndAddsTheOthers) {
   EXPECT_EQ(Run({"check", PathOf("p.zph")}).status, 0);
 }
 
+// A file whose identifier counter is at its end is sound but takes no more
+// records: check says so and names the way out, which works.
+TEST_F(StoreShellTest, CheckReportsAUsedUpIdentifierCounter) {
+  const std::string table = Table("n.zph", "numbers");
+  const std::string json =
+      Write("n.json", "{\"fields\": [{\"name\": \"N:X\", \"type\": \"LONG\"}]}");
+  ASSERT_EQ(Run({"create", table, json}).status, 0);
+  ASSERT_EQ(Run({"import", table}, "{\"N:X\": 1}\n").status, 0);
+  // One identifier left: the header's big-endian counter at offset 20.
+  std::fstream(PathOf("n.zph"), std::ios::in | std::ios::out | std::ios::binary)
+      .seekp(20)
+      .write("\xFD\xFF\xFF\xFE", 4);
+  EXPECT_EQ(Run({"check", PathOf("n.zph")}).out, "ok\n");
+  ASSERT_EQ(Run({"import", table}, "{\"N:X\": 2}\n").status, 0);
+
+  const Outcome used_up = Run({"check", PathOf("n.zph")});
+  EXPECT_EQ(used_up.status, 1);
+  EXPECT_EQ(used_up.out,
+            "header: the identifier counter is used up (last issued fdffffff), so no record or "
+            "table can be added; dump each table and import it into a new file, which numbers "
+            "its records anew (pack and copy keep the numbers)\n");
+  EXPECT_NE(Run({"import", table}, "{\"N:X\": 3}\n").status, 0);
+
+  const std::string fresh = Table("fresh.zph", "numbers");
+  ASSERT_EQ(Run({"create", fresh, json}).status, 0);
+  ASSERT_EQ(Run({"import", fresh}, Run({"dump", table}).out).status, 0);
+  EXPECT_EQ(Run({"check", PathOf("fresh.zph")}).out, "ok\n");
+  EXPECT_EQ(Run({"import", fresh}, "{\"N:X\": 3}\n").status, 0);
+  EXPECT_EQ(Run({"dump", fresh}).out, "{\"N:X\": 1}\n{\"N:X\": 2}\n{\"N:X\": 3}\n");
+}
+
 TEST_F(StoreShellTest, ErrorsNameTheStoreErrorAndAWrongPassword) {
   const std::string table = Table("s.zph", "secret");
   const std::string json = Write("s.json",

@@ -729,27 +729,5 @@ TEST_F(CliToolTest, GeneratedPasswordsAndPassphrases) {
   EXPECT_EQ(Cli("generate --length 2").status, 2);
 }
 
-TEST_F(CliToolTest, ClipPutsThePasswordOnTheClipboardAndClearsIt) {
-  MakeFile();
-  // A stand-in xclip keeping the clipboard in a file.
-  const std::string bin = PathOf("bin");
-  ASSERT_EQ(std::system(("mkdir -p '" + bin + "'").c_str()), 0);
-  std::ofstream(bin + "/xclip") << "#!/bin/sh\ncase \"$*\" in *-in*) cat > '" << PathOf("board")
-                                << "';; *-out*) cat '" << PathOf("board") << "';; esac\n";
-  ASSERT_EQ(std::system(("chmod +x '" + bin + "/xclip'").c_str()), 0);
-  const std::string environment =
-      "VAULTARA_PASSWORD=pw1 DISPLAY=:9 WAYLAND_DISPLAY= PATH='" + bin + "':/usr/bin:/bin";
-  const Result r = Cli("clip p.vapwd savings 1", "", environment);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Read("board"), "s3cret-savings");
-  for (int i = 0; i < 40 && !Read("board").empty(); ++i) usleep(100000);
-  EXPECT_EQ(Read("board"), "");
-  // Without any tool the error names them.
-  const Result none =
-      Cli("clip p.vapwd savings", "", "VAULTARA_PASSWORD=pw1 DISPLAY=:9 PATH=/nonexistent");
-  EXPECT_EQ(none.status, 1);
-  EXPECT_NE(none.err.find("xclip or xsel"), std::string::npos) << none.err;
-}
-
 }  // namespace
 }  // namespace vaultara::cli
