@@ -1,0 +1,178 @@
+// Where the master password is in the process while vaultara-cli works on a
+// file, and after: only in locked pages. The process's own memory is read
+// through /proc/self/mem, so that freed memory and the sanitizers' redzones
+// are read as the kernel has them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/data/error_reporter.h"
+#include "platform/forwarding.h"
+#include "platform/locked_memory.h"
+#include "platform/secret.h"
+#include "tests/platform/scratch_folder.h"
+#include "tools/cli/cli_commands.h"
+#include "tools/cli/password_file_session.h"
+
+namespace vaultara::cli {
+namespace {
+
+// The readable, unlocked mappings of this process where a copy could be:
+// every private one with pages present, except the kernel's own. Reserved
+// ranges beyond 4 GiB (the sanitizers' shadow) hold no data of ours.
+struct Region {
+  uintptr_t start = 0;
+  uintptr_t end = 0;
+  std::string name;
+};
+
+std::vector<Region> UnlockedRegions() {
+  std::vector<Region> regions;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  Region current;
+  bool readable = false;
+  bool present = false;
+  while (std::getline(smaps, line)) {
+    const size_t dash = line.find('-');
+    const size_t space = line.find(' ');
+    if (dash != std::string::npos && space != std::string::npos && dash < space &&
+        line.find(':') > space) {
+      std::istringstream header(line);
+      std::string range;
+      std::string perms;
+      header >> range >> perms;
+      current = Region{std::stoull(range.substr(0, dash), nullptr, 16),
+                       std::stoull(range.substr(dash + 1), nullptr, 16), line};
+      readable = perms[0] == 'r';
+      present = false;
+    } else if (line.rfind("Rss:", 0) == 0) {
+      present = std::stoull(line.substr(4)) > 0;
+    } else if (line.rfind("VmFlags:", 0) == 0) {
+      const bool locked = line.find(" lo") != std::string::npos;
+      const bool kernel = current.name.find("[v") != std::string::npos;
+      if (readable && present && !locked && !kernel && current.end - current.start <= (4ull << 30))
+        regions.push_back(current);
+    }
+  }
+  return regions;
+}
+
+// The mappings (by their smaps line) that hold needle outside locked pages.
+std::vector<std::string> UnlockedCopies(std::string_view needle) {
+  std::vector<std::string> found;
+  const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return {"/proc/self/mem cannot be read"};
+  constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<char> chunk(kChunk + needle.size());
+  for (const Region& region : UnlockedRegions()) {
+    for (uintptr_t at = region.start; at < region.end; at += kChunk) {
+      const size_t want = std::min<uintptr_t>(kChunk + needle.size() - 1, region.end - at);
+      const ssize_t got = pread(mem, chunk.data(), want, static_cast<off_t>(at));
+      if (got <= 0) break;
+      if (std::string_view(chunk.data(), static_cast<size_t>(got)).find(needle) !=
+          std::string_view::npos) {
+        found.push_back(region.name);
+        // What was read must not be found again where it was read into.
+        platform::WipeMemory(chunk.data(), chunk.size());
+        break;
+      }
+    }
+  }
+  platform::WipeMemory(chunk.data(), chunk.size());
+  close(mem);
+  return found;
+}
+
+// The password file's files, each looking through this process's memory
+// once, at its first flush: the commit of a change, when the file is open
+// with every table.
+class LookingFile : public platform::ForwardingFile {
+ public:
+  LookingFile(std::unique_ptr<platform::File> base, const std::function<void()>& look)
+      : ForwardingFile(std::move(base)), look_(look) {}
+  platform::SysError Flush() override {
+    look_();
+    return ForwardingFile::Flush();
+  }
+
+ private:
+  const std::function<void()>& look_;
+};
+
+class LookingPlatform : public platform::ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+  platform::SysError Open(const std::string& path, platform::OpenMode mode,
+                          platform::Disposition disposition,
+                          std::unique_ptr<platform::File>* file) override {
+    const platform::SysError error = ForwardingPlatform::Open(path, mode, disposition, file);
+    if (error == platform::syserr::kOk)
+      *file = std::make_unique<LookingFile>(std::move(*file), look);
+    return error;
+  }
+  std::function<void()> look;
+};
+
+class SecretMemoryTest : public platform::ScratchFolder {};
+
+TEST_F(SecretMemoryTest, TheMasterPasswordIsOnlyInLockedPagesWhileAChangeIsMadeAndAfter) {
+  setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+  // A password made here in locked memory, so that the test holds no copy
+  // of its own elsewhere; long enough to live outside a string's own bytes.
+  platform::LockedMemory password(64);
+  std::mt19937 random(std::random_device{}());
+  for (size_t i = 0; i < 40; ++i) {
+    password.data()[i] = static_cast<uint8_t>('a' + std::uniform_int_distribution<>(0, 25)(random));
+  }
+  const std::string_view master(reinterpret_cast<const char*>(password.data()), 40);
+  {
+    // An ordinary copy is found, and once wiped is not.
+    std::string copy(master);
+    EXPECT_EQ(UnlockedCopies(master).size(), 1u);
+    platform::WipeString(copy);
+    EXPECT_TRUE(UnlockedCopies(master).empty());
+  }
+  {
+    framework::ErrorReporter reporter;
+    PasswordFileSession session(platform::RealPlatform(), reporter);
+    session.Create(PathOf("p.vapwd"), platform::SecretString(master),
+                   platform::Argon2Parameters{1, 8, 1});
+  }
+
+  LookingPlatform platform(platform::RealPlatform());
+  std::vector<std::string> while_working;
+  bool looked = false;
+  platform.look = [&] {
+    if (looked) return;
+    looked = true;
+    while_working = UnlockedCopies(master);
+  };
+  setenv("VAULTARA_PASSWORD", reinterpret_cast<const char*>(password.data()), 1);
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunCli({"vaultara-cli", "add", PathOf("p.vapwd"), "Bank", "--user", "ann"}, in,
+                            out, err, platform);
+  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_EQ(std::getenv("VAULTARA_PASSWORD"), nullptr);
+  ASSERT_TRUE(looked);
+  EXPECT_TRUE(while_working.empty())
+      << while_working.size() << " mappings, the first " << while_working.front();
+  const std::vector<std::string> after = UnlockedCopies(master);
+  EXPECT_TRUE(after.empty()) << after.size() << " mappings, the first " << after.front();
+}
+
+}  // namespace
+}  // namespace vaultara::cli
