@@ -15,15 +15,30 @@ void DictionaryFileOpener::NameTables(const std::string& file_name) {
   dictionary_.SetTableNames(file_name);
 }
 
+void DictionaryFileOpener::Prepare(const std::string& password) {
+  made_.clear();
+  problem_.clear();
+  if (file_name_.empty() || platform_.IsDirectory(file_name_)) return;
+  if (platform_.Exists(file_name_)) {
+    // The keys derived are kept for the opens that follow.
+    store::UnlockProtectedFile(platform_, file_name_, password);
+  } else if (store::CreateProtectedStore(platform_, file_name_, password, &problem_, protection_)) {
+    made_ = file_name_;
+  }
+}
+
 OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
   dictionary_.SetMasterPassword(password);
-  problem_.clear();
   legacy_ = false;
+  bool made = !made_.empty() && made_ == file_name_;
+  made_.clear();
   if (!file_name_.empty() && !platform_.Exists(file_name_)) {
     if (!store::CreateProtectedStore(platform_, file_name_, password, &problem_, protection_)) {
       return OpenOutcome::kFailed;
     }
-  } else if (!file_name_.empty() && !platform_.IsDirectory(file_name_)) {
+    made = true;
+  } else if (!made && !file_name_.empty() && !platform_.IsDirectory(file_name_)) {
+    problem_.clear();
     const store::StoreFileCheck check = store::CheckStoreFile(platform_, file_name_, password);
     switch (check.verdict) {
       case store::StoreFileCheck::Verdict::kOpens:
@@ -45,6 +60,9 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
     RemoveAbandonedPlaceholders(dictionary_, platform_, file_name_);
     return OpenOutcome::kOpened;
   }
+  // A file made here that did not get its tables is no password file: it
+  // would be refused as cut short from now on.
+  if (made) platform_.Delete(file_name_);
   // Enciphered with another password, the file reads as no store file at all.
   return data::ErrorCode() == data::err::kInvalidDataFile ? OpenOutcome::kInvalidPassword
                                                           : OpenOutcome::kFailed;

@@ -30,6 +30,7 @@ class DictionaryFileOpener : public PasswordFileOpener {
       : dictionary_(dictionary), types_(types), platform_(platform), protection_(protection) {}
 
   void NameTables(const std::string& file_name) override;
+  void Prepare(const std::string& password) override;
   OpenOutcome Open(const std::string& password) override;
   void Opened(const std::string& file_name) override;
   std::string Problem() const override { return problem_; }
@@ -44,6 +45,9 @@ class DictionaryFileOpener : public PasswordFileOpener {
   std::string file_name_;
   std::string problem_;
   bool legacy_ = false;
+  // The new file Prepare made: its envelope alone, which Open fills with
+  // the tables (an existing file like it is refused as cut short).
+  std::string made_;
 };
 
 }  // namespace vaultara::app

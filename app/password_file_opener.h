@@ -24,6 +24,12 @@ class PasswordFileOpener {
   // Names the store tables of the password file file_name (the file's path
   // followed by "\!Products", "\!Types" and "\!Vendors").
   virtual void NameTables(const std::string& file_name) = 0;
+  // The slow part of opening the file last named, which touches no window
+  // and no table, done ahead of Open: deriving a protected file's keys, or
+  // measuring a new file's parameters and making its protected envelope.
+  // What it finds is kept for Open, which tells any problem; the login runs
+  // it aside so that its window stays responsive meanwhile.
+  virtual void Prepare(const std::string& password) { (void)password; }
   // Makes password the master password and opens the categories table of the
   // file last named, quietly, creating the file and the table when they do
   // not exist yet; on success the table is closed again before returning.

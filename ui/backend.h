@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/window_services.h"
@@ -58,6 +59,11 @@ class Backend {
   }
   // The busy cursor, or the normal one again.
   virtual void SetBusy(bool busy) = 0;
+  // Runs work, which must touch no window, on a thread of its own while the
+  // windows stay responsive: drawn, moved and resized, but given no input
+  // until it is done (input that comes meanwhile waits). What work throws
+  // is thrown again here. A backend without an event loop runs it in place.
+  virtual void RunAside(const std::function<void()>& work) { work(); }
   // Help for a window (its title), or the help contents for an empty one.
   virtual void ShowHelp(const std::string& topic) { (void)topic; }
   // Pixels in one horizontal dialog unit of the windows' font.

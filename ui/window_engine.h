@@ -72,6 +72,9 @@ class WindowEngine {
   int PopupMenu(const std::string& menu, int x = 0, int y = 0);
   void Beep() { backend_.Beep(); }
   void SetBusy(bool busy) { backend_.SetBusy(busy); }
+  // Runs work that touches no window aside, the windows staying responsive
+  // (Backend::RunAside).
+  void RunAside(const std::function<void()>& work) { backend_.RunAside(work); }
 
   Backend& backend() const { return backend_; }
 

@@ -193,6 +193,11 @@ void LoginWindow::TryOpen() {
   BuildTableNames();
   Win->Display(kFileName, kFileName);
   if (!platform_.Exists(file_name_) && IsNewFileRefused()) return;
+  // The key derivation takes a good part of a second on purpose: aside,
+  // while the window is drawn with the busy cursor and takes no input.
+  Win->SetBusy(true);
+  engine().RunAside([this] { opener_.Prepare(password_); });
+  Win->SetBusy(false);
   const OpenOutcome outcome = opener_.Open(password_);
   if (outcome == OpenOutcome::kNotPasswordFile) {
     RefuseFile();
@@ -239,7 +244,8 @@ void LoginWindow::OfferProtection() {
   if (Win->Message(question) != ui::button::kYes) return;
   Win->SetBusy(true);
   std::string problem;
-  const bool done = opener_.Protect(&problem);
+  bool done = false;
+  engine().RunAside([&] { done = opener_.Protect(&problem); });
   Win->SetBusy(false);
   if (done) return;
   Tell(*Win, "Old Cipher",

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/ui_qt/two_backends.h"
@@ -119,6 +121,31 @@ TEST(EventLoopTest, ControlsLeftToTheEngineAreStackedInsideTheWindow) {
     for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << n;
     placed.push_back(r);
   }
+}
+
+// Work run aside goes on another thread while the desktop's loop goes on
+// serving what is not input (a timer here, as a paint would be), and what
+// the work throws comes back.
+TEST(EventLoopTest, WorkRunAsideGoesOnWhileTheLoopIsServed) {
+  QtBackend backend;
+  WindowEngine engine(backend);
+  bool served_meanwhile = false;
+  QTimer::singleShot(0, [&] { served_meanwhile = true; });
+  std::thread::id worker;
+  bool served_before_the_end = false;
+  engine.RunAside([&] {
+    worker = std::this_thread::get_id();
+    for (int i = 0; i < 100 && !served_before_the_end; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [&] { served_before_the_end = served_meanwhile; },
+          Qt::BlockingQueuedConnection);
+    }
+  });
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_TRUE(served_before_the_end);
+  EXPECT_THROW(engine.RunAside([] { throw std::runtime_error("failed aside"); }),
+               std::runtime_error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -311,6 +314,24 @@ void QtBackend::SetBusy(bool busy) {
     QApplication::restoreOverrideCursor();
     busy_depth_ = 0;
   }
+}
+
+void QtBackend::RunAside(const std::function<void()>& work) {
+  // The windows are painted and moved by a loop that leaves the person's
+  // input queued, until the worker asks it to end.
+  QEventLoop loop;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 int QtBackend::PixelsPerUnit() const { return pixels_per_unit_; }

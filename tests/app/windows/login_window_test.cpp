@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The headless backend, noting what runs aside: whether the busy cursor was
+// on, and which files existed once the work was done.
+class AsideNotingBackend : public HeadlessBackend {
+ public:
+  void RunAside(const std::function<void()>& work) override {
+    const bool was_busy = busy();
+    work();
+    aside.push_back(std::string(was_busy ? "busy" : "not busy") +
+                    (!watched.empty() && fs::exists(watched) ? ", file made" : ""));
+  }
+  std::vector<std::string> aside;
+  std::string watched;
+};
 
 class LoginWindowTest : public platform::ScratchFolder {
  protected:
@@ -72,7 +87,7 @@ class LoginWindowTest : public platform::ScratchFolder {
     return titles;
   }
 
-  HeadlessBackend backend_;
+  AsideNotingBackend backend_;
   std::unique_ptr<LoginSetup> login_;
 };
 
@@ -462,6 +477,25 @@ TEST_F(LoginWindowTest, AnOlderFileIsOfferedProtectionWhenItOpens) {
   EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), old));
   EXPECT_EQ(login_->StoredTables(old, "pw1"), "TYPES");
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Old Cipher", "Old Cipher"}));
+  // Each key derivation ran aside: two logins and the protection.
+  EXPECT_EQ(backend_.aside, (std::vector<std::string>(3, "busy")));
+}
+
+// The slow key derivation runs aside with the busy cursor, the window
+// staying responsive: for a new file (whose envelope is made there), for an
+// existing one, and for the protection of an older one.
+TEST_F(LoginWindowTest, TheKeyDerivationRunsAsideWithTheBusyCursor) {
+  const std::string file = PathOf("mine.vapwd");
+  backend_.watched = file;
+  TypeFileName(file).Type("pw1").Click(L::kOk);
+  Confirm("pw1");
+  ASSERT_TRUE(login_->Run());
+  EXPECT_EQ(backend_.aside, std::vector<std::string>{"busy, file made"});
+  EXPECT_EQ(login_->StoredTables(file, "pw1"), "TYPES");
+  backend_.Type("pw1").Key(key::kEnter);
+  ASSERT_TRUE(login_->Run());
+  EXPECT_EQ(backend_.aside, (std::vector<std::string>{"busy, file made", "busy, file made"}));
+  EXPECT_FALSE(backend_.busy());
 }
 
 TEST_F(LoginWindowTest, ANameWithoutAFolderIsKeptAsAFullPath) {

@@ -112,16 +112,19 @@ TEST_F(SessionSecretsTest, NothingLeftBehindHoldsAPasswordOrIsOpenToOthers) {
   }
 }
 
-TEST(DataDictionarySecrets, TheMasterPasswordIsWipedWhenTheDictionaryGoes) {
-  // The dictionary keeps the master password inside itself (the owner of
-  // every table is bound to it), so the storage it lived in shows whether
-  // the password is still there once the dictionary is destroyed.
+TEST(DataDictionarySecrets, TheMasterPasswordLivesInLockedPagesOutsideTheDictionary) {
+  // The owner of every table is bound to the dictionary's master password,
+  // kept in locked pages of its own (never swapped, left out of cores,
+  // wiped when the dictionary goes): never in the object's own storage.
   store::ZephyronDriver driver{platform::RealPlatform()};
   alignas(DataDictionary) unsigned char storage[sizeof(DataDictionary)];
   auto* dictionary = new (storage) DataDictionary(driver);
   dictionary->SetMasterPassword(kMaster);
   const std::string_view bytes(reinterpret_cast<const char*>(storage), sizeof storage);
-  ASSERT_NE(bytes.find(kMaster), std::string_view::npos);
+  EXPECT_EQ(bytes.find(kMaster), std::string_view::npos);
+  const auto& kept = dictionary->globals.master_password;
+  EXPECT_NE(std::string_view(kept.data(), kept.size()).find(kMaster), std::string_view::npos);
+  EXPECT_TRUE(dictionary->globals.master_password_memory.locked());
   dictionary->~DataDictionary();
   EXPECT_EQ(bytes.find(kMaster), std::string_view::npos);
 }
