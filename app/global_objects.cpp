@@ -28,7 +28,7 @@ int32_t NotesFileManager::Open() {
 
 GlobalObjects::GlobalObjects(data::FileDriver& driver, framework::ErrorReporter& errors,
                              platform::Platform& platform)
-    : errors(errors), dictionary(driver), settings(platform) {}
+    : errors(errors), dictionary(driver), settings(platform), opened_file(platform) {}
 
 GlobalObjects::~GlobalObjects() { GlobalShutdown(); }
 
@@ -43,6 +43,7 @@ void GlobalObjects::GlobalStartup(const std::string& log_path) {
 void GlobalObjects::GlobalShutdown() {
   if (!started_) return;
   started_ = false;
+  opened_file.Forget();
   settings.Kill();
   DictionaryShutdown();
   errors.Kill();

@@ -6,6 +6,7 @@
 
 #include "app/category_names.h"
 #include "app/data_dictionary.h"
+#include "app/opened_file.h"
 #include "data/file_driver.h"
 #include "framework/data/error_reporter.h"
 #include "framework/data/file_manager.h"
@@ -78,6 +79,8 @@ class GlobalObjects {
   framework::FileManager vena, typa;
   framework::RelationGuard dum_guard, pro_guard, ven_guard, typ_guard, vena_guard, typa_guard;
   framework::IniManager settings;
+  // The password file the windows have open, which they ask before a change.
+  OpenedFile opened_file;
 
  protected:
   virtual void DictionaryInitialise();

@@ -12,6 +12,7 @@
 #include "app/windows/entry_form.h"
 #include "app/windows/login_window.h"
 #include "app/windows/lookup_pairs.h"
+#include "app/windows/replaced_file.h"
 #include "app/windows/vendor_browse.h"
 #include "app/windows/window_size.h"
 #include "framework/data/message_levels.h"
@@ -334,9 +335,7 @@ void MainWindow::ShowTitle() {
 }
 
 void MainWindow::NoteOpenedFile() {
-  if (context_.platform.IdentityOf(FileName(), &opened_file_) != platform::syserr::kOk) {
-    opened_file_ = {};
-  }
+  g_.opened_file.Note(FileName());
   // The file manager opens for reading only where writing is refused.
   g_.pro.Use();
   read_only_ =
@@ -349,31 +348,38 @@ void MainWindow::ShowReadOnly() {
   for (const int control : {kInsert, kChange, kDelete}) Win->SetDisabled(control, true);
 }
 
-bool MainWindow::StillTheFileOpened() {
-  platform::FileIdentity now;
-  return context_.platform.IdentityOf(FileName(), &now) == platform::syserr::kOk &&
-         now == opened_file_;
+int32_t MainWindow::FileReplaced() {
+  switch (AskAboutReplacedFile(*Win, g_, g_.dictionary.pro)) {
+    case ReplacedFileChoice::kOpenWhatIsThere:
+      PushControls();
+      return OpenAnotherFile();
+    case ReplacedFileChoice::kReopen:
+      PushControls();
+      return ReopenFile();
+    case ReplacedFileChoice::kReadOnly:
+      break;
+  }
+  ReadOnlyFromNowOn();
+  return framework::LevelNotify;
 }
 
-int32_t MainWindow::FileReplaced() {
-  ui::MessageRequest question;
-  question.title = "File Replaced";
-  question.text = "Another program has deleted, renamed or replaced the password file " +
-                  FileName() +
-                  " since it was opened here. Changes made here now would go into the file "
-                  "that was opened, and be lost with it.\n\nYes: open the file that is there "
-                  "now.\nNo: go on with the file opened here, reading only.";
-  question.icon = ui::MessageIcon::kExclamation;
-  question.buttons = ui::button::kYes | ui::button::kNo;
-  question.default_button = ui::button::kNo;
-  if (Win->Message(question) == ui::button::kYes) {
-    PushControls();
-    return OpenAnotherFile();
+int32_t MainWindow::ActOnReplacedFile() {
+  switch (g_.opened_file.TakeWish()) {
+    case OpenedFile::Wish::kOpenWhatIsThere:
+      return OpenAnotherFile();
+    case OpenedFile::Wish::kReopen:
+      return ReopenFile();
+    case OpenedFile::Wish::kNone:
+      break;
   }
+  if (g_.opened_file.read_only() && !read_only_) ReadOnlyFromNowOn();
+  return framework::LevelBenign;
+}
+
+void MainWindow::ReadOnlyFromNowOn() {
   read_only_ = true;
   ShowReadOnly();
   ShowTitle();
-  return framework::LevelNotify;
 }
 
 void MainWindow::List::Refresh(bool force) {
@@ -437,6 +443,11 @@ void MainWindow::Refresh(bool force) {
 }
 
 int32_t MainWindow::HandleEvent() {
+  // A browse run from the entry form's look-up leaves what the person chose
+  // about a replaced file to be done here, once the form has closed.
+  if (Win != nullptr && Win->IsOpen()) {
+    if (const int32_t result = ActOnReplacedFile(); result != framework::LevelBenign) return result;
+  }
   if (Win != nullptr && Win->EventCode() == ui::event::kCloseWindow && Win->EventControl() == 0 &&
       Win->KeyCode() == ui::key::kEscape) {
     return OnEscape();
@@ -504,7 +515,7 @@ int32_t MainWindow::OnAccepted() {
       Win->Beep();
       return framework::LevelNotify;
     }
-    if (!StillTheFileOpened()) return FileReplaced();
+    if (!g_.opened_file.StillAtItsName()) return FileReplaced();
   }
   if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
     return result;
@@ -521,6 +532,8 @@ int32_t MainWindow::OnAccepted() {
         BrowseCategories(engine(), g_);
         g_.typ_guard.Close();
       }
+      if (const int32_t result = ActOnReplacedFile(); result != framework::LevelBenign)
+        return result;
       // The chosen category may have been renamed or deleted there. The
       // page, the pane and the address buttons show the categories and
       // vendors as the browse left them.
@@ -531,6 +544,8 @@ int32_t MainWindow::OnAccepted() {
       PushControls();
       Global().request = framework::RequestNone;
       BrowseVendors(engine(), g_, context_.desktop);
+      if (const int32_t result = ActOnReplacedFile(); result != framework::LevelBenign)
+        return result;
       NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
       Refresh(true);
       break;
@@ -584,15 +599,8 @@ int32_t MainWindow::OpenAnotherFile() {
   Win->Change(kDetails, "");
   Win->Display();
   for (;;) {
-    if (Login(engine(), g_.errors, context_.opener, context_.platform, context_.settings_file)) {
-      if (!OpenFiles()) return framework::LevelFatal;
-      NameChosenLink(g_.dictionary.typ, g_.typ, &category_id_, &category_name_, kNoCategory);
-      NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
-      NoteOpenedFile();
-      ShowTitle();
-      Refresh(true);
-      return framework::LevelBenign;
-    }
+    if (Login(engine(), g_.errors, context_.opener, context_.platform, context_.settings_file))
+      return ShowFileOpened();
     ui::MessageRequest question;
     question.text = kTryAgainText;
     question.title = "Try again?";
@@ -601,6 +609,22 @@ int32_t MainWindow::OpenAnotherFile() {
     question.default_button = ui::button::kYes;
     if (Win->Message(question) != ui::button::kYes) return framework::LevelFatal;
   }
+}
+
+int32_t MainWindow::ReopenFile() {
+  CloseFiles();
+  browse_.Rows().Free();
+  return ShowFileOpened();
+}
+
+int32_t MainWindow::ShowFileOpened() {
+  if (!OpenFiles()) return framework::LevelFatal;
+  NameChosenLink(g_.dictionary.typ, g_.typ, &category_id_, &category_name_, kNoCategory);
+  NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
+  NoteOpenedFile();
+  ShowTitle();
+  Refresh(true);
+  return framework::LevelBenign;
 }
 
 void MainWindow::NameChosenLink(DictionaryTable& table, framework::FileManager& manager,

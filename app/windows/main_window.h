@@ -62,9 +62,11 @@ struct MainWindowContext {
 // the user may only read) is listed as usual, with "(read-only)" after the
 // title and insert, change and delete disabled. When the file's name no
 // longer names the file it opened (another program deleted, renamed or
-// replaced it), insert, change and delete say so instead of writing into a
-// file that is gone, and offer to open what is there now or to go on
-// reading the file opened.
+// replaced it), insert, change and delete, here and in the category and
+// vendor browses, say so instead of writing into a file that is gone, and
+// offer to save the file opened at its name again and go on with it, to
+// open what is there now, or to go on reading the file opened
+// (AskAboutReplacedFile).
 class MainWindow : public framework::ProcedureWindow {
  public:
   enum Control : int32_t {
@@ -153,11 +155,18 @@ class MainWindow : public framework::ProcedureWindow {
   void NoteOpenedFile();
   void ShowReadOnly();
   std::string FileName() const;
-  // Whether the file's name still names the file opened.
-  bool StillTheFileOpened();
-  // Says that the file opened is gone from its name and lets the person
-  // open what is there now or read on.
+  // Says that the file opened is gone from its name and does what the
+  // person chooses.
   int32_t FileReplaced();
+  // Does what the person chose in a browse about a file gone from its name.
+  int32_t ActOnReplacedFile();
+  // Reads only from now on, saying so in the title.
+  void ReadOnlyFromNowOn();
+  // The file at the name opened again (saved there again from here).
+  int32_t ReopenFile();
+  // Opens the tables of the file the login proved and shows them; fatal
+  // when they cannot be opened.
+  int32_t ShowFileOpened();
   // The notes of the highlighted entry's vendor, into the VENA buffer.
   void ReadVendorNotes();
   // Shows the highlighted entry in the details pane.
@@ -197,7 +206,6 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> vendor_;
   bool entered_ = false;
   bool read_only_ = false;
-  platform::FileIdentity opened_file_;
 };
 
 // The program's main window: runs the login, then lists the password entries

@@ -4,6 +4,7 @@
 
 #include "app/windows/browse_buttons.h"
 #include "app/windows/declared_control.h"
+#include "app/windows/replaced_file.h"
 #include "app/windows/window_size.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
@@ -91,6 +92,27 @@ uint8_t TableBrowse::RunUpdate(int32_t /*number*/, uint8_t request) {
     s_.table->SetText(s_.name, typed_name_);
   Global().request = request;
   return RunForm();
+}
+
+int32_t TableBrowse::OnAccepted() {
+  if (const int32_t control = Win->EventControl();
+      control == s_.insert || control == s_.change || control == s_.remove) {
+    OpenedFile& file = g_.opened_file;
+    if (file.read_only()) {
+      Win->Beep();
+      return framework::LevelNotify;
+    }
+    if (!file.StillAtItsName()) {
+      const ReplacedFileChoice choice = AskAboutReplacedFile(*Win, g_, *s_.table);
+      if (choice == ReplacedFileChoice::kReadOnly) return framework::LevelNotify;
+      file.Wished(choice == ReplacedFileChoice::kReopen ? OpenedFile::Wish::kReopen
+                                                        : OpenedFile::Wish::kOpenWhatIsThere);
+      PushControls();
+      Win->Post(ui::event::kCloseWindow);
+      return framework::LevelNotify;
+    }
+  }
+  return ProcedureWindow::OnAccepted();
 }
 
 int32_t TableBrowse::OnWindowEvent() {

@@ -35,6 +35,9 @@ namespace vaultara::app {
 // inserted there starts with that name; a choice ends it with
 // ResponseCompleted and the record in the buffer.
 //
+// Before a change, the file opened is asked whether its name still names it
+// (OpenedFile).
+//
 // The window can be made larger (the list, and a details pane beside it,
 // take the room) and keeps its size for the next time.
 //
@@ -68,6 +71,11 @@ class TableBrowse : public framework::ProcedureWindow {
   int32_t Initialise() override;
   uint8_t RunUpdate(int32_t number, uint8_t request) override;
   int32_t OnWindowEvent() override;
+  // Insert, change and delete are refused while the person reads only, and
+  // ask first when the file's name no longer names the file opened: an
+  // answer that needs the file opened again closes the browse, for the main
+  // window to do it.
+  int32_t OnAccepted() override;
   int32_t Kill() override;
 
  protected:

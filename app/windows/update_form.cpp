@@ -139,6 +139,21 @@ void UpdateForm::RecallField(int32_t control) {
 }
 
 int32_t UpdateForm::OnCompleted() {
+  // A form open while another program took the file from its name saves
+  // nothing into the file that is gone; the window it was started from
+  // offers what can be done.
+  if (Request != framework::RequestView &&
+      (g_.opened_file.read_only() || !g_.opened_file.StillAtItsName())) {
+    ui::MessageRequest message;
+    message.title = "File Replaced";
+    message.text = "Another program has deleted, renamed or replaced the password file " +
+                   g_.opened_file.path() +
+                   " since it was opened here, and nothing can be saved into it now. Cancel "
+                   "closes this form; the window it was started from offers what to do.";
+    message.icon = ui::MessageIcon::kExclamation;
+    Win->Message(message);
+    return framework::LevelNotify;
+  }
   if (s_.notes != 0) {
     const std::vector<char>& notes = s_.table->Memo(s_.notes_memo).buffer;
     s_.history->notes.assign(notes.begin(), notes.end());

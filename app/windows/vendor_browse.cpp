@@ -109,8 +109,7 @@ void VendorBrowse::ShowAddressButtons() {
 }
 
 int32_t VendorBrowse::OnAccepted() {
-  if (int32_t result = ProcedureWindow::OnAccepted(); result != framework::LevelBenign)
-    return result;
+  if (int32_t result = TableBrowse::OnAccepted(); result != framework::LevelBenign) return result;
   switch (Win->EventControl()) {
     case kEmail:
       PushControls();

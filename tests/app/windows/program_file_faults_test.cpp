@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/category_browse.h"
+#include "app/windows/category_form.h"
 #include "app/windows/entry_form.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
+#include "app/windows/vendor_browse.h"
+#include "app/windows/vendor_form.h"
 #include "tests/app/windows/program_fixture.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/tool_run.h"
@@ -140,32 +144,130 @@ TEST_F(ProgramFileFaultsTest, AFileOnAReadOnlyDiskIsShownReadOnly) {
   EXPECT_EQ(Titles(), Names{"Access Denied"}) << "the framework's notice that it reads only";
 }
 
-// Another program puts another file in the file's place while it is open
-// (a sync tool, a backup restored): insert says so instead of writing into
-// the file that is gone, and offers to go on reading it only (No) or to
-// open the file that is there now (Yes), where the entry is then stored.
-TEST_F(ProgramFileFaultsTest, AFileReplacedUnderneathIsNotWrittenUnknowingly) {
+// Another program takes the file from its name while it is open (deletes
+// it, renames a copy over it, puts another password file there) and the
+// person then starts an insert from the main window or either browse: the
+// program says so instead of writing into the file that is gone, and does
+// what is chosen. Save Again puts the file opened back at its name (asking
+// before it replaces another file there) and goes on with it; Open Other
+// logs in to what is there now; Read Only refuses every change from then
+// on, in every window. Each case then inserts again from the same window,
+// and the file at the name is read from outside.
+TEST_F(ProgramFileFaultsTest, AFileGoneFromItsNameIsNeverWrittenUnknowingly) {
   ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
-  auto replace = [&](ui::Window&) {
-    std::filesystem::copy_file(path_, PathOf("copy.vapwd"));
-    std::filesystem::rename(PathOf("copy.vapwd"), path_);
+  g_.GlobalShutdown();
+  std::filesystem::copy_file(path_, PathOf("start.vapwd"));
+  std::filesystem::copy_file(path_, PathOf("other.vapwd"));
+  ASSERT_EQ(Cli("add other.vapwd Elsewhere").status, 0);
+  enum Fault { kDeleted, kCopiedOver, kOtherFile };
+  enum Where { kMain, kCategories, kVendors };
+  struct Case {
+    Fault fault;
+    Where where;
+    std::vector<int> answers;  // to the question, and to the one after it
+    Names titles;              // of the messages shown
+    Names entries;             // at the name afterwards; "-" for no file
+    Names added;               // what the window's table holds there
   };
-  std::string title;
-  LogIn();
-  backend_.Then(replace).Key(key::kInsert).AnswerMessage(button::kNo);
-  backend_.Then([&](ui::Window& w) { title = w.Shows(0); });
-  backend_.Key(key::kInsert).Click(M::kExit);
-  EXPECT_EQ(RunProgram(path_), 0);
-  EXPECT_EQ(Titles(), Names{"File Replaced"});
-  EXPECT_EQ(title, "Vaultara Password Manager - [" + path_ + "] (read-only)");
-  EXPECT_EQ(StoredNames(), Names{"\"Shop\""});
+  const int kSave = button::kYes, kOpen = button::kNo, kReadOnly = button::kCancel;
+  const Names one{"File Replaced"}, two{"File Replaced", "File Replaced"};
+  const Names none{};
+  const Case cases[] = {
+      {kCopiedOver, kMain, {kReadOnly}, one, {"\"Shop\""}, {"\"Shop\""}},
+      {kDeleted, kCategories, {kReadOnly}, one, {"-"}, {"-"}},
+      {kOtherFile, kVendors, {kSave, button::kNo}, two, {"\"Shop\"", "\"Elsewhere\""}, none},
+      {kDeleted, kMain, {kSave}, one, {"\"Shop\"", "\"Bank\""}, {"\"Shop\"", "\"Bank\""}},
+      {kCopiedOver, kCategories, {kSave, button::kYes}, two, {"\"Shop\""}, {"\"Web\""}},
+      {kOtherFile,
+       kMain,
+       {kSave, button::kYes},
+       two,
+       {"\"Shop\"", "\"Bank\""},
+       {"\"Shop\"", "\"Bank\""}},
+      {kOtherFile, kVendors, {kOpen}, one, {"\"Shop\"", "\"Elsewhere\""}, {"\"Acme\""}},
+      {kCopiedOver, kMain, {kOpen}, one, {"\"Shop\"", "\"Bank\""}, {"\"Shop\"", "\"Bank\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "fault " << c.fault << ", window " << c.where << ", answer " << c.answers[0]);
+    std::filesystem::copy_file(PathOf("start.vapwd"), path_,
+                               std::filesystem::copy_options::overwrite_existing);
+    const size_t shown = backend_.messages().size();
+    const int beeps = backend_.beeps();
+    auto fault = [&](ui::Window&) {
+      const std::string other = PathOf("in-place.vapwd");
+      if (c.fault == kDeleted) {
+        std::filesystem::remove(path_);
+        return;
+      }
+      std::filesystem::copy_file(c.fault == kCopiedOver ? path_ : PathOf("other.vapwd"), other);
+      std::filesystem::rename(other, path_);
+    };
+    auto open_window = [&] {
+      if (c.where == kCategories) backend_.Click(M::kCategories);
+      if (c.where == kVendors) backend_.Click(M::kVendors);
+    };
+    const int close = c.where == kCategories ? static_cast<int>(CategoryBrowse::kClose)
+                                             : static_cast<int>(VendorBrowse::kClose);
+    LogIn();
+    backend_.Then(fault);
+    open_window();
+    backend_.Key(key::kInsert);
+    for (const int answer : c.answers) backend_.AnswerMessage(answer);
+    const bool reopened =
+        c.answers[0] != kReadOnly && (c.answers.size() == 1 || c.answers[1] == button::kYes);
+    if (c.answers[0] == kOpen) LogIn();
+    if (c.where != kMain && !reopened) backend_.Click(close);
+    // Again, from the same window.
+    const char* added = c.where == kMain ? "Bank" : c.where == kCategories ? "Web" : "Acme";
+    open_window();
+    backend_.Key(key::kInsert);
+    if (reopened) {
+      backend_.Type(added);
+      backend_.Click(c.where == kMain         ? static_cast<int>(E::kOk)
+                     : c.where == kCategories ? static_cast<int>(CategoryForm::kOk)
+                                              : static_cast<int>(VendorForm::kOk));
+    }
+    if (c.where != kMain) backend_.Click(close);
+    backend_.Click(M::kExit);
+    EXPECT_EQ(RunProgram(path_), 0);
+    EXPECT_EQ(backend_.steps_left(), 0u);
+    const Names titles = Titles();
+    EXPECT_EQ(Names(titles.begin() + static_cast<long>(shown), titles.end()), c.titles);
+    if (!reopened) {
+      EXPECT_EQ(backend_.beeps() - beeps, 1) << "the second insert is refused";
+    }
+    if (!std::filesystem::exists(path_)) {
+      EXPECT_EQ(c.entries, Names{"-"});
+      continue;
+    }
+    EXPECT_EQ(StoredNames(), c.entries);
+    const Names added_there = c.where == kMain         ? StoredNames()
+                              : c.where == kCategories ? StoredColumn("Types", "TYP:NAME")
+                                                       : StoredColumn("Vendors", "VEN:NAME");
+    EXPECT_EQ(added_there, c.added);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".saving"));
+  }
+}
 
+// The file is replaced while the entry form is open: its OK saves nothing
+// into the file that is gone, says why, and leaves the form to be
+// cancelled; the main window's next insert asks what to do.
+TEST_F(ProgramFileFaultsTest, AFormOpenWhenTheFileIsReplacedSavesNothing) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
   LogIn();
-  backend_.Then(replace).Key(key::kInsert).AnswerMessage(button::kYes);
-  LogIn();
-  backend_.Key(key::kInsert).Type("Bank").Click(E::kOk).Click(M::kExit);
+  // The copy is taken before the form stores its blank placeholder.
+  backend_.Then([&](ui::Window&) { std::filesystem::copy_file(path_, PathOf("copy.vapwd")); });
+  backend_.Key(key::kInsert).Then([&](ui::Window&) {
+    std::filesystem::rename(PathOf("copy.vapwd"), path_);
+  });
+  backend_.Type("Bank").Click(E::kOk).AnswerMessage(button::kOk);
+  backend_.Click(E::kCancel).AnswerMessage(button::kNo);
+  backend_.Key(key::kInsert).AnswerMessage(button::kCancel).Click(M::kExit);
   EXPECT_EQ(RunProgram(path_), 0);
-  EXPECT_EQ(StoredNames(), (Names{"\"Shop\"", "\"Bank\""}));
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(Titles(), (Names{"File Replaced", "Save Record", "File Replaced"}));
+  EXPECT_EQ(StoredNames(), Names{"\"Shop\""});
 }
 
 }  // namespace
