@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +114,50 @@ TEST_F(ProgramFileFaultsTest, APlaceholderLeftByAKilledProgramIsRemovedByTheNext
     }
     EXPECT_EQ(StoredNames(), (Names{"\"Shop\"", "\"Other\""}));
   }
+}
+
+// The program killed at each flush of an insert, in turn, from the first
+// until the insert completes: the next program that opens the file lists
+// the entry wholly or not at all, never a blank one, and the file then
+// holds what it lists.
+TEST_F(ProgramFileFaultsTest, AnInsertKilledAtAnyFlushLeavesTheEntryWholeOrAbsent) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  g_.GlobalShutdown();
+  std::filesystem::copy_file(path_, PathOf("start.vapwd"));
+  const Names before{"\"Shop\""}, after{"\"Shop\"", "\"Bank\""};
+  uint64_t flush = 1;
+  for (;; ++flush) {
+    SCOPED_TRACE(testing::Message() << "killed at flush " << flush);
+    std::filesystem::copy_file(PathOf("start.vapwd"), path_,
+                               std::filesystem::copy_options::overwrite_existing);
+    const int status = platform::ExitStatusOf([&] {
+      LogIn();
+      // Counted from the Insert key, the login's flushes left out.
+      backend_.Then([&](ui::Window&) { faults_.CrashAtFlush(flush); });
+      backend_.Key(key::kInsert).Type("Bank").Click(E::kOk).Click(M::kExit);
+      try {
+        return RunProgram(path_);
+      } catch (const std::exception& e) {  // the script went astray
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+      }
+    });
+    faults_.Reset();
+    Names listed;
+    LogIn();
+    backend_.Then([&](ui::Window& w) { listed = Column(w, M::kList); });
+    backend_.Click(M::kExit);
+    EXPECT_EQ(RunProgram(path_), 0);
+    const Names stored = StoredNames();
+    EXPECT_TRUE(stored == before || stored == after) << testing::PrintToString(stored);
+    EXPECT_EQ(listed.size(), stored.size());
+    if (status == 0) {
+      EXPECT_EQ(stored, after);
+      break;
+    }
+    ASSERT_EQ(status, platform::FaultInjection::kCrashExitCode);
+  }
+  EXPECT_GT(flush, 2u) << "an insert flushes more than once";
 }
 
 // A file on a disk the program may only read opens for reading: the title
