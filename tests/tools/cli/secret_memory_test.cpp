@@ -19,8 +19,11 @@
 
 #include "framework/data/error_reporter.h"
 #include "platform/forwarding.h"
+#include "platform/key_derivation.h"
 #include "platform/locked_memory.h"
+#include "platform/process_hardening.h"
 #include "platform/secret.h"
+#include "platform/xts_cipher.h"
 #include "tests/platform/scratch_folder.h"
 #include "tools/cli/cli_commands.h"
 #include "tools/cli/password_file_session.h"
@@ -172,6 +175,34 @@ TEST_F(SecretMemoryTest, TheMasterPasswordIsOnlyInLockedPagesWhileAChangeIsMadeA
       << while_working.size() << " mappings, the first " << while_working.front();
   const std::vector<std::string> after = UnlockedCopies(master);
   EXPECT_TRUE(after.empty()) << after.size() << " mappings, the first " << after.front();
+}
+
+// How many halves of a 64-byte XTS key a live cipher leaves in unlocked
+// memory, after HardenProcess when harden is set; the key itself is made in
+// locked memory.
+int KeyHalvesInUnlockedMemory(bool harden) {
+  if (harden) platform::HardenProcess();
+  platform::LockedMemory key(64);
+  platform::RandomBytes({key.data(), key.size()});
+  platform::XtsCipher cipher({key.data(), key.size()});
+  uint8_t unit[64] = {};
+  cipher.Encipher(0, sizeof unit, unit, unit, sizeof unit);
+  int halves = 0;
+  for (size_t half : {0u, 32u}) {
+    const std::string_view bytes(reinterpret_cast<const char*>(key.data()) + half, 32);
+    halves += UnlockedCopies(bytes).empty() ? 0 : 1;
+  }
+  return halves;
+}
+
+// Once a program has hardened itself, OpenSSL keeps a cipher's key schedule
+// in its locked secure heap, where an ordinary process has it in its heap.
+// Each runs in a process of its own, in which OpenSSL has allocated nothing
+// yet.
+TEST(CryptoMemoryTest, KeySchedulesLiveInLockedMemoryOnceHardened) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(KeyHalvesInUnlockedMemory(false)), ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(std::exit(KeyHalvesInUnlockedMemory(true)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
