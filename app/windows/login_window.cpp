@@ -221,7 +221,7 @@ void LoginWindow::TryOpen() {
 }
 
 void LoginWindow::RefuseFile() {
-  Tell(*Win, "Not a Password File",
+  Tell(*Win, "Cannot Open Password File",
        "The file||" + file_name_ + "||cannot be opened: " + opener_.Problem() +
            ".||Nothing was written to it. Choose another file, or restore this one from "
            "a backup.",

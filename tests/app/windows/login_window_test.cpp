@@ -439,7 +439,7 @@ TEST_F(LoginWindowTest, AnEmptyFileIsRefusedAsNoPasswordFileAndLeftEmpty) {
   TypeFileName(empty).Type("pw").Key(key::kEnter).AnswerMessage(button::kOk);
   Look(nullptr, &focus).CloseBox();
   EXPECT_FALSE(login_->Run());
-  ASSERT_EQ(Titles(), std::vector<std::string>{"Not a Password File"});
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Cannot Open Password File"});
   EXPECT_EQ(backend_.messages()[0].text,
             "The file||" + empty +
                 "||cannot be opened: the file is empty: it is not a password file.||Nothing was "
