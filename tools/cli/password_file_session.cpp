@@ -151,7 +151,10 @@ void PasswordFileSession::Check(int32_t level) {
 int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
   const int32_t id = table.GetLong(table.prefix + ":SYSID");
   if (objects_.ManagerOf(table).Insert() != framework::LevelBenign) {
-    objects_.ManagerOf(table).CancelAutoIncrement(&objects_.GuardOf(table));
+    // Inside the command's own transaction the rollback takes the
+    // placeholder back with everything else; the manager's own removal
+    // would try to start a transaction inside it.
+    if (!in_transaction_) objects_.ManagerOf(table).CancelAutoIncrement(&objects_.GuardOf(table));
     throw CliFailure("");
   }
   return id;

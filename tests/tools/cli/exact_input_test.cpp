@@ -136,13 +136,13 @@ TEST_F(ExactInputTest, CaseIsIgnoredBeyondAscii) {
   EXPECT_EQ(Cli("show p.vapwd 'Łódź'").err, "vaultara-cli: no entry named \"Łódź\"\n");
   // A category's name is one only once, whatever the case of its letters.
   {
-    // Inside the command's transaction the refusal is followed by a second
-    // line about the transaction (still to be quietened); the file is kept.
+    // Refused in one message, the file kept as it was.
     const std::string before = Ok("export p.vapwd --format json");
     const Result twice = Cli("category add p.vapwd ÉPARGNE");
     EXPECT_EQ(twice.status, 1);
     EXPECT_NE(twice.err.find("creates a duplicate entry for the key: By Name"), std::string::npos)
         << twice.err;
+    EXPECT_EQ(twice.err.find("Transaction"), std::string::npos) << twice.err;
     EXPECT_EQ(Ok("export p.vapwd --format json"), before);
     EXPECT_EQ(Ok("category ls p.vapwd"), "Épargne\n");
   }
