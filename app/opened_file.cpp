@@ -29,6 +29,7 @@ void OpenedFile::Note(const std::string& path) {
 }
 
 void OpenedFile::Forget() {
+  histories.Forget();
   handle_.reset();
   path_.clear();
   identity_ = {};

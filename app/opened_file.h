@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/form_history.h"
 #include "data/file_control_block.h"
 #include "platform/platform.h"
 
@@ -26,7 +27,8 @@ class OpenedFile {
   // Notes the file that path names now, just opened by the program; a file
   // that cannot be looked at is not watched (StillAtItsName answers true).
   void Note(const std::string& path);
-  // Forgets the file noted, closing the handle on it.
+  // Forgets the file noted, closing the handle on it, and what the forms
+  // recall from it.
   void Forget();
 
   // Whether the name still names the file noted (true when none is).
@@ -50,6 +52,10 @@ class OpenedFile {
   bool read_only() const { return read_only_; }
 
   void Wished(Wish wish) { wish_ = wish; }
+
+  // What the forms recall while this file is open: nothing of another file
+  // is ever recalled into this one's forms.
+  FormHistories histories;
   // The wish made, which is forgotten.
   Wish TakeWish();
 

@@ -43,8 +43,10 @@ ui::WindowDeclaration CategoryForm::Declaration() {
 }
 
 uint8_t UpdateCategory(ui::WindowEngine& engine, GlobalObjects& globals) {
-  // The history lives for the run: created and cleared the first time.
-  static FormHistory history = NewHistory(globals.dictionary.typ);
+  // The history lives while the file is open: started cleared the first
+  // time, forgotten with the file.
+  FormHistory& history = globals.opened_file.histories.category;
+  history.Start(globals.dictionary.typ);
   CategoryForm form(engine, globals, history);
   Global().response = form.Run();
   return Global().response;

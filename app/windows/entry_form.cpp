@@ -148,8 +148,10 @@ void EntryForm::CloseTypeAhead() {
 
 uint8_t UpdateProduct(ui::WindowEngine& engine, GlobalObjects& globals,
                       platform::DesktopLauncher& desktop) {
-  // The history lives for the run: created and cleared the first time.
-  static FormHistory history = NewHistory(globals.dictionary.pro);
+  // The history lives while the file is open: started cleared the first
+  // time, forgotten with the file.
+  FormHistory& history = globals.opened_file.histories.entry;
+  history.Start(globals.dictionary.pro);
   EntryForm form(engine, globals, desktop, history);
   Global().response = form.Run();
   return Global().response;

@@ -219,10 +219,4 @@ int32_t UpdateForm::Kill() {
   return framework::LevelBenign;
 }
 
-FormHistory NewHistory(const DictionaryTable& table) {
-  FormHistory history{std::vector<char>(table.record.size()), {}};
-  data::ClearRecord(table.declaration, history.record.data(), 0);
-  return history;
-}
-
 }  // namespace vaultara::app

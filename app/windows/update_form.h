@@ -7,6 +7,7 @@
 
 #include "app/data_dictionary.h"
 #include "app/field_rules.h"
+#include "app/form_history.h"
 #include "app/global_objects.h"
 #include "framework/data/relation_guard.h"
 #include "framework/window/procedure_window.h"
@@ -17,22 +18,13 @@
 // What the update forms of the categories, vendors and entries share.
 namespace vaultara::app {
 
-// What a form recalls by Ctrl with the apostrophe key: the last record
-// completed in the form during the run (the table's layout) and its notes,
-// which lie outside the record. Created cleared on the first run and kept for
-// the rest.
-struct FormHistory {
-  std::vector<char> record;
-  std::vector<char> notes;
-};
-
 // A form that adds, changes, shows or deletes one record of a table, as
 // every form of the program does: the request comes in the global request;
 // an insert, a change or a delete goes through the table's relation guard
 // (a delete after its question, without showing the form); a view saves
 // nothing and always answers ResponseCancelled, OK only closing it; closing
 // with changes asks "Save Record"; Ctrl with the apostrophe key recalls a
-// field of the last record completed in the form during the run. The
+// field of the last record completed in the form while its file is open. The
 // action message says what will become of the record.
 //
 // A form derives from it, declares its window and fills in the steps it
@@ -44,7 +36,7 @@ class UpdateForm : public framework::ProcedureWindow {
     const char* procedure = nullptr;  // the error reporter's name, "VENfe"
     DictionaryTable* table = nullptr;
     framework::RelationGuard* guard = nullptr;  // the table's
-    // The procedure's history, kept for the run.
+    // The form's history, kept while its file is open.
     FormHistory* history = nullptr;
     // The controls the history key recalls into, with their fields' numbers.
     std::vector<std::pair<int32_t, int32_t>> recalled;
@@ -98,9 +90,5 @@ class UpdateForm : public framework::ProcedureWindow {
   // The entry and (a digest of) the text last refused with a message.
   std::pair<int32_t, size_t> refused_;
 };
-
-// A history of the table's layout, cleared (zero numbers, blank texts), and
-// no notes yet.
-FormHistory NewHistory(const DictionaryTable& table);
 
 }  // namespace vaultara::app

@@ -67,8 +67,10 @@ ui::WindowDeclaration VendorForm::Declaration() {
 }
 
 uint8_t UpdateVendor(ui::WindowEngine& engine, GlobalObjects& globals) {
-  // The history lives for the run: created and cleared the first time.
-  static FormHistory history = NewHistory(globals.dictionary.ven);
+  // The history lives while the file is open: started cleared the first
+  // time, forgotten with the file.
+  FormHistory& history = globals.opened_file.histories.vendor;
+  history.Start(globals.dictionary.ven);
   VendorForm form(engine, globals, history);
   Global().response = form.Run();
   return Global().response;

@@ -700,6 +700,39 @@ TEST_F(MainWindowTest, TheVendorsAndTheAboutBoxOpenFromTheMenus) {
   EXPECT_EQ(about[3], "OK");
 }
 
+// What the entry form recalls by Ctrl+' belongs to the open file: after
+// "Open Another Password File" it recalls nothing of the first file, its
+// password least of all, until an entry of the new file is saved.
+TEST_F(MainWindowTest, TheFormsRecallNothingOfAnotherFile) {
+  const std::string other = PathOf("other.vapwd");
+  std::string recalled_here, recalled_there, recalled_later;
+  LogIn();
+  backend_.Key(key::kInsert).Type("Bank").Click(EntryForm::kPassword).Type("first-file-secret");
+  backend_.Click(EntryForm::kOk);
+  backend_.Key(key::kInsert).Click(EntryForm::kPassword).Key(key::kCtrl + key::kApostrophe);
+  backend_.Then(
+      [&](ui::Window& w) { recalled_here = HeadlessBackend::Shows(w, EntryForm::kPassword); });
+  backend_.Click(EntryForm::kCancel).AnswerMessage(button::kNo);  // "Save Record"
+  backend_.Click(M::kOpenAnother);
+  backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(other);
+  backend_.Key(key::kTab).Key(key::kTab).Type("other password").Click(LoginWindow::kOk);
+  backend_.Type("other password").Key(key::kEnter);  // again, for the new file
+  backend_.Key(key::kInsert).Click(EntryForm::kPassword).Key(key::kCtrl + key::kApostrophe);
+  backend_.Then(
+      [&](ui::Window& w) { recalled_there = HeadlessBackend::Shows(w, EntryForm::kPassword); });
+  backend_.Click(EntryForm::kName).Type("Mail").Click(EntryForm::kPassword).Type("second");
+  backend_.Click(EntryForm::kOk);
+  backend_.Key(key::kInsert).Click(EntryForm::kPassword).Key(key::kCtrl + key::kApostrophe);
+  backend_.Then(
+      [&](ui::Window& w) { recalled_later = HeadlessBackend::Shows(w, EntryForm::kPassword); });
+  backend_.Click(EntryForm::kCancel).AnswerMessage(button::kNo).Click(M::kClose);
+  EXPECT_EQ(Run(), framework::ResponseCancelled);
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(recalled_here, "first-file-secret");
+  EXPECT_EQ(recalled_there, "");
+  EXPECT_EQ(recalled_later, "second");
+}
+
 TEST_F(MainWindowTest, EntriesAreAddedChangedAndDeletedThroughTheList) {
   AddSample();
   Shown inserted, changed, deleted;
