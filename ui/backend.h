@@ -59,6 +59,13 @@ class Backend {
   }
   // The busy cursor, or the normal one again.
   virtual void SetBusy(bool busy) = 0;
+  // Starts (milliseconds > 0) or stops the window's timer: every so often
+  // the backend calls window.TimerElapsed() while it waits for input. A
+  // backend without a clock of its own does so when its script says.
+  virtual void SetTimer(Window& window, int milliseconds) {
+    (void)window;
+    (void)milliseconds;
+  }
   // Runs work, which must touch no window, on a thread of its own while the
   // windows stay responsive: drawn, moved and resized, but given no input
   // until it is done (input that comes meanwhile waits). What work throws

@@ -30,6 +30,8 @@ inline constexpr int kSelected = 257;
 inline constexpr int kCloseWindow = 513;
 inline constexpr int kCloseDown = 514;
 inline constexpr int kOpenWindow = 515;
+// The window's timer (Window::SetTimer) went off while it waited.
+inline constexpr int kTimer = 523;
 inline constexpr int kLoseFocus = 517;
 inline constexpr int kGainFocus = 518;
 inline constexpr int kCompleted = 549;

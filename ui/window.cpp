@@ -214,6 +214,12 @@ Event Window::Stamp(int code, int control) const {
 
 void Window::Post(int code, int control) { queue_.Post(Stamp(code, control)); }
 
+void Window::SetTimer(int milliseconds) {
+  timer_ms_ = std::max(milliseconds, 0);
+  timer_due_ = false;
+  engine_.backend().SetTimer(*this, timer_ms_);
+}
+
 EventAnswer Window::Send(int code, int control) {
   if (!handler_) {
     Post(code, control);
@@ -248,6 +254,10 @@ void Window::Run(const EventHandler& handler) {
     if (!tools_.empty()) DeliverToolEvents();
     if (!open_ || end_loop_) break;
     std::optional<Event> event = queue_.Take();
+    if (!event && timer_due_ && !AcceptAllRunning()) {
+      timer_due_ = false;
+      event = Stamp(event::kTimer, 0);
+    }
     if (!event) {
       if (AcceptAllRunning()) {
         AdvanceAcceptAll();

@@ -76,6 +76,15 @@ class Window {
   // Queues an event for a control (0: the window). Works whether or not the
   // control is hidden or disabled.
   void Post(int code, int control = 0);
+  // A timer event (event::kTimer) every so many milliseconds while the
+  // window waits for input; 0 stops it. The events do not pile up: however
+  // often the timer went off while the window's loop was not running (a
+  // form open over it), the loop gets one, once nothing else is queued.
+  void SetTimer(int milliseconds);
+  // The backend's timer went off.
+  void TimerElapsed() {
+    if (timer_ms_ > 0) timer_due_ = true;
+  }
   // Delivers an event to the running handler at once, in the middle of the
   // current one, and returns its answer (queued and answered kContinue when
   // the window is not running).
@@ -282,6 +291,8 @@ class Window {
       declared_height_ = 0;  // controls the declaration holds, counted before building
   int accept_all_next_ = 0;  // the next control the pass visits; 0 when none runs
   bool open_ = false;
+  int timer_ms_ = 0;
+  bool timer_due_ = false;
   bool end_loop_ = false;
   const EventHandler* handler_ = nullptr;
   Window* owner_ = nullptr;     // set for a tool window

@@ -18,6 +18,7 @@
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "platform/protection_keys.h"
+#include "store/diagnostics/file_info.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
 #include "ui/key_codes.h"
@@ -218,6 +219,8 @@ int32_t MainWindow::Initialise() {
   LayOut();
   NoteOpenedFile();
   ShowTitle();
+  // Other programs' changes to the file are looked for a few times a second.
+  Win->SetTimer(kWatchMilliseconds);
   category_name_ = kNoCategory;
   vendor_name_ = kNoVendor;
   SetUpDetails();
@@ -336,6 +339,7 @@ void MainWindow::ShowTitle() {
 
 void MainWindow::NoteOpenedFile() {
   g_.opened_file.Note(FileName());
+  seen_changes_ = ChangesOfFile();
   // The file manager opens for reading only where writing is refused.
   g_.pro.Use();
   read_only_ =
@@ -442,7 +446,31 @@ void MainWindow::Refresh(bool force) {
   }
 }
 
+std::optional<uint32_t> MainWindow::ChangesOfFile() {
+  const auto& password = g_.dictionary.globals.master_password;
+  std::string_view owner(password.data(), password.size());
+  while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
+  return store::ReadChangeCounter(context_.platform, FileName(), owner);
+}
+
+void MainWindow::WatchOtherPrograms() {
+  // A file gone from its name is the business of the next change's
+  // question; its successor may not even open with this password.
+  if (!g_.opened_file.StillAtItsName()) return;
+  const std::optional<uint32_t> changes = ChangesOfFile();
+  if (!changes || changes == seen_changes_) return;
+  seen_changes_ = changes;
+  // In place: the list is read again around the highlighted entry, which
+  // stays highlighted, and the pane shows it as it is now.
+  Refresh(true);
+  FollowHighlight();
+}
+
 int32_t MainWindow::HandleEvent() {
+  if (Win != nullptr && Win->EventCode() == ui::event::kTimer) {
+    WatchOtherPrograms();
+    return framework::LevelBenign;
+  }
   // A browse run from the entry form's look-up leaves what the person chose
   // about a replaced file to be done here, once the form has closed.
   if (Win != nullptr && Win->IsOpen()) {

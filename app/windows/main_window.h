@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,10 @@ class MainWindow : public framework::ProcedureWindow {
   // Notes which file was opened and whether for reading only, and disables
   // what would change it.
   void NoteOpenedFile();
+  // The file's change counter now (nullopt when it cannot be read).
+  std::optional<uint32_t> ChangesOfFile();
+  // Shows what another program committed since the last look, in place.
+  void WatchOtherPrograms();
   void ShowReadOnly();
   std::string FileName() const;
   // Says that the file opened is gone from its name and does what the
@@ -171,6 +176,9 @@ class MainWindow : public framework::ProcedureWindow {
   void ReadVendorNotes();
   // Shows the highlighted entry in the details pane.
   void FollowHighlight();
+  // The change counter of the file when last looked at.
+  std::optional<uint32_t> seen_changes_;
+  static constexpr int kWatchMilliseconds = 300;
   // Escape, which the window engine turns into a close request.
   int32_t OnEscape();
   // Another password file: the login until one is opened or the user

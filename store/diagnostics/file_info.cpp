@@ -53,6 +53,15 @@ Status OpenForInspection(platform::Platform& platform, const std::string& path,
   return Status::Ok();
 }
 
+std::optional<uint32_t> ReadChangeCounter(platform::Platform& platform, const std::string& path,
+                                          std::string_view password) {
+  uint8_t bytes[format::kHeaderSize];
+  if (!ReadHeaderBytes(platform, path, password, bytes, nullptr)) return std::nullopt;
+  const StoreHeader header = StoreHeader::Decode(bytes);
+  if (!header.HasSignature()) return std::nullopt;
+  return header.change_counter;
+}
+
 bool IsProtected(platform::Platform& platform, const std::string& path,
                  platform::ProtectionEnvelope* envelope, platform::ProtectionResult* problem) {
   std::unique_ptr<platform::File> os_file;

@@ -46,6 +46,17 @@ class InspectedFile {
 Status OpenForInspection(platform::Platform& platform, const std::string& path,
                          std::string_view password, InspectedFile* file);
 
+// The change counter in the header of the store file at path, which every
+// commit of any process advances: a program that shows the file's records
+// reads it now and then to learn that another process changed them. Read
+// with the owner password (a protected file's keys must have been derived
+// in this process, as opening it does); nullopt when it cannot be read.
+// Cheap: one header read, no locks, so it may catch a commit half written
+// and tell a change that is not one yet, never the other way round for
+// long.
+std::optional<uint32_t> ReadChangeCounter(platform::Platform& platform, const std::string& path,
+                                          std::string_view password);
+
 // Whether the file at path begins with a protection envelope; *envelope
 // receives it and *problem what is wrong with it (both optional).
 bool IsProtected(platform::Platform& platform, const std::string& path,

@@ -148,5 +148,26 @@ TEST(EventLoopTest, WorkRunAsideGoesOnWhileTheLoopIsServed) {
                std::runtime_error);
 }
 
+// A window's timer wakes its loop while it waits, again and again, and
+// stops when set to 0.
+TEST(EventLoopTest, AWindowsTimerWakesItsLoopWhileItWaits) {
+  QtBackend backend;
+  WindowEngine engine(backend);
+  std::string name;
+  auto w = engine.Open(NameForm(&name)).window;
+  w->SetTimer(20);
+  int timers = 0;
+  QElapsedTimer clock;
+  clock.start();
+  w->Run([&](Window& w) {
+    if (w.EventCode() != event::kTimer) return EventAnswer::kContinue;
+    if (++timers < 3) return EventAnswer::kContinue;
+    w.SetTimer(0);
+    return EventAnswer::kEndLoop;
+  });
+  EXPECT_EQ(timers, 3);
+  EXPECT_GE(clock.elapsed(), 40);
+}
+
 }  // namespace
 }  // namespace vaultara::ui::qt

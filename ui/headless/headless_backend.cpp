@@ -65,6 +65,10 @@ HeadlessBackend& HeadlessBackend::CloseBox() {
   return Then([](Window& w) { w.PressCloseBox(); });
 }
 
+HeadlessBackend& HeadlessBackend::TimerGoesOff() {
+  return Then([](Window& w) { w.TimerElapsed(); });
+}
+
 HeadlessBackend& HeadlessBackend::InTool(Step step) {
   return Then([step = std::move(step)](Window& w) {
     if (w.Tools().empty()) {

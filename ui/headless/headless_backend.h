@@ -51,6 +51,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& ChooseTab(int tab);
   HeadlessBackend& DropDown(int combo);
   HeadlessBackend& CloseBox();
+  // The waiting window's timer goes off (nothing happens without one).
+  HeadlessBackend& TimerGoesOff();
   // Runs step on the first tool window beside the waiting window, as a
   // person turning to it; a window with no tool window beside it fails the
   // script.

@@ -184,7 +184,18 @@ void ListView::resizeEvent(QResizeEvent*) {
 
 void ListView::Sync() {
   const ListControl* list = List();
-  if (!list || bar_->isSliderDown()) return;
+  if (!list) return;
+  // While the thumb is dragged it is the person's, not the engine's.
+  if (!bar_->isSliderDown()) SyncBars(*list);
+  std::string shown = Shown();
+  if (shown != shown_) {
+    shown_ = std::move(shown);
+    update();
+  }
+}
+
+void ListView::SyncBars(const ListControl& owner) {
+  const ListControl* list = &owner;
   syncing_ = true;
   bool wanted = list->vscroll || (list->dropdown && list->RowCount() > list->Items());
   bool was_wanted = bar_->isVisibleTo(this);
@@ -202,6 +213,33 @@ void ListView::Sync() {
   hbar_->setPageStep(1);
   hbar_->setValue(list->HorizontalPosition());
   syncing_ = false;
+}
+
+std::string ListView::Shown() const {
+  const ListControl* list = List();
+  std::string shown;
+  const auto add = [&shown](int64_t number) { shown += std::to_string(number) + ","; };
+  add(list->ScrollPosition());
+  add(list->HorizontalPosition());
+  add(list->Items());
+  add(list->Width());
+  add(isEnabled());
+  add(hasFocus());
+  for (const ListColumn& c : list->Layout().columns) add(c.width);
+  for (const ListRowView& row : list->VisibleRows()) {
+    shown += "\n";
+    add(row.row);
+    add(row.highlighted);
+    add(row.marked);
+    for (const ListCell& cell : row.cells) {
+      shown += cell.text + '\0' + cell.tip + '\0';
+      for (const int64_t colour : cell.colours) add(colour);
+      add(cell.icon);
+      add(cell.tree_level);
+      add(cell.style);
+    }
+  }
+  return shown;
 }
 
 void ListView::OnScrollAction(int action) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "ui/qt/dialog_units.h"
@@ -26,7 +27,9 @@ class ListView : public QWidget {
  public:
   ListView(WindowView& view, int control, QWidget* parent);
 
-  // Places the scroll bar's thumb and range as the engine has them.
+  // Places the scroll bar's thumb and range as the engine has them, and
+  // asks for a repaint when what the list shows has changed since the last
+  // time (a repaint on every call would wake the waiting window for ever).
   void Sync();
   // The pixel rectangle of a visible row (from 0) in the first visible
   // column, and of the header band, for the user's pointer and the tests.
@@ -53,7 +56,13 @@ class ListView : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  std::string shown_;  // Shown() when last asked to paint
   const ListControl* List() const;
+  // What a paint would draw, as text: rows, cells, highlight, marks,
+  // columns, scrolling, focus.
+  std::string Shown() const;
+  // The scroll bars as the engine has them.
+  void SyncBars(const ListControl& list);
   int RowHeight() const;
   int ContentWidth() const;
   int ContentBottom() const;

@@ -135,9 +135,33 @@ void QtBackend::WindowOpened(Window& window) {
   view->raise();
 }
 
+namespace {
+
+constexpr const char* kTimerName = "vaultara_window_timer";
+
+}  // namespace
+
+void QtBackend::SetTimer(Window& window, int milliseconds) {
+  WindowView* view = ViewOf(window);
+  if (!view) return;
+  auto* timer = view->findChild<QTimer*>(kTimerName, Qt::FindDirectChildrenOnly);
+  if (milliseconds <= 0) {
+    delete timer;
+    return;
+  }
+  if (timer == nullptr) {
+    timer = new QTimer(view);
+    timer->setObjectName(kTimerName);
+    QObject::connect(timer, &QTimer::timeout, view, [&window] { window.TimerElapsed(); });
+  }
+  timer->start(milliseconds);
+}
+
 void QtBackend::WindowClosed(Window& window) {
   WindowView* view = ViewOf(window);
   if (!view) return;
+  // The window may go before the view does.
+  delete view->findChild<QTimer*>(kTimerName, Qt::FindDirectChildrenOnly);
   views_.erase(&window);
   std::erase(order_, &window);
   view->Detach();

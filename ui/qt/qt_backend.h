@@ -47,6 +47,7 @@ class QtBackend : public Backend {
   void Beep() override;
   void SetBusy(bool busy) override;
   void RunAside(const std::function<void()>& work) override;
+  void SetTimer(Window& window, int milliseconds) override;
   // What is copied is marked for clipboard managers as a password, and
   // cleared after the clipboard lifetime (10 seconds, as vaultara-cli clip
   // does) or when the backend goes, unless something else was copied since.

@@ -426,9 +426,14 @@ void WindowView::SyncPart(int n) {
       p.action->setText(ToQt(c.text));
   }
   if (p.tab_index >= 0 && p.tabs) {
-    p.tabs->setTabText(p.tab_index, ToQt(CaptionOf(c.text)));
-    p.tabs->setTabVisible(p.tab_index, !c.hidden);
-    p.tabs->setTabEnabled(p.tab_index, enabled);
+    // Each of these lays the bar out again, which posts events, even when
+    // nothing changes: set as the window waits, they would keep it from
+    // ever waiting (a busy loop at full processor).
+    const QString caption = ToQt(CaptionOf(c.text));
+    if (p.tabs->tabText(p.tab_index) != caption) p.tabs->setTabText(p.tab_index, caption);
+    if (p.tabs->isTabVisible(p.tab_index) == c.hidden)
+      p.tabs->setTabVisible(p.tab_index, !c.hidden);
+    if (p.tabs->isTabEnabled(p.tab_index) != enabled) p.tabs->setTabEnabled(p.tab_index, enabled);
   }
   if (p.widget) {
     p.widget->setVisible(shown);
@@ -463,8 +468,9 @@ void WindowView::SyncPart(int n) {
     // The caption keeps its "&" for the underline; the shortcut Qt would
     // make of it is dropped, since the engine presses buttons by hot key.
     p.button->setText(ToQt(c.text));
-    p.button->setShortcut(QKeySequence());
-    p.button->setDefault(w.DefaultButton() == n);
+    if (!p.button->shortcut().isEmpty()) p.button->setShortcut(QKeySequence());
+    if (p.button->isDefault() != (w.DefaultButton() == n))
+      p.button->setDefault(!p.button->isDefault());
   }
   if (p.edit) {
     QString text = ToQt(w.Shows(n));
@@ -472,10 +478,11 @@ void WindowView::SyncPart(int n) {
     int caret = static_cast<int>(std::min(c.caret, c.screen.size()));
     int start = static_cast<int>(std::min(c.sel_start, c.screen.size()));
     if (caret != start) {
-      p.edit->setSelection(start, caret - start);
+      if (p.edit->selectionStart() != std::min(start, caret) || p.edit->cursorPosition() != caret)
+        p.edit->setSelection(start, caret - start);
     } else {
-      p.edit->deselect();
-      p.edit->setCursorPosition(caret);
+      if (p.edit->hasSelectedText()) p.edit->deselect();
+      if (p.edit->cursorPosition() != caret) p.edit->setCursorPosition(caret);
     }
     if (p.arrow) {
       p.arrow->setVisible(shown);
@@ -503,10 +510,14 @@ void WindowView::SyncPart(int n) {
       ++count;
     }
     if (p.text->toPlainText() != text) p.text->setPlainText(text);
+    // Setting even the same cursor repaints, which would keep the waiting
+    // window busy for ever.
     QTextCursor cursor = p.text->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(caret, QTextCursor::KeepAnchor);
-    p.text->setTextCursor(cursor);
+    if (cursor.anchor() != start || cursor.position() != caret) {
+      cursor.setPosition(start);
+      cursor.setPosition(caret, QTextCursor::KeepAnchor);
+      p.text->setTextCursor(cursor);
+    }
   }
   if (p.tabs && p.page) {
     int index = 0;
@@ -519,10 +530,7 @@ void WindowView::SyncPart(int n) {
     p.tabs->setVisible(shown);
     p.tabs->setEnabled(enabled);
   }
-  if (p.list) {
-    p.list->Sync();
-    p.list->update();
-  }
+  if (p.list) p.list->Sync();
 }
 
 bool WindowView::Key(QKeyEvent* event) {

@@ -120,5 +120,37 @@ TEST_F(MainWindowSharingTest, TheListsFormDoesNotOverwriteWhatTheOtherProgramCha
   EXPECT_EQ(CliOk("show mine.vapwd Shop --field password"), "pw-form\n");
 }
 
+// What another program commits appears in the list and the pane once the
+// window's timer goes off, in place: the highlighted entry stays
+// highlighted and shows what it holds now. Before, nothing changed until
+// the person moved in the list.
+TEST_F(MainWindowSharingTest, AnotherProgramsChangesAppearInPlaceWhenTheTimerGoesOff) {
+  ASSERT_EQ(AddEntry("Mail", 0, 0), 0);
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  LogIn();
+  Names before, after;
+  std::string highlighted, pane;
+  backend_.ClickRow(MainWindow::kList, 1);  // Shop
+  backend_.Then([this](ui::Window&) {
+    CliOk("add mine.vapwd Bank");
+    CliOk("edit mine.vapwd Shop --user bob");
+  });
+  backend_.Then([&](ui::Window& w) { before = Column(w, MainWindow::kList); });
+  backend_.TimerGoesOff();
+  backend_.Then([&](ui::Window& w) {
+    after = Column(w, MainWindow::kList);
+    highlighted = Highlighted(w, MainWindow::kList);
+    pane = ui::HeadlessBackend::Shows(w, MainWindow::kDetails);
+  });
+  backend_.TimerGoesOff();  // nothing new: nothing moves
+  backend_.Click(MainWindow::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(before, (Names{"Mail", "Shop"}));
+  EXPECT_EQ(after, (Names{"Bank", "Mail", "Shop"}));
+  EXPECT_EQ(highlighted, "Shop");
+  EXPECT_NE(pane.find("bob"), std::string::npos) << pane;
+}
+
 }  // namespace
 }  // namespace vaultara::app
