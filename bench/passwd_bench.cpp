@@ -10,7 +10,9 @@
 //                        on this machine (about half a second for the new
 //                        envelope), as a person waits for it.
 //
-// Goal: under 2 s for 10^4 entries beside the key derivations.
+// Goal: under 2 s for 10^4 entries beside the key derivations. Measured on
+// 13 December 2026 (Release, 2 shared cores): 138 to 142 ms with the
+// cheapest derivations, 790 to 899 ms with the calibrated one (README).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,6 +22,7 @@
 
 #include "framework/data/error_reporter.h"
 #include "platform/key_derivation.h"
+#include "platform/secret.h"
 #include "tools/cli/master_password_change.h"
 #include "tools/cli/password_file_session.h"
 
@@ -40,7 +43,7 @@ const std::filesystem::path& Original() {
     const std::filesystem::path file = folder / "original.vapwd";
     framework::ErrorReporter reporter;
     cli::PasswordFileSession session(platform::RealPlatform(), reporter);
-    session.Create(file.string(), "old pw", kCheap);
+    session.Create(file.string(), platform::SecretString("old pw"), kCheap);
     session.InTransaction([&] {
       for (int i = 0; i < kEntries; ++i) {
         cli::EntryChange entry;

@@ -19,6 +19,16 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// What a path names.
+enum class FileKind : uint8_t {
+  kNone,   // nothing (or what cannot be looked at)
+  kPlain,  // a file of bytes
+  kFolder,
+  kDevice,  // a character or block device (/dev/null)
+  kPipe,    // a named pipe (FIFO)
+  kSocket,
+};
+
 // The seam between the system and the operating system. The store and the
 // drivers receive a Platform and make every file, folder, lock and clock call
 // through it; tests hand them another implementation (see FaultInjection).
@@ -69,6 +79,12 @@ class Platform {
   }
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
+  // What path names, following symbolic links. By default a file that
+  // exists is a folder or a plain file.
+  virtual FileKind KindOf(const std::string& path) {
+    if (!Exists(path)) return FileKind::kNone;
+    return IsDirectory(path) ? FileKind::kFolder : FileKind::kPlain;
+  }
 
   virtual SysError MakeDirectory(const std::string& path) = 0;
   virtual SysError CurrentDirectory(std::string* path) = 0;

@@ -450,6 +450,16 @@ class PosixPlatform : public Platform {
     return Stat(path, &info) && S_ISDIR(info.st_mode);
   }
 
+  FileKind KindOf(const std::string& path) override {
+    struct stat info;
+    if (!Stat(path, &info)) return FileKind::kNone;
+    if (S_ISDIR(info.st_mode)) return FileKind::kFolder;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return FileKind::kDevice;
+    if (S_ISFIFO(info.st_mode)) return FileKind::kPipe;
+    if (S_ISSOCK(info.st_mode)) return FileKind::kSocket;
+    return FileKind::kPlain;
+  }
+
   SysError MakeDirectory(const std::string& path) override {
     std::string native;
     const SysError error = NativePath(path, &native);

@@ -8,6 +8,7 @@
 #include "data/error_texts.h"
 #include "data/statements.h"
 #include "platform/code_page.h"
+#include "platform/protected_file.h"
 #include "shell/bounded_line.h"
 #include "shell/declaration_json.h"
 #include "shell/json.h"
@@ -210,16 +211,50 @@ bool StoreShell::PlainFile(const std::string& file, const std::string& given_pat
       !platform_.Exists(path) && name && platform_.Exists(*name)) {
     path = *name;
   }
-  if (platform_.IsDirectory(path)) {
-    err_ << "zephyron: " << file << ": is a folder, not a store file\n";
+  // What is no file of bytes, or none with anything in it, is said to be
+  // so: neither "ok" nor "File Not Found".
+  const char* kind = nullptr;
+  switch (platform_.KindOf(path)) {
+    case platform::FileKind::kFolder:
+      kind = "a folder";
+      break;
+    case platform::FileKind::kDevice:
+      kind = "a device";
+      break;
+    case platform::FileKind::kPipe:
+      kind = "a pipe";
+      break;
+    case platform::FileKind::kSocket:
+      kind = "a socket";
+      break;
+    case platform::FileKind::kNone:
+      return true;  // the open says what is missing
+    case platform::FileKind::kPlain:
+      break;
+  }
+  if (kind != nullptr) {
+    err_ << "zephyron: " << file << ": is " << kind << ", not a store file\n";
     return false;
   }
   std::unique_ptr<platform::File> probe;
-  if (platform_.Exists(path) &&
-      platform_.Open(path, platform::open_mode::kReadDenyNone, platform::Disposition::kOpenExisting,
-                     &probe) == platform::syserr::kAccessDenied) {
-    err_ << "zephyron: " << file
-         << ": cannot be read: not a plain file (a device or a pipe), or not allowed\n";
+  uint64_t size = 0;
+  const platform::SysError error = platform_.Open(path, platform::open_mode::kReadDenyNone,
+                                                  platform::Disposition::kOpenExisting, &probe);
+  if (error == platform::syserr::kAccessDenied) {
+    err_ << "zephyron: " << file << ": cannot be read: permission denied\n";
+    return false;
+  }
+  if (error != platform::syserr::kOk || probe->Size(&size) != platform::syserr::kOk) return true;
+  if (size == 0) {
+    err_ << "zephyron: " << file << ": is empty, not a store file\n";
+    return false;
+  }
+  // A protected file cut back to its envelope holds an empty store, which
+  // no program made: it is told apart from a store that has no tables yet.
+  platform::ProtectionResult envelope;
+  if (size <= platform::ProtectedFile::kDataOffset &&
+      platform::ReadProtectionEnvelope(*probe, nullptr, &envelope)) {
+    err_ << "zephyron: " << file << ": is a protected file's envelope with no store in it\n";
     return false;
   }
   return true;

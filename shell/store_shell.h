@@ -38,6 +38,8 @@ namespace vaultara::app {
 //                                   (a line of more than kMaxLineBytes is
 //                                   refused unread)
 //   check FILE                      the integrity check: "ok" or the problems
+//   check, tables and info say what a FILE that is no store file is (a
+//   folder, a device, a pipe, a socket, an empty file)
 //   build FILE\!TABLE, pack FILE\!TABLE, copy SRC DST, rename SRC DST,
 //   remove FILE\!TABLE
 //

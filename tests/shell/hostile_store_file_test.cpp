@@ -13,8 +13,8 @@
 #include "fuzz/shell_commands_input.h"
 #include "platform/platform.h"
 #include "shell/store_shell.h"
-#include "store/driver/zephyron_driver.h"
 #include "store/diagnostics/file_info.h"
+#include "store/driver/zephyron_driver.h"
 #include "store/pages/byte_order.h"
 #include "store/pages/format.h"
 #include "store/pages/store_file.h"
@@ -468,11 +468,13 @@ TEST_F(HostileStoreFileTest, APageThatUnpacksBeyondAnyBudget) {
   EXPECT_NE(check.out.find("more than a page holds"), std::string::npos) << check.out;
 }
 
-TEST_F(HostileStoreFileTest, ANewEmptyStoreChecksClean) {
+// An empty file holds no store: it is never called sound.
+TEST_F(HostileStoreFileTest, AnEmptyFileIsNoStore) {
   SetRaw("");
-  EXPECT_EQ(Run({"check", path()}).out, "ok\n");
-  EXPECT_EQ(Run({"tables", path()}).out, "");
-  CheckKeepsItsWord();
+  const Outcome check = Run({"check", path()});
+  EXPECT_EQ(check.status, StoreShell::kFailed);
+  EXPECT_EQ(check.out, "");
+  EXPECT_NE(check.err.find("is empty, not a store file"), std::string::npos) << check.err;
 }
 
 // Every saved input of the store file fuzzer through the shell's commands,

@@ -11,6 +11,7 @@
 
 #include "app/data_dictionary.h"
 #include "data/statements.h"
+#include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
@@ -254,20 +255,32 @@ TEST_F(StoreShellTest, ErrorsNameTheStoreErrorAndAWrongPassword) {
   EXPECT_EQ(Run({"check", PathOf("s.zph")}, "", "pw").out, "ok\n");
 }
 
-// What is no file at all is said to be so by every command that looks into
-// a file, not "File Not Found".
-TEST_F(StoreShellTest, FoldersPipesAndDevicesAreSaidToBeNoFiles) {
+// What is no store file at all (a folder, a pipe, a device, an empty file,
+// an envelope without its store)
+// is said to be what it is by every command that looks into a file: not
+// "ok", not "File Not Found".
+TEST_F(StoreShellTest, FoldersPipesDevicesAndEmptyFilesAreSaidToBeNoStoreFiles) {
   std::filesystem::create_directory(PathOf("folder"));
   ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  const std::string empty = Write("empty.zph", "");
+  // A protected file cut back to its envelope by another program.
+  const std::string json =
+      Write("cut.json", "{\"fields\": [{\"name\": \"S:X\", \"type\": \"LONG\"}], \"owner\": true}");
+  ASSERT_EQ(Run({"create", "--protect", Table("cut.zph", "t"), json}, "", "pw").status, 0);
+  std::filesystem::resize_file(PathOf("cut.zph"), platform::ProtectedFile::kDataOffset);
+  const std::pair<std::string, std::string> cases[] = {
+      {PathOf("folder"), "is a folder, not a store file"},
+      {PathOf("pipe"), "is a pipe, not a store file"},
+      {"/dev/null", "is a device, not a store file"},
+      {empty, "is empty, not a store file"},
+      {PathOf("cut.zph"), "is a protected file's envelope with no store in it"},
+  };
   for (const std::string command : {"check", "tables", "info"}) {
-    EXPECT_EQ(Run({command, PathOf("folder")}).err,
-              "zephyron: " + PathOf("folder") + ": is a folder, not a store file\n");
-    for (const std::string& device : {PathOf("pipe"), std::string("/dev/null")}) {
-      const Outcome r = Run({command, device});
-      EXPECT_EQ(r.status, 2) << device;
-      EXPECT_EQ(r.err, "zephyron: " + device +
-                           ": cannot be read: not a plain file (a device or a pipe), or not "
-                           "allowed\n");
+    for (const auto& [path, what] : cases) {
+      const Outcome r = Run({command, path}, "", "pw");
+      EXPECT_EQ(r.status, 2) << command << " " << path;
+      EXPECT_EQ(r.out, "") << command << " " << path;
+      EXPECT_EQ(r.err, "zephyron: " + path + ": " + what + "\n") << command;
     }
   }
 }
