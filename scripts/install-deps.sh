@@ -8,6 +8,9 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
           nlohmann-json3-dev libcli11-dev qt6-base-dev fonts-dejavu-core "$@")
 
+# The user manual turns from Markdown into HTML with cmark.
+packages+=(cmark)
+
 # Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
 packages+=(libargon2-dev libssl-dev)
 

@@ -253,6 +253,9 @@ class Window {
   bool AlertedBy(int control, int key_code) const;
   void Press(int control, bool take_focus);
   bool HotKey(int key_code);
+  // F1: presses the window's Help button, or asks for the help of its title
+  // when it has none.
+  void ShowHelp();
   // Shows a top-level menu's items as a context menu and presses the one
   // chosen.
   void OpenMenu(int menu);

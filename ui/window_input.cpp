@@ -189,6 +189,18 @@ void Window::OpenMenu(int menu) {
   if (choice >= 1 && choice <= static_cast<int>(chosen.size())) Press(chosen[choice - 1], false);
 }
 
+void Window::ShowHelp() {
+  // The window's own Help button, so that its handler sees the press too.
+  for (const Control& c : controls_) {
+    if (c.kind == ControlKind::kButton && c.action == StandardAction::kHelp &&
+        Reachable(c.number)) {
+      Press(c.number, false);
+      return;
+    }
+  }
+  engine_.backend().ShowHelp(title_);
+}
+
 void Window::PressKey(int key_code) {
   engine_.SetLastKey(key_code, 0);
   if (focus_ && Reachable(focus_) && AlertedBy(focus_, key_code)) {
@@ -196,6 +208,10 @@ void Window::PressKey(int key_code) {
     return;
   }
   if (HotKey(key_code)) return;
+  if (key_code == key::kF1) {
+    ShowHelp();
+    return;
+  }
   Control* f = focus_ && Reachable(focus_) ? &controls_[focus_ - 1] : nullptr;
   int base = key::Base(key_code);
   if (f && f->kind == ControlKind::kCombo) {

@@ -10,6 +10,7 @@
 
 #include "app/dictionary_file_opener.h"
 #include "app/global_objects.h"
+#include "app/manual.h"
 #include "app/windows/main_procedure.h"
 #include "framework/data/error_reporter.h"
 #include "platform/code_page.h"
@@ -52,6 +53,10 @@ int RunProgram(const std::string& initial_file) {
   if (!icon.empty()) QApplication::setWindowIcon(QIcon(QString::fromStdString(icon)));
   app::StartRuntime(platform);
   ui::qt::QtBackend backend;
+  // Help shows the manual's page of the window it is asked in.
+  backend.set_help_pages([manual = app::ManualFolder()](const std::string& title) {
+    return app::ManualPageIn(manual, title);
+  });
   ui::WindowEngine engine(backend);
   store::ZephyronDriver driver(platform);
   framework::ErrorReporter errors(platform);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/manual.h"
 #include "framework/data/error_reporter.h"
 #include "framework/window/procedure_window.h"
 #include "ui/window_declaration.h"
@@ -11,7 +12,8 @@
 namespace vaultara::app {
 
 // The window that names the program ("About Vaultara"; procedure "About"):
-// its icon, its name, its version and a line of what it is. "&OK" closes it.
+// its icon, its name, its version, a line of what it is and where its user
+// manual is. "&OK" closes it.
 class AboutBox : public framework::ProcedureWindow {
  public:
   enum Control : int32_t {
@@ -20,11 +22,15 @@ class AboutBox : public framework::ProcedureWindow {
     kVersion = 3,
     kDescription = 4,
     kOk = 5,
+    kManual = 6,
+    kManualPlace = 7,
   };
 
   // icon_file is the image the icon shows; empty (or a file that cannot be
-  // read) leaves the icon's place empty.
-  AboutBox(ui::WindowEngine& engine, framework::ErrorReporter& errors, std::string icon_file);
+  // read) leaves the icon's place empty. manual_folder is the folder of the
+  // user manual's pages (UTF-8; empty: not installed).
+  AboutBox(ui::WindowEngine& engine, framework::ErrorReporter& errors, std::string icon_file,
+           std::string manual_folder = ManualFolder());
   ~AboutBox() override;
 
   int32_t Initialise() override;
@@ -35,11 +41,16 @@ class AboutBox : public framework::ProcedureWindow {
   static std::string VersionLine();
   static constexpr const char* kDescriptionLine =
       "Keeps your passwords, their categories and vendors in one encrypted file.";
+  // How to reach the user manual, and where its first page is, from its
+  // folder (empty: not installed).
+  static std::string ManualLine(const std::string& manual_folder);
+  static std::string ManualPlace(const std::string& manual_folder);
 
  private:
   ui::WindowDeclaration Declaration() const;
 
   std::string icon_file_;
+  std::string manual_folder_;
   bool entered_ = false;
 };
 

@@ -303,6 +303,38 @@ TEST_F(WindowTest, HotKeysPressButtonsAndTheHelpActionShowsHelp) {
   EXPECT_EQ(backend.help_shown(), std::vector<std::string>{"Vendors"});
 }
 
+TEST_F(WindowTest, F1PressesTheHelpButtonOrAsksForTheWindowsHelp) {
+  ControlDeclaration help = Declare(ControlKind::kButton, "&Help");
+  help.action = StandardAction::kHelp;
+  struct Case {
+    std::vector<ControlDeclaration> controls;
+    bool help_disabled;
+    std::vector<Seen> accepted;  // what the window's handler sees
+  };
+  const Case cases[] = {
+      // Its Help button is pressed, so the handler sees the press too.
+      {{EntryOf({}, "@s10"), help}, false, {{event::kAccepted, 2, key::kF1}}},
+      // Without a Help button (or with one that cannot be reached) the
+      // window's title is still the topic.
+      {{EntryOf({}, "@s10")}, false, {}},
+      {{EntryOf({}, "@s10"), help}, true, {}},
+  };
+  std::vector<std::string> topics;
+  for (const Case& c : cases) {
+    WindowDeclaration d;
+    d.title = "Update Vendor " + std::to_string(topics.size());
+    d.controls = c.controls;
+    auto w = Open(d);
+    if (c.help_disabled) w->SetDisabled(2, true);
+    std::vector<Seen> seen;
+    backend.Key(key::kF1).CloseBox();
+    w->Run(Recorder(&seen));
+    EXPECT_EQ(Only(seen, event::kAccepted), c.accepted);
+    topics.push_back(d.title);
+    EXPECT_EQ(backend.help_shown(), topics);
+  }
+}
+
 TEST_F(WindowTest, MenuItemsPostAcceptedAndCarryOutTheirAction) {
   WindowDeclaration d;
   ControlDeclaration file = Declare(ControlKind::kMenu, "&File");

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,7 +15,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +238,37 @@ int QtBackend::ShowMessage(const MessageRequest& request) {
   box->exec();
   QAbstractButton* pressed = box->clickedButton();
   return pressed ? pressed->property("vaultara_button").toInt() : 0;
+}
+
+std::unique_ptr<QDialog> QtBackend::MakeHelpViewer(const std::string& page, QWidget* parent) {
+  auto viewer = std::make_unique<QDialog>(parent);
+  viewer->setWindowTitle("Vaultara Help");
+  auto* layout = new QVBoxLayout(viewer.get());
+  auto* browser = new QTextBrowser(viewer.get());
+  browser->setObjectName("help_page");
+  browser->setOpenExternalLinks(true);
+  browser->setSource(QUrl::fromLocalFile(QString::fromStdString(page)));
+  layout->addWidget(browser);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, viewer.get());
+  QObject::connect(buttons, &QDialogButtonBox::rejected, viewer.get(), &QDialog::reject);
+  layout->addWidget(buttons);
+  viewer->resize(680, 600);
+  return viewer;
+}
+
+void QtBackend::ShowHelp(const std::string& topic) {
+  const std::string page = help_pages_ ? help_pages_(topic) : std::string();
+  if (page.empty() || !QFileInfo(QString::fromStdString(page)).isFile()) {
+    MessageRequest missing;
+    missing.title = "Help";
+    missing.text =
+        "The user manual is not installed: it is installed with the program, in "
+        "share/doc/vaultara/manual.";
+    missing.icon = MessageIcon::kInformation;
+    ShowMessage(missing);
+    return;
+  }
+  MakeHelpViewer(page, TopWidget())->exec();
 }
 
 std::unique_ptr<QFileDialog> QtBackend::MakeFileDialog(const FileDialogRequest& request,

@@ -9,6 +9,7 @@
 
 #include "ui/backend.h"
 
+class QDialog;
 class QObject;
 class QWidget;
 class QMessageBox;
@@ -56,6 +57,14 @@ class QtBackend : public Backend {
   void set_clipboard_lifetime(std::chrono::milliseconds lifetime) {
     clipboard_lifetime_ = lifetime;
   }
+  // Help shows the page that page_of names for a window's title (a path in
+  // the file system's UTF-8) in a viewer of its own, modal as a message box;
+  // while page_of is unset, names no page or one that is not there, a
+  // message says that the manual is not installed.
+  void set_help_pages(std::function<std::string(const std::string& topic)> page_of) {
+    help_pages_ = std::move(page_of);
+  }
+  void ShowHelp(const std::string& topic) override;
   int PixelsPerUnit() const override;
   int TextWidth(const std::string& family, int points, const std::string& text) const override;
 
@@ -73,6 +82,9 @@ class QtBackend : public Backend {
                                                      QWidget* parent);
   static std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request,
                                                      QWidget* parent);
+  // The help viewer showing an HTML page (its links followed inside it, web
+  // addresses handed to the desktop's browser).
+  static std::unique_ptr<QDialog> MakeHelpViewer(const std::string& page, QWidget* parent);
 
  protected:
   // Delivers the Qt events waiting now, without waiting for more.
@@ -85,6 +97,7 @@ class QtBackend : public Backend {
   QWidget* TopWidget() const;
 
   std::map<const Window*, WindowView*> views_;
+  std::function<std::string(const std::string&)> help_pages_;
   std::vector<const Window*> order_;  // open windows, the last opened last
   int busy_depth_ = 0;
   std::chrono::milliseconds clipboard_lifetime_{10000};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/platform/scratch_folder.h"
@@ -91,9 +92,25 @@ TEST_F(ProgramCommandLineTest, InstallPutsTheProgramsTheDesktopEntryIconAndFileT
   for (const char* file :
        {"bin/vaultara", "bin/vaultara-cli", "share/applications/vaultara.desktop",
         "share/icons/hicolor/scalable/apps/vaultara.svg",
-        "share/icons/hicolor/256x256/apps/vaultara.png", "share/mime/packages/vaultara.xml"}) {
+        "share/icons/hicolor/256x256/apps/vaultara.png", "share/mime/packages/vaultara.xml",
+        "share/doc/vaultara/manual/index.html", "share/doc/vaultara/manual/login.html"}) {
     EXPECT_TRUE(fs::is_regular_file(PathOf("usr/") + file)) << file;
   }
+  // Every page and picture that the manual's pages link to is installed
+  // beside them.
+  const fs::path manual = PathOf("usr/share/doc/vaultara/manual");
+  const std::regex link("(href|src)=\"([^\":#]+)");
+  int links = 0;
+  for (const fs::directory_entry& page : fs::directory_iterator(manual)) {
+    if (page.path().extension() != ".html") continue;
+    const std::string html = platform::FileText(page.path().string());
+    for (auto m = std::sregex_iterator(html.begin(), html.end(), link); m != std::sregex_iterator();
+         ++m, ++links) {
+      EXPECT_TRUE(fs::is_regular_file(manual / (*m)[2].str()))
+          << page.path().filename() << " links to " << (*m)[2];
+    }
+  }
+  EXPECT_GT(links, 0);
   const auto executable = fs::perms::owner_exec;
   EXPECT_NE(fs::status(PathOf("usr/bin/vaultara")).permissions() & executable, fs::perms::none);
   // The desktop entry starts the program with a file and claims the type

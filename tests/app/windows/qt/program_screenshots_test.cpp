@@ -4,6 +4,7 @@
 // skipped otherwise.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
@@ -131,6 +132,11 @@ TEST_F(ProgramScreenshotsTest, EveryWindowOfTheProgram) {
   auto box = ui::qt::QtBackend::MakeMessageBox(backend_.messages.back(), nullptr);
   box->show();
   Save(box.get(), "message_box");
+  // Help's viewer on the manual's first page, as built beside the program.
+  auto help =
+      ui::qt::QtBackend::MakeHelpViewer(std::string(VAULTARA_MANUAL) + "/index.html", nullptr);
+  help->show();
+  Save(help.get(), "help_viewer");
 }
 
 }  // namespace
