@@ -117,7 +117,7 @@ main=$(window "$main_title")
 shot 5-reopened
 # The window grows: a person makes it larger, and the next run has that size.
 xdotool windowsize --sync "$main" 1100 720 2>/dev/null
-sleep 0.5
+sleep 1
 shot 6-grown
 keys alt+c
 ended "$second" || fail "the second run did not end"
@@ -127,7 +127,12 @@ window "Vaultara - Open Password File" >/dev/null
 typed "right pass"
 keys Return
 main=$(window "$main_title")
-width=$(xdotool getwindowgeometry "$main" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+# A loaded machine may show the window a moment before it takes its size.
+for _ in $(seq 50); do
+  width=$(xdotool getwindowgeometry "$main" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  [ "${width:-0}" -ge 1000 ] && break
+  sleep 0.1
+done
 [ "${width:-0}" -ge 1000 ] || fail "the next run did not keep the size: width ${width:-none}"
 shot 7-next-run
 keys alt+c
