@@ -13,10 +13,12 @@
 #include <map>
 #include <string>
 
+#include "app/entry_dates.h"
 #include "app/windows/category_browse.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
 #include "app/windows/vendor_browse.h"
+#include "data/system_formats.h"
 #include "tests/app/windows/program_fixture.h"
 #include "tests/ui_qt/two_backends.h"
 
@@ -35,6 +37,10 @@ class ProgramScreenshotsTest : public ProgramTestOn<qt::ScriptedQtBackend> {
     if (!folder || !*folder) GTEST_SKIP() << "VAULTARA_SCREENSHOTS names no folder";
     pictures_ = QDir(folder);
     ASSERT_TRUE(pictures_.mkpath("."));
+    // Dates as the program shows them (with four digits of year), not as
+    // the test's defaults have them.
+    data::ProfileInternationalSettings international(platform::RealPlatform());
+    LoadProgramDateFormats(international);
   }
 
   void Save(QWidget* widget, const std::string& name) {
