@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -49,6 +50,15 @@ void LockedMemory::Release() {
   if (locked_) syscall(SYS_munlock, data_, mapped_);
   munmap(data_, mapped_);
   data_ = nullptr;
+}
+
+void LockInPlace(const void* data, size_t size) {
+  if (data == nullptr || size == 0) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<uintptr_t>(data) / page * page;
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size + page - 1) / page * page;
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTDUMP);
+  syscall(SYS_mlock, first, end - first);
 }
 
 }  // namespace vaultara::platform

@@ -36,4 +36,11 @@ class LockedMemory {
   bool locked_ = false;
 };
 
+// Locks the pages that hold size bytes at data (a buffer of the program's
+// own that will hold a secret, such as a password entry's text) into RAM and
+// leaves them out of core dumps, for the rest of the run: what else shares
+// those pages is kept locked too, which costs a few pages at most. Best
+// effort, as LockedMemory is.
+void LockInPlace(const void* data, size_t size);
+
 }  // namespace vaultara::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/picture_compiler.h"
+#include "platform/locked_memory.h"
 #include "platform/secret.h"
 #include "ui/window_engine.h"
 
@@ -99,9 +100,11 @@ std::string Window::AddControl(const ControlDeclaration& d, int parent) {
   if (c.Masked()) {
     // A masked entry holds a password: its text keeps one buffer, large
     // enough for what the entry takes, so that typing never leaves copies
-    // behind in freed memory; the buffer is wiped with the window.
+    // behind in freed memory; the buffer is locked in memory and wiped with
+    // the window.
     size_t width = c.picture.valid() ? static_cast<size_t>(c.picture.width) : 255;
     c.screen.reserve(std::max<size_t>(width, 255) + 1);
+    platform::LockInPlace(c.screen.data(), c.screen.capacity());
   }
   c.hidden = d.settings & setting::kHide;
   c.immediate = d.settings & setting::kImmediate;

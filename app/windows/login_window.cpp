@@ -10,6 +10,7 @@
 #include "app/windows/new_file_window.h"
 #include "framework/data/message_levels.h"
 #include "framework/data/trimmed_text.h"
+#include "platform/locked_memory.h"
 #include "platform/secret.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
@@ -49,7 +50,10 @@ LoginWindow::LoginWindow(ui::WindowEngine& engine, framework::ErrorReporter& err
   Errors = &errors;
   // One buffer for the password, large enough for what the entry takes, so
   // that it is never copied elsewhere as it is typed; wiped when done.
+  // One buffer for the password, locked in memory, so that no copy of it
+  // is left behind in ordinary memory as it grows.
   password_.reserve(kPasswordSize + 1);
+  platform::LockInPlace(password_.data(), password_.capacity());
 }
 
 LoginWindow::~LoginWindow() { platform::WipeString(password_); }

@@ -5,6 +5,7 @@
 
 #include "app/windows/declared_control.h"
 #include "framework/data/message_levels.h"
+#include "platform/locked_memory.h"
 #include "platform/secret.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
@@ -19,6 +20,7 @@ NewFileWindow::NewFileWindow(ui::WindowEngine& engine, framework::ErrorReporter&
   Errors = &errors;
   // Typed into its own buffer, never moved elsewhere; wiped with the window.
   password_.reserve(password_size_ + 1);
+  platform::LockInPlace(password_.data(), password_.capacity());
 }
 
 NewFileWindow::~NewFileWindow() { platform::WipeString(password_); }

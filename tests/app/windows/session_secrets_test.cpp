@@ -19,9 +19,12 @@
 #include "app/data_dictionary.h"
 #include "app/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
+#include "platform/key_derivation.h"
+#include "platform/locked_memory.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/app/windows/entry_form_fixture.h"
 #include "tests/app/windows/new_file_steps.h"
+#include "tests/platform/memory_scan.h"
 #include "ui/key_codes.h"
 
 namespace vaultara::app {
@@ -110,6 +113,43 @@ TEST_F(SessionSecretsTest, NothingLeftBehindHoldsAPasswordOrIsOpenToOthers) {
   for (const char* secret : {kMaster, kWrongMaster, kStored, kChanged}) {
     EXPECT_EQ(errors.find(secret), std::string::npos) << "standard error holds " << secret;
   }
+}
+
+// While a login is typed and after it, the master password is in locked
+// pages only: the entry's text and the login's own copy are locked buffers,
+// wiped when done, what was made on the way to the key derivation was
+// wiped, and the dictionary keeps its copy in locked memory. (The desktop's
+// entry shows Qt placeholders only.)
+TEST_F(SessionSecretsTest, AfterALoginTheMasterPasswordIsOnlyInLockedPages) {
+  // Made here in locked memory, so that the test holds no copy elsewhere;
+  // long enough to live outside a string's own bytes.
+  platform::LockedMemory password(64);
+  platform::RandomBytes({password.data(), 40});
+  for (size_t i = 0; i < 40; ++i)
+    password.data()[i] = static_cast<uint8_t>('a' + password.data()[i] % 26);
+  const std::string_view master(reinterpret_cast<const char*>(password.data()), 40);
+
+  DictionaryFileOpener opener(g_.dictionary, g_.typ, faults_, platform::Argon2Parameters{1, 8, 1});
+  const std::string file = PathOf("secret.vapwd");
+  backend_.Key(key::kShift + key::kTab).Key(key::kShift + key::kTab).Type(file);
+  backend_.Click(LoginWindow::kPassword).Then([master](ui::Window& w) { w.TypeText(master); });
+  backend_.Click(LoginWindow::kOk);
+  backend_.Then([master](ui::Window& w) { w.TypeText(master); });  // again, for the new file
+  backend_.Key(key::kEnter);
+  ASSERT_TRUE(Login(engine_, reporter_, opener, faults_));
+  std::vector<std::string> while_typed;
+  backend_.Click(LoginWindow::kPassword).Then([master](ui::Window& w) { w.TypeText(master); });
+  backend_.Then([&](ui::Window&) { while_typed = platform::UnlockedCopies(master); });
+  backend_.Click(LoginWindow::kOk);
+  ASSERT_TRUE(Login(engine_, reporter_, opener, faults_, RecentFiles::DefaultSettingsFile(), file));
+
+  // In the entry, typed and not yet taken: locked too.
+  EXPECT_TRUE(while_typed.empty())
+      << while_typed.size() << " mappings, the first " << while_typed.front();
+  const std::vector<std::string> copies = platform::UnlockedCopies(master);
+  EXPECT_TRUE(copies.empty()) << copies.size() << " mappings, the first " << copies.front();
+  const auto& kept = g_.dictionary.globals.master_password;
+  EXPECT_EQ(std::string_view(kept.data(), kept.size()).substr(0, 40), master);
 }
 
 TEST(DataDictionarySecrets, TheMasterPasswordLivesInLockedPagesOutsideTheDictionary) {
