@@ -8,6 +8,7 @@
 #include "data/expression_scope.h"
 #include "data/expression_variable.h"
 #include "data/statements.h"
+#include "data/text_variable.h"
 #include "platform/secret.h"
 
 namespace vaultara::app {
@@ -263,6 +264,11 @@ DataDictionary::DataDictionary(data::FileDriver& driver) {
 
 DataDictionary::~DataDictionary() {
   platform::WipeMemory(globals.master_password.data(), globals.master_password.size());
+}
+
+std::string_view DataDictionary::MasterPassword() const {
+  return data::TrimRight(
+      std::string_view(globals.master_password.data(), globals.master_password.size()));
 }
 
 void DataDictionary::SetMasterPassword(std::string_view password) {

@@ -133,6 +133,9 @@ class DataDictionary {
 
   // Sets the master password (cut to 100 characters).
   void SetMasterPassword(std::string_view password);
+  // The master password as every table's owner has it (without the blanks
+  // that pad it), a view of the locked variable: no copy is made.
+  std::string_view MasterPassword() const;
   // Sets the password file name and the three table names from the file's
   // full path: path & "\!Products", "\!Types" and "\!Vendors".
   void SetPasswordFile(std::string_view path);

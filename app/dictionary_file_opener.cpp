@@ -4,7 +4,6 @@
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "framework/data/message_levels.h"
-#include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
 #include "store/diagnostics/store_file_check.h"
 
@@ -69,12 +68,10 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
 }
 
 bool DictionaryFileOpener::Protect(std::string* problem) {
-  const auto& password = dictionary_.globals.master_password;
-  std::string owner(password.begin(), password.end());
   store::ProtectOptions options;
   options.parameters = protection_;
-  const bool done = store::ProtectStoreFile(platform_, file_name_, owner, options, problem);
-  platform::WipeString(owner);
+  const bool done = store::ProtectStoreFile(platform_, file_name_, dictionary_.MasterPassword(),
+                                            options, problem);
   if (done) legacy_ = false;
   return done;
 }

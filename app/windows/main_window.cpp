@@ -447,10 +447,7 @@ void MainWindow::Refresh(bool force) {
 }
 
 std::optional<uint32_t> MainWindow::ChangesOfFile() {
-  const auto& password = g_.dictionary.globals.master_password;
-  std::string_view owner(password.data(), password.size());
-  while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
-  return store::ReadChangeCounter(context_.platform, FileName(), owner);
+  return store::ReadChangeCounter(context_.platform, FileName(), g_.dictionary.MasterPassword());
 }
 
 void MainWindow::WatchOtherPrograms() {

@@ -1,13 +1,10 @@
 #include "store/diagnostics/store_file_check.h"
 
 #include <memory>
-#include <optional>
 
+#include "data/text_variable.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
-#include "store/pages/ciphered_file.h"
-#include "store/pages/format.h"
-#include "store/pages/store_header.h"
 
 namespace vaultara::store {
 
@@ -30,7 +27,7 @@ StoreFileCheck Refused(Verdict verdict, std::string message, bool protected_file
 
 StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& path,
                               std::string_view owner) {
-  while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
+  owner = data::TrimRight(owner);
   std::unique_ptr<platform::File> file;
   uint64_t size = 0;
   if (platform.Open(path, platform::open_mode::kReadDenyNone, platform::Disposition::kOpenExisting,
@@ -66,25 +63,15 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
     }
   }
 
-  // The store's header, deciphered with the password: its signature is the
-  // first thing a wrong password garbles.
-  std::optional<CipherKey> key;
-  if (!owner.empty()) key.emplace(CipherKey::FromPassword(owner));
-  CipheredFile store(std::move(file), std::move(key));
-  uint8_t bytes[format::kHeaderSize];
-  size_t got = 0;
-  bool readable = store.Read(0, bytes, sizeof bytes, &got) == platform::syserr::kOk &&
-                  got == sizeof bytes && StoreHeader::Decode(bytes).HasSignature();
-  if (readable) {
-    InspectedFile inspected;
-    Status status = OpenForInspection(platform, path, owner, &inspected);
-    if (status.ok()) {
-      status = inspected->Validate();
-      inspected->EndOperation();
-    }
-    readable = status.ok();
+  // The store read as the programs read it: a wrong password garbles the
+  // header's signature first.
+  InspectedFile inspected;
+  Status status = OpenForInspection(platform, path, owner, &inspected);
+  if (status.ok()) {
+    status = inspected->Validate();
+    inspected->EndOperation();
   }
-  if (!readable) {
+  if (!status.ok()) {
     // Past a key check that proved the password, only damage is left.
     if (protected_file) return Refused(Verdict::kDamaged, kDamagedText, true);
     return Refused(Verdict::kWrongPasswordOrNotStore,

@@ -9,6 +9,7 @@
 #include "data/expression_scope.h"
 #include "data/expression_variable.h"
 #include "data/statements.h"
+#include "data/text_variable.h"
 #include "data/transaction_statements.h"
 #include "data/view.h"
 #include "framework/data/message_levels.h"
@@ -108,8 +109,7 @@ void RequireWritable(platform::Platform& platform, const std::string& shown,
 platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool new_file) {
   // A new password with blanks at its end is refused (they would be lost);
   // an existing one is taken without them, as the store takes it.
-  std::string_view given = utf8.view();
-  while (!new_file && !given.empty() && given.back() == ' ') given.remove_suffix(1);
+  const std::string_view given = new_file ? utf8.view() : data::TrimRight(utf8.view());
   std::string problem;
   std::optional<std::string> text = new_file
                                         ? app::StorableNewMasterPassword(given, &problem)

@@ -19,13 +19,6 @@ SecretInput::SecretInput(std::istream& in, bool password_stdin)
 
 bool SecretInput::Interactive() const { return isatty(STDIN_FILENO) != 0; }
 
-std::string SecretInput::NextLine(const std::string& what) {
-  std::string line;
-  if (!std::getline(in_, line)) throw CliFailure("standard input ended before " + what);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
 platform::SecretString SecretInput::NextSecretLine(const std::string& what) {
   // A byte at a time, so that the line is nowhere else in this process.
   platform::SecretString line;
@@ -99,8 +92,9 @@ platform::SecretString SecretInput::NewMasterPassword(const std::string& file,
 }
 
 std::string SecretInput::EntryPassword(const std::string& entry) {
-  if (Interactive()) return std::string(Ask("Password for " + entry + ": ").view());
-  return NextLine("the entry's password");
+  return std::string(
+      (Interactive() ? Ask("Password for " + entry + ": ") : NextSecretLine("the entry's password"))
+          .view());
 }
 
 }  // namespace vaultara::cli

@@ -31,7 +31,6 @@ class SecretInput {
 
  private:
   bool Interactive() const;
-  std::string NextLine(const std::string& what);
   platform::SecretString NextSecretLine(const std::string& what);
   platform::SecretString Ask(const std::string& prompt);
 
