@@ -195,6 +195,9 @@ class Window {
   void TypeText(std::string_view text);
   void Click(int control, int button = key::kMouseLeft);
   void DoubleClick(int control);
+  // A double click on a line of a text box (from 0, a line being what ends
+  // in a line break): the caret goes to the line's start first.
+  void DoubleClickLine(int control, int line);
   // A click on a row of a list shown from the top (visible_row from 0).
   void ClickRow(int control, int visible_row, int button = key::kMouseLeft);
   void DoubleClickRow(int control, int visible_row);

@@ -564,7 +564,14 @@ bool WindowView::Mouse(int control, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       swallow_release_ = true;
       if (mouse->button() == Qt::LeftButton && control) {
-        Input([control](Window& w) { w.DoubleClick(control); });
+        const Part& p = parts_[static_cast<size_t>(control)];
+        if (p.text != nullptr) {
+          // A text box says which of its lines was double-clicked.
+          const int line = p.text->cursorForPosition(mouse->pos()).blockNumber();
+          Input([control, line](Window& w) { w.DoubleClickLine(control, line); });
+        } else {
+          Input([control](Window& w) { w.DoubleClick(control); });
+        }
       }
       return true;
     case QEvent::MouseButtonRelease: {
