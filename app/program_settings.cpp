@@ -68,21 +68,29 @@ bool ProgramSettings::Save(framework::IniManager& settings) const {
   return saved;
 }
 
-std::optional<std::string> ProgramSettings::Problem() const {
-  auto range = [](const char* what, int low, int high) {
-    return std::string("The ") + what + " must be a whole number from " + std::to_string(low) +
-           " to " + std::to_string(high) + ".";
+std::optional<std::string> ProgramSettings::Problem(Field* field) const {
+  struct Range {
+    Field field;
+    int value, low, high;
+    const char* what;
   };
-  if (lock_minutes < 0 || lock_minutes > kMaxLockMinutes)
-    return range("lock time in minutes (0: never)", 0, kMaxLockMinutes);
-  if (clipboard_seconds < kMinClipboardSeconds || clipboard_seconds > kMaxClipboardSeconds)
-    return range("clipboard time in seconds", kMinClipboardSeconds, kMaxClipboardSeconds);
-  if (generator.length < kMinLength || generator.length > kMaxLength)
-    return range("password length", kMinLength, kMaxLength);
-  if (generator.words < 0 || generator.words > kMaxWords)
-    return range("number of pass-phrase words (0: characters)", 0, kMaxWords);
-  if (!generator.lower && !generator.upper && !generator.digits && !generator.symbols)
+  const Range ranges[] = {
+      {Field::kLockMinutes, lock_minutes, 0, kMaxLockMinutes, "lock time in minutes (0: never)"},
+      {Field::kClipboardSeconds, clipboard_seconds, kMinClipboardSeconds, kMaxClipboardSeconds,
+       "clipboard time in seconds"},
+      {Field::kLength, generator.length, kMinLength, kMaxLength, "password length"},
+      {Field::kWords, generator.words, 0, kMaxWords, "number of pass-phrase words (0: characters)"},
+  };
+  for (const Range& r : ranges) {
+    if (r.value >= r.low && r.value <= r.high) continue;
+    if (field != nullptr) *field = r.field;
+    return std::string("The ") + r.what + " must be a whole number from " + std::to_string(r.low) +
+           " to " + std::to_string(r.high) + ".";
+  }
+  if (!generator.lower && !generator.upper && !generator.digits && !generator.symbols) {
+    if (field != nullptr) *field = Field::kClasses;
     return std::string("Tick at least one kind of character for generated passwords.");
+  }
   return std::nullopt;
 }
 

@@ -45,10 +45,12 @@ struct ProgramSettings {
   // Writes every key; false when the file could not be written.
   bool Save(framework::IniManager& settings) const;
 
+  // The values a person sets, in the order Problem looks at them.
+  enum class Field { kLockMinutes, kClipboardSeconds, kLength, kWords, kClasses };
   // What is wrong with these values, said for a person ("The clipboard time
-  // must be a whole number of seconds from 1 to 600."); nullopt when
-  // nothing is.
-  std::optional<std::string> Problem() const;
+  // in seconds must be a whole number from 1 to 600."), the first wrong one
+  // in *field when given; nullopt when nothing is.
+  std::optional<std::string> Problem(Field* field = nullptr) const;
 };
 
 // A whole number typed by a person, blanks around it allowed; nullopt for

@@ -141,6 +141,9 @@ class Window {
   void SetHidden(int control, bool hidden);
   bool Disabled(int control) const;
   void SetDisabled(int control, bool disabled);
+  // An entry that shows its text masked, or as it is.
+  bool Masked(int control) const;
+  void SetMasked(int control, bool masked);
   bool Immediate(int control) const;
   void SetImmediate(int control, bool immediate);
   // Moves a control to x, y and makes it width by height dialog units; a

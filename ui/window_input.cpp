@@ -406,7 +406,8 @@ void Window::DoubleClickLine(int control, int line) {
     at = end == std::string::npos ? c.screen.size() : end + 1;
   }
   c.sel_start = c.caret = at;
-  DoubleClick(control);
+  engine_.SetLastKey(key::kMouseLeftDouble, 0);
+  if (AlertedBy(control, key::kMouseLeftDouble)) Alert(control);
 }
 
 void Window::ClickRow(int control, int visible_row, int button) {
