@@ -67,6 +67,7 @@
 #include "data/statements.h"
 #include "framework/data/error_reporter.h"
 #include "framework/window/request_codes.h"
+#include "framework/window/window_prompter.h"
 #include "platform/desktop_launcher.h"
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
@@ -210,7 +211,8 @@ void RunProgram(ui::Backend& backend, const std::string& file) {
   app::GlobalObjects g(driver, reporter);
   g.GlobalStartup(ScratchFolder() + "/state/AFWError.Log");
   ui::WindowEngine engine(backend);
-  reporter.SetWindowEngine(&engine);
+  framework::WindowPrompter prompter(engine);
+  reporter.SetPrompter(&prompter);
   app::DictionaryFileOpener opener(g.dictionary, g.typ, platform::RealPlatform(), kCheapDerivation);
   platform::RecordingLauncher desktop;
   app::MainWindowContext context{

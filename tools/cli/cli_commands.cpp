@@ -11,6 +11,7 @@
 #include "app/entry_dates.h"
 #include "app/field_rules.h"
 #include "app/password_generator.h"
+#include "data/date_time.h"
 #include "data/system_formats.h"
 #include "platform/key_derivation.h"
 #include "platform/secret.h"
