@@ -19,6 +19,9 @@
 //                       search_load_ms reports it); peak_rss_growth_kb is
 //                       how much the peak resident set grew over the timed
 //                       keys
+//   BM_SearchFind/n     the search alone, in memory: one query of three
+//                       letters over n entries of six fields each (what
+//                       BM_SearchKey does before the list reads the view)
 //   BM_PeakMemory/n     the peak resident set of a fresh program process on
 //                       the Qt backend: at the login, with the list shown,
 //                       and after paging down to the last entry; and that
@@ -60,6 +63,7 @@
 #include <vector>
 
 #include "app/dictionary_file_opener.h"
+#include "app/entry_search.h"
 #include "app/global_objects.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
@@ -507,6 +511,34 @@ void BM_SearchKey(benchmark::State& state) {
   state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_after - peak_before);
 }
 
+void BM_SearchFind(benchmark::State& state) {
+  app::EntrySearch search;
+  std::mt19937 random(29);
+  auto word = [&random](int letters) {
+    std::string text;
+    for (int i = 0; i < letters; ++i) text += static_cast<char>('a' + random() % 26);
+    return text;
+  };
+  for (int i = 1; i <= state.range(0); ++i) {
+    // Now and then an accented name, as a person's file has.
+    const std::string name = (i % 50 == 0 ? "Cr\xe9"
+                                            "dit "
+                                          : "") +
+                             word(8);
+    search.Add(i, {name, word(6) + "@mail.example", kCategories[i % kCategoryCount],
+                   VendorName(i % kVendorCount + 1),
+                   "https://vendor" + std::to_string(i % kVendorCount + 1) + ".example.com/",
+                   i % 10 == 0 ? "notes about " + word(12) : ""});
+  }
+  size_t found = 0;
+  for (auto _ : state) {
+    found += search.Find(word(3));
+    benchmark::DoNotOptimize(search.Hits().data());
+  }
+  state.counters["found_per_query"] =
+      static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
 // Two letters typed over the whole text of a category or vendor entry,
 // completing each time to a name on file, whose entries the list shows.
 void TypeAheadKeys(KeyTimer& backend, int tab, int entry, const std::vector<std::string>& names) {
@@ -630,6 +662,7 @@ BENCHMARK(BM_LoginToList)
 BENCHMARK(BM_FilterKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CategoryKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VendorKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchFind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
