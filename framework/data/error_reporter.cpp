@@ -175,13 +175,8 @@ std::string ErrorReporter::Stamp() {
   const int32_t day = data::DayNumber(now.year, now.month, now.day);
   const int32_t time =
       ((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.millisecond / 10 + 1;
-  auto trimmed = [](std::string s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-  };
-  return trimmed(data::FormatValue(day, data::CompilePicture("@D17"))) + "@" +
-         trimmed(data::FormatValue(time, data::CompilePicture("@T8")));
+  return std::string(data::Trim(data::FormatValue(day, data::CompilePicture("@D17")))) + "@" +
+         std::string(data::Trim(data::FormatValue(time, data::CompilePicture("@T8"))));
 }
 
 int32_t ErrorReporter::Present(const std::string& text, const std::string& title, PromptIcon icon,
