@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "platform/byte_range_lock.h"
 #include "platform/code_page.h"
+#include "platform/fresh_reads.h"
 #include "platform/mapped_view.h"
 #include "platform/platform.h"
 #include "platform/share_mode.h"
@@ -145,12 +147,29 @@ SysError OpenDescriptor(const std::string& native, Access access, int create_fla
   return syserr::kOk;
 }
 
-class PosixFile : public File {
+// Reads up to n bytes at offset from fd, stopping at the end of the file.
+SysError ReadFully(int fd, uint64_t offset, void* buffer, size_t n, size_t* got) {
+  *got = 0;
+  char* out = static_cast<char*>(buffer);
+  while (*got < n) {
+    const ssize_t r = pread(fd, out + *got, n - *got, static_cast<off_t>(offset + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (r == 0) break;  // end of file
+    *got += static_cast<size_t>(r);
+  }
+  return syserr::kOk;
+}
+
+class PosixFile : public File, private CachedReads {
  public:
   PosixFile(int fd, std::string path, Access access)
-      : fd_(fd), path_(std::move(path)), access_(access) {}
+      : fd_(fd), path_(std::move(path)), access_(access), coherent_(OnLocalFileSystem(fd)) {}
   ~PosixFile() override {
     if (head_ != nullptr) munmap(head_, head_length_);
+    if (direct_fd_ >= 0) CloseDescriptor(direct_fd_);
     CloseDescriptor(fd_);
   }
 
@@ -158,17 +177,7 @@ class PosixFile : public File {
     *got = 0;
     if (access_ == Access::kWrite) return syserr::kAccessDenied;
     if (offset > kMaxOffset || n > kMaxOffset - offset) return syserr::kInvalidParameter;
-    char* out = static_cast<char*>(buffer);
-    while (*got < n) {
-      const ssize_t r = pread(fd_, out + *got, n - *got, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return FromErrno(errno);
-      }
-      if (r == 0) break;  // end of file
-      *got += static_cast<size_t>(r);
-    }
-    return syserr::kOk;
+    return ReadFully(fd_, offset, buffer, n, got);
   }
 
   SysError WriteAt(uint64_t offset, const void* buffer, size_t n, size_t* written) override {
@@ -217,9 +226,16 @@ class PosixFile : public File {
     return syserr::kOk;
   }
 
+  // On a file system that caches reads per client, a lock taken makes the
+  // reads after it fresh, or fails with kStaleData (and is not kept) when
+  // the file system goes on serving old bytes.
   SysError Lock(uint64_t offset, uint64_t length, bool exclusive) override {
     if (!OutsideShareArea(offset, length)) return syserr::kInvalidParameter;
-    return TryLockRange(fd_, offset, length, exclusive);
+    SysError error = TryLockRange(fd_, offset, length, exclusive);
+    if (error != syserr::kOk || coherent_ || access_ == Access::kWrite) return error;
+    error = RefreshAfterLock(*this);
+    if (error != syserr::kOk) UnlockRange(fd_, offset, length);
+    return error;
   }
 
   SysError Unlock(uint64_t offset, uint64_t length) override {
@@ -234,7 +250,7 @@ class PosixFile : public File {
       constexpr size_t kMaxHeadView = size_t{64} * 1024;
       const long page = sysconf(_SC_PAGESIZE);
       if (n > kMaxHeadView) return nullptr;
-      if (page <= 0 || access_ == Access::kWrite || !OnLocalFileSystem(fd_)) {
+      if (page <= 0 || access_ == Access::kWrite || !coherent_) {
         head_refused_ = true;
         return nullptr;
       }
@@ -268,9 +284,44 @@ class PosixFile : public File {
     return offset < kShareAreaStart && length <= kShareAreaStart - offset;
   }
 
+  // CachedReads: the kernel's page cache, and reads past it with O_DIRECT
+  // through a second descriptor of the same file.
+  SysError DropReadCache() override {
+    const int error = posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    return error == 0 ? syserr::kOk : FromErrno(error);
+  }
+  SysError ReadCached(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    return ReadFully(fd_, offset, buffer, n, got);
+  }
+  SysError ReadUncached(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    constexpr size_t kAlignment = 4096;
+    *got = 0;
+    if (offset % kAlignment != 0) return syserr::kNotSupported;
+    if (direct_fd_ < 0 && !direct_refused_) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      direct_fd_ = open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+      direct_refused_ = direct_fd_ < 0;
+    }
+    if (direct_fd_ < 0) return syserr::kNotSupported;
+    const size_t length = (n + kAlignment - 1) / kAlignment * kAlignment;
+    void* aligned = std::aligned_alloc(kAlignment, length);
+    if (aligned == nullptr) return syserr::kNotEnoughMemory;
+    size_t read = 0;
+    const SysError error = ReadFully(direct_fd_, offset, aligned, length, &read);
+    if (error == syserr::kOk) {
+      *got = std::min(read, n);
+      std::memcpy(buffer, aligned, *got);
+    }
+    std::free(aligned);
+    return error == syserr::kInvalidParameter ? syserr::kNotSupported : error;
+  }
+
   int fd_;
   std::string path_;
   Access access_;
+  bool coherent_;       // on a local file system: every read is fresh
+  int direct_fd_ = -1;  // ReadUncached's descriptor, opened at its first use
+  bool direct_refused_ = false;
   void* head_ = nullptr;  // MapHead's view, one page
   size_t head_length_ = 0;
   bool head_refused_ = false;  // tried, and no view is offered
