@@ -28,9 +28,9 @@ class CachedReads {
 };
 
 // How many bytes at the start of the file RefreshAfterLock compares: the
-// store's header and its first pages (or a protected file's envelope and the
-// header after it) lie there, and every commit rewrites the header.
-inline constexpr size_t kFreshnessProbeSize = 4096;
+// store's header and its first pages, or a protected file's 4 KiB envelope
+// and the store's header after it. Every commit rewrites the header.
+inline constexpr size_t kFreshnessProbeSize = 8192;
 
 // Called after a lock was taken: drops the cache, then compares the file's
 // first kFreshnessProbeSize bytes read through the cache with the same read

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 
 #include "platform/byte_range_lock.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/fresh_reads.h"
 #include "platform/mapped_view.h"
 #include "platform/platform.h"
@@ -70,29 +73,41 @@ SysError KeepOwnerAndMode(const std::string& native_to, const std::string& nativ
 }
 
 // Whether the file system of fd is a local one, whose shared mappings show
-// every write to the file at once. Network file systems (NFS, SMB, FUSE
-// mounts such as sshfs) cache pages per client and promise no such thing, so
+// every write to the file at once and whose reads never lag another
+// process's writes. Network file systems (NFS, SMB, FUSE mounts such as
+// sshfs or GlusterFS) cache pages per client and promise no such thing, so
 // only known local ones count.
 bool OnLocalFileSystem(int fd) {
   struct statfs info {};
   if (fstatfs(fd, &info) != 0) return false;
-  constexpr int64_t kXfsMagic = 0x58465342;
-  constexpr int64_t kZfsMagic = 0x2FC12FC1;
-  constexpr int64_t kBcachefsMagic = 0xCA451A4E;
-  switch (static_cast<int64_t>(info.f_type)) {
-    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 share it
-    case kXfsMagic:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case kZfsMagic:
-    case kBcachefsMagic:
-    case OVERLAYFS_SUPER_MAGIC:
-    case REISERFS_SUPER_MAGIC:
-      return true;
-    default:
-      return false;
+  return ClassifyFileSystem(static_cast<int64_t>(info.f_type), {}).reach == FileSystemReach::kLocal;
+}
+
+// The type the mount table (/proc/self/mountinfo) gives the file system of
+// device: "ext4", "fuse.glusterfs"; empty when it is not found.
+std::string MountedType(dev_t device) {
+  FILE* table = std::fopen("/proc/self/mountinfo", "re");
+  if (table == nullptr) return {};
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string type;
+  char* line = nullptr;
+  size_t capacity = 0;
+  while (type.empty() && getline(&line, &capacity, table) > 0) {
+    // "36 35 98:0 /root /mount/point options tags - type source options"
+    const std::string text(line);
+    const size_t third = text.find(' ', text.find(' ') + 1);
+    if (third == std::string::npos ||
+        text.compare(third + 1, wanted.size() + 1, wanted + " ") != 0) {
+      continue;
+    }
+    const size_t dash = text.find(" - ");
+    if (dash == std::string::npos) continue;
+    const size_t end = text.find(' ', dash + 3);
+    type = text.substr(dash + 3, end == std::string::npos ? std::string::npos : end - dash - 3);
   }
+  std::free(line);
+  std::fclose(table);
+  return type;
 }
 
 void CloseDescriptor(int fd) {
@@ -284,9 +299,23 @@ class PosixFile : public File, private CachedReads {
     return offset < kShareAreaStart && length <= kShareAreaStart - offset;
   }
 
-  // CachedReads: the kernel's page cache, and reads past it with O_DIRECT
-  // through a second descriptor of the same file.
+  // CachedReads: the kernel's page cache and a FUSE client's caches, and
+  // reads past the kernel's with O_DIRECT through a second descriptor of the
+  // same file.
+  //
+  // A FUSE client such as GlusterFS's keeps small files whole, and their
+  // sizes, in caches of its own that serve O_DIRECT reads too and that a
+  // page-cache drop does not reach; a change of the file through this client
+  // is what makes it forget them. Allocating the space the head already
+  // occupies (the file's size kept) is such a change that changes no byte.
+  // A reader's descriptor is a writable one too where the file allows it
+  // (OpenDescriptor); on one that is not, or a file system that cannot
+  // allocate, the drop and the check are left.
   SysError DropReadCache() override {
+    int result;
+    do {
+      result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(kFreshnessProbeSize));
+    } while (result != 0 && errno == EINTR);
     const int error = posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     return error == 0 ? syserr::kOk : FromErrno(error);
   }
@@ -509,6 +538,17 @@ class PosixPlatform : public Platform {
     if (S_ISFIFO(info.st_mode)) return FileKind::kPipe;
     if (S_ISSOCK(info.st_mode)) return FileKind::kSocket;
     return FileKind::kPlain;
+  }
+
+  FileSystem FileSystemOf(const std::string& path) override {
+    std::string native;
+    struct statfs system {};
+    struct stat info {};
+    if (NativePath(path, &native) != syserr::kOk || statfs(native.c_str(), &system) != 0 ||
+        stat(native.c_str(), &info) != 0) {
+      return {};
+    }
+    return ClassifyFileSystem(static_cast<int64_t>(system.f_type), MountedType(info.st_dev));
   }
 
   SysError MakeDirectory(const std::string& path) override {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,7 @@ class MainWindow : public framework::ProcedureWindow {
   // Notes which file was opened and whether for reading only, and disables
   // what would change it.
   void NoteOpenedFile();
+  void WarnOfUntestedFileSystem();
   // The file's change counter now (nullopt when it cannot be read).
   std::optional<uint32_t> ChangesOfFile();
   // Shows what another program committed since the last look, in place.
@@ -214,6 +216,8 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> vendor_;
   bool entered_ = false;
   bool read_only_ = false;
+  platform::FileSystem file_system_;           // of the file open
+  std::set<std::string> warned_file_systems_;  // by type, warned of this session
 };
 
 // The program's main window: runs the login, then lists the password entries

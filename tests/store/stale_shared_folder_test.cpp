@@ -6,6 +6,7 @@
 
 #include "platform/stale_cache.h"
 #include "platform/system_error.h"
+#include "tests/platform/protecting_platform.h"
 #include "store/pages/entry_cursor.h"
 #include "tests/store/locked_store_fixture.h"
 #include "tests/store/tree_check.h"
@@ -75,9 +76,13 @@ TEST_F(StaleSharedFolderTest, AWriterServedStaleDataStopsAndSaysWhy) {
     SCOPED_TRACE(c.mount);
     TearDown();
     SetUp();
-    platform::StaleCache mount(platform_);
+    // The mount caches the file's bytes as they lie on the server, beneath
+    // a protected file's layer.
+    platform::StaleCache mount(platform::RealPlatform());
     if (c.drops_ignored) mount.IgnoreCacheDrops();
-    auto stale = OpenLockedOrFail(kName, platform::open_mode::kReadWriteDenyNone, &mount);
+    platform::TestFilesOver files(mount);
+    auto stale =
+        OpenLockedOrFail(kName, platform::open_mode::kReadWriteDenyNone, &files.platform());
     ASSERT_EQ(Get(stale->file(), "a"), "1");  // its mount caches the head and the root
     OtherWriterCommits();
 
@@ -104,10 +109,12 @@ TEST_F(StaleSharedFolderTest, AWriterServedStaleDataStopsAndSaysWhy) {
 // Without the check after the lock, the same two writers damage the file or
 // lose what the other committed: what the check is there to prevent.
 TEST_F(StaleSharedFolderTest, WithoutTheCheckTheStaleWriterCommitsOverTheOther) {
-  platform::StaleCache mount(platform_);
+  platform::StaleCache mount(platform::RealPlatform());
   mount.IgnoreCacheDrops();
   mount.SkipLockRefresh();
-  auto stale = OpenLockedOrFail(kName, platform::open_mode::kReadWriteDenyNone, &mount);
+  platform::TestFilesOver files(mount);
+  auto stale =
+      OpenLockedOrFail(kName, platform::open_mode::kReadWriteDenyNone, &files.platform());
   ASSERT_EQ(Get(stale->file(), "a"), "1");
   OtherWriterCommits();
   Put(stale->file(), "b", "2");

@@ -11,6 +11,7 @@
 #include "app/entry_dates.h"
 #include "app/field_rules.h"
 #include "data/system_formats.h"
+#include "platform/file_system.h"
 #include "platform/key_derivation.h"
 #include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
@@ -187,6 +188,8 @@ PasswordFileSession& Cli::Open(bool writing) {
             "'vaultara-cli protect "
          << o_.file << "' protects it\n";
   }
+  const std::string untested = platform::UntestedFileSystemWarning(session_->file_system());
+  if (!untested.empty()) err_ << "vaultara-cli: warning: " << untested << "\n";
   return *session_;
 }
 
