@@ -42,7 +42,7 @@ while [ $# -gt 0 ]; do
       shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --adds) adds=$2; shift 2 ;;
-    --sample) sample=1; adds=6; shift ;;
+    --sample) sample=1; adds=4; shift ;;
     *) echo "usage: scripts/team-test.sh [--profile default|coherent|both] [--runs N] [--adds N] [--sample]" >&2
        exit 2 ;;
   esac
@@ -97,10 +97,9 @@ stop_pids() {
     [ -e "$file" ] || continue
     pid=$(cat "$file" 2>/dev/null)
     case $(basename "$file") in glusterd.pid | brick-*.pid | client-*.pid) continue ;; esac
-    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    [ -n "$pid" ] && { kill -9 "$pid" && wait "$pid"; } 2>/dev/null
     rm -f "$file"
   done
-  wait 2>/dev/null
 }
 
 unmount_all() {
@@ -352,18 +351,28 @@ one_run() {
   reader & echo $! >"$run/reader.pid"
   # Writer 4 is killed with a command running, at a random moment of it
   # after its key derivation, when it commits.
+  # It is killed halfway through its rounds.
   local victim=""
-  sleep 2
+  for _ in $(seq 3000); do
+    [ "$(grep -c '^done' "$work/log/ledger-4" 2>/dev/null)" -ge $((adds / 2)) ] && break
+    sleep 0.05
+  done
   for _ in $(seq 400); do
     victim=$(cat "$run/command-4.pid" 2>/dev/null)
     [ -n "$victim" ] && break
     sleep 0.02
   done
   kill -STOP "$(cat "$run/writer-4.pid")" 2>/dev/null
-  sleep "0.$((RANDOM % 3 + 1))$((RANDOM % 10))"
-  [ -n "$victim" ] && kill -9 "$victim" 2>/dev/null
-  kill -9 "$(cat "$run/writer-4.pid")" 2>/dev/null
+  sleep "0.$((RANDOM % 5 + 2))$((RANDOM % 10))"
+  local killed_during
+  killed_during=$(tail -n1 "$work/log/ledger-4" 2>/dev/null)
+  {
+    [ -n "$victim" ] && kill -9 "$victim"
+    kill -9 "$(cat "$run/writer-4.pid")"
+    wait "$(cat "$run/writer-4.pid")"
+  } 2>/dev/null
   rm -f "$run/writer-4.pid" "$run/command-4.pid"
+  echo "team-test: writer 4 killed at: ${killed_during:-its start}"
   for w in 1 2 3; do
     wait "$(cat "$run/writer-$w.pid")" 2>/dev/null
     rm -f "$run/writer-$w.pid"

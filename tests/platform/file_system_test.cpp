@@ -30,7 +30,9 @@ TEST(FileSystemTest, KindsAndWhatIsTestedForSharing) {
     EXPECT_EQ(FileSystemText(system), c.text);
     const std::string warning = UntestedFileSystemWarning(system);
     EXPECT_EQ(!warning.empty(), c.warned) << warning;
-    if (c.warned) EXPECT_NE(warning.find(c.text), std::string::npos) << warning;
+    if (c.warned) {
+      EXPECT_NE(warning.find(c.text), std::string::npos) << warning;
+    }
   }
 }
 
