@@ -349,12 +349,12 @@ one_run() {
   writer 3 a & echo $! >"$run/writer-3.pid"
   writer 4 b & echo $! >"$run/writer-4.pid"
   reader & echo $! >"$run/reader.pid"
-  # Writer 4 is killed with a command running, at a random moment of it
-  # after its key derivation, when it commits.
-  # It is killed halfway through its rounds.
+  # Writer 4 is killed halfway through its rounds, with a command running,
+  # at a random moment of it: at times in its key derivation, at times while
+  # it commits.
   local victim=""
   for _ in $(seq 3000); do
-    [ "$(grep -c '^done' "$work/log/ledger-4" 2>/dev/null)" -ge $((adds / 2)) ] && break
+    [ "$(cat "$work/log/ledger-4" 2>/dev/null | grep -c '^done')" -ge $((adds / 2)) ] && break
     sleep 0.05
   done
   for _ in $(seq 400); do

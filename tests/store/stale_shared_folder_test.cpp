@@ -6,8 +6,8 @@
 
 #include "platform/stale_cache.h"
 #include "platform/system_error.h"
-#include "tests/platform/protecting_platform.h"
 #include "store/pages/entry_cursor.h"
+#include "tests/platform/protecting_platform.h"
 #include "tests/store/locked_store_fixture.h"
 #include "tests/store/tree_check.h"
 
@@ -113,8 +113,7 @@ TEST_F(StaleSharedFolderTest, WithoutTheCheckTheStaleWriterCommitsOverTheOther) 
   mount.IgnoreCacheDrops();
   mount.SkipLockRefresh();
   platform::TestFilesOver files(mount);
-  auto stale =
-      OpenLockedOrFail(kName, platform::open_mode::kReadWriteDenyNone, &files.platform());
+  auto stale = OpenLockedOrFail(kName, platform::open_mode::kReadWriteDenyNone, &files.platform());
   ASSERT_EQ(Get(stale->file(), "a"), "1");
   OtherWriterCommits();
   Put(stale->file(), "b", "2");
