@@ -73,6 +73,8 @@ std::string SystemErrorText(SysError error) {
       return "locked by another program";
     case syserr::kDiskFull:
       return "the disk is full";
+    case syserr::kStaleData:
+      return "the shared folder serves stale data: see docs/sharing.md";
     default:
       return "system error " + std::to_string(error);
   }

@@ -64,7 +64,7 @@ StoreShell::StoreShell(platform::Platform& platform, data::FileDriver& driver, s
 const char* StoreShell::Usage() {
   return "usage: zephyron COMMAND ARGUMENTS\n"
          "  tables FILE                     the table names of the file\n"
-         "  info FILE                       header, regions, journal and size\n"
+         "  info FILE                       header, regions, journal, size, file system\n"
          "  schema FILE\\!TABLE              the table's declaration as JSON\n"
          "  create [--protect] FILE\\!TABLE DECL.json\n"
          "                                  create the table from a JSON declaration;\n"
@@ -288,6 +288,8 @@ int StoreShell::Info(const std::string& file) {
   const store::Status status = store::ReadFileInfo(platform_, path, owner, &info);
   if (!status.ok()) return StatusFailure(status, file, path, owner);
   out_ << Outside(store::FormatFileInfo(info));
+  out_ << "file system: " << Outside(platform::FileSystemText(platform_.FileSystemOf(path)))
+       << "\n";
   return kOk;
 }
 

@@ -386,12 +386,29 @@ void MainWindow::ShowTitle() {
 
 void MainWindow::NoteOpenedFile() {
   g_.opened_file.Note(FileName());
+  file_system_ = context_.platform.FileSystemOf(FileName());
+  WarnOfUntestedFileSystem();
   seen_changes_ = ChangesOfFile();
   // The file manager opens for reading only where writing is refused.
   g_.pro.Use();
   read_only_ =
       (g_.pro.OpenMode & platform::access_mode::kAccessBits) == platform::access_mode::kRead;
   ShowReadOnly();
+}
+
+// Once a session for each kind of file system: several programs writing one
+// file on a network or FUSE file system that the sharing notes do not list
+// as tested is a risk the person should know of.
+void MainWindow::WarnOfUntestedFileSystem() {
+  const std::string warning = platform::UntestedFileSystemWarning(file_system_);
+  if (warning.empty() || !warned_file_systems_.insert(file_system_.type).second) return;
+  ui::MessageRequest notice;
+  notice.text = "Note: " + warning + ".";
+  notice.title = "Shared Folder";
+  notice.icon = ui::MessageIcon::kInformation;
+  notice.buttons = ui::button::kOk;
+  notice.default_button = ui::button::kOk;
+  Win->Message(notice);
 }
 
 void MainWindow::ShowReadOnly() {
@@ -826,7 +843,8 @@ int32_t MainWindow::OnAccepted() {
       break;
     case kAbout:
       PushControls();
-      RunAboutBox(engine(), g_.errors, context_.icon_file);
+      RunAboutBox(engine(), g_.errors, context_.icon_file,
+                  "Password file on: " + platform::FileSystemText(file_system_));
       Refresh(false);
       break;
     case kEmail:

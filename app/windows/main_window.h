@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,7 @@ class MainWindow : public framework::ProcedureWindow {
   // Notes which file was opened and whether for reading only, and disables
   // what would change it.
   void NoteOpenedFile();
+  void WarnOfUntestedFileSystem();
   // The file's change counter now (nullopt when it cannot be read).
   std::optional<uint32_t> ChangesOfFile();
   // Shows what another program committed since the last look, in place.
@@ -271,6 +273,8 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> vendor_;
   bool entered_ = false;
   bool read_only_ = false;
+  platform::FileSystem file_system_;           // of the file open
+  std::set<std::string> warned_file_systems_;  // by type, warned of this session
   ProgramSettings settings_;
   EntrySearch search_;
   std::string search_text_;

@@ -13,6 +13,7 @@
 #include "app/password_generator.h"
 #include "data/date_time.h"
 #include "data/system_formats.h"
+#include "platform/file_system.h"
 #include "platform/key_derivation.h"
 #include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
@@ -203,6 +204,8 @@ PasswordFileSession& Cli::Open(bool writing) {
             "'vaultara-cli protect "
          << o_.file << "' protects it\n";
   }
+  const std::string untested = platform::UntestedFileSystemWarning(session_->file_system());
+  if (!untested.empty()) err_ << "vaultara-cli: warning: " << untested << "\n";
   return *session_;
 }
 
