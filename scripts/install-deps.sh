@@ -25,6 +25,10 @@ packages+=(desktop-file-utils)
 # (scripts/desktop_under_x.sh, run by ctest).
 packages+=(xvfb openbox xdotool)
 
+# The team test shares one password file through two GlusterFS mounts
+# (scripts/team-test.sh; a sample runs with the tests where FUSE can mount).
+packages+=(glusterfs-server glusterfs-client)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
