@@ -57,6 +57,13 @@ class Backend {
     (void)text;
     return false;
   }
+  // Takes what this backend put on the clipboard away now, unless something
+  // else was copied since.
+  virtual void TakeBackClipboard() {}
+  // Whether the desktop session was locked, or the machine went to sleep,
+  // since the last call: the program then locks what it shows. A backend
+  // that cannot tell answers false.
+  virtual bool TakeSessionLocked() { return false; }
   // The busy cursor, or the normal one again.
   virtual void SetBusy(bool busy) = 0;
   // Starts (milliseconds > 0) or stops the window's timer: every so often

@@ -92,6 +92,7 @@ MainWindow::MainWindow(ui::WindowEngine& engine, MainWindowContext& context)
 // A run cut short leaves the pairs and the browse to go here, before the
 // views they read.
 MainWindow::~MainWindow() {
+  lock_.reset();
   category_->Close();
   vendor_->Close();
   details_.Dispose();
@@ -124,7 +125,8 @@ ui::WindowDeclaration MainWindow::Declaration() {
   exit.action = ui::StandardAction::kClose;
   ui::ControlDeclaration file_menu = WithChildren(
       Declared(K::kMenu, "&File", 0, 0, 0, 0),
-      {item("&Open Another Password File"), item("&Categories"), item("&Vendors"), exit});
+      {item("&Open Another Password File"), item("&Categories"), item("&Vendors"),
+       item("&Lock\tCtrl+L"), exit});
   ui::ControlDeclaration help_menu =
       WithChildren(Declared(K::kMenu, "&Help", 0, 0, 0, 0), {item("&About")});
 
@@ -227,7 +229,22 @@ int32_t MainWindow::Initialise() {
   SetUpList();
   if (category_->Open(*Win) != 0 || vendor_->Open(*Win) != 0) return framework::LevelNotify;
   RegisterAlerts();
+  Win->SetHotKey(kLock, ui::key::kCtrl + 'L');
+  lock_ = std::make_unique<ProgramLock>(
+      engine(), g_, context_.opener, context_.platform,
+      context_.idle_clock != nullptr ? *context_.idle_clock : steady_clock_, context_.settings_file,
+      ProgramLock::Hooks{.unlocked = [this] { ShowUnlocked(); },
+                         .declined = [this] { Win->Post(ui::event::kCloseDown); }});
   return framework::LevelBenign;
+}
+
+void MainWindow::ShowUnlocked() {
+  // The window kept its tab, filter and highlight; the list and the pane
+  // read them from the file again.
+  view_->Flush();
+  Refresh(true);
+  FollowHighlight();
+  seen_changes_ = ChangesOfFile();
 }
 
 void MainWindow::SetUpDetails() {
@@ -548,6 +565,10 @@ int32_t MainWindow::OnAccepted() {
     case kOpenAnother:
       PushControls();
       return OpenAnotherFile();
+    case kLock:
+      PushControls();
+      if (!lock_->Lock()) return framework::LevelFatal;
+      break;
     case kCategories:
       PushControls();
       if (g_.typ_guard.Open() == framework::LevelBenign) {
@@ -610,6 +631,14 @@ void MainWindow::CloseFiles() {
 }
 
 int32_t MainWindow::OpenAnotherFile() {
+  // No lock while no file is open.
+  if (lock_) lock_->Pause(true);
+  struct Resume {
+    ProgramLock* lock;
+    ~Resume() {
+      if (lock) lock->Pause(false);
+    }
+  } resume{lock_.get()};
   CloseFiles();
   // The keys of the file just closed are not kept for a file opened next.
   platform::ForgetProtectionKeys();
@@ -672,6 +701,7 @@ uint8_t MainWindow::RunUpdate(int32_t /*number*/, uint8_t request) {
 }
 
 int32_t MainWindow::Kill() {
+  lock_.reset();
   if (Opened && Win != nullptr) SaveWindowSize(*Win, g_.settings, "PRObu");
   details_.Dispose();
   category_->Close();

@@ -225,6 +225,23 @@ int32_t FileManager::OpenForm(bool report) {
   return LevelBenign;
 }
 
+bool FileManager::CloseForNow() {
+  if (File == nullptr) return false;
+  FileInfo& info = SelectThreadInfo();
+  if (!info.Used) return false;
+  data::Close(*File);
+  info.Used = false;
+  return true;
+}
+
+int32_t FileManager::OpenAgain() {
+  if (File == nullptr) return err::kFileNotOpen;
+  const int32_t error = data::Open(*File, OpenMode);
+  if (error != err::kNone && error != err::kFileAlreadyOpen) return error;
+  SelectThreadInfo().Used = true;
+  return 0;
+}
+
 int32_t FileManager::Open() { return OpenForm(true); }
 
 int32_t FileManager::OpenQuietly() { return OpenForm(false); }

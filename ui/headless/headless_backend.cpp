@@ -1,5 +1,7 @@
 #include "ui/headless/headless_backend.h"
 
+#include <utility>
+
 #include "platform/code_page.h"
 #include "ui/window.h"
 
@@ -199,7 +201,19 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
 
 void HeadlessBackend::PutOnClipboard(const std::string& text) {
   clipboard_ = platform::Utf8FromWindows1252(text);
+  placed_ = true;
 }
+
+void HeadlessBackend::TakeBackClipboard() {
+  if (placed_) clipboard_.clear();
+  placed_ = false;
+}
+
+HeadlessBackend& HeadlessBackend::SessionLocks() {
+  return Then([this](Window&) { session_locked_ = true; });
+}
+
+bool HeadlessBackend::TakeSessionLocked() { return std::exchange(session_locked_, false); }
 
 bool HeadlessBackend::ClipboardText(std::string* text) {
   std::optional<std::string> held = platform::Windows1252FromUtf8(clipboard_);

@@ -53,6 +53,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& CloseBox();
   // The waiting window's timer goes off (nothing happens without one).
   HeadlessBackend& TimerGoesOff();
+  // The desktop session locks (TakeSessionLocked answers true once).
+  HeadlessBackend& SessionLocks();
   // Runs step on the first tool window beside the waiting window, as a
   // person turning to it; a window with no tool window beside it fails the
   // script.
@@ -73,7 +75,10 @@ class HeadlessBackend : public Backend {
   const std::vector<std::string>& windows_closed() const { return windows_closed_; }
   int beeps() const { return beeps_; }
   // The clipboard, as another program would fill it and read it.
-  void set_clipboard(const std::string& utf8) { clipboard_ = utf8; }
+  void set_clipboard(const std::string& utf8) {
+    clipboard_ = utf8;
+    placed_ = false;
+  }
   const std::string& clipboard() const { return clipboard_; }
   bool busy() const { return busy_; }
   size_t steps_left() const { return steps_.size(); }
@@ -102,6 +107,8 @@ class HeadlessBackend : public Backend {
   void SetBusy(bool busy) override { busy_ = busy; }
   void PutOnClipboard(const std::string& text) override;
   bool ClipboardText(std::string* text) override;
+  void TakeBackClipboard() override;
+  bool TakeSessionLocked() override;
   void ShowHelp(const std::string& topic) override { help_shown_.push_back(topic); }
   // A proportional font of fixed metrics, the same in every run: digits 6
   // pixels wide, "i", "l", "!", "|", ".", ",", ":", ";" and "'" 2, the blank,
@@ -121,6 +128,8 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> windows_closed_;
   int beeps_ = 0;
   std::string clipboard_;  // UTF-8
+  bool placed_ = false;    // the clipboard holds what the program put there
+  bool session_locked_ = false;
   bool busy_ = false;
   std::chrono::milliseconds idle_timeout_{1000};
   std::mutex wake_mutex_;

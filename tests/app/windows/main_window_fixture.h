@@ -31,6 +31,7 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
                                 platform::Argon2Parameters{1, 8, 1});
     MainWindowContext context{this->g_,       opener,    platform::RealPlatform(),
                               this->desktop_, settings_, file.empty() ? this->path_ : file};
+    context.idle_clock = idle_clock_;
     framework::Global().request = framework::RequestNone;
     RunMainWindow(this->engine_, context);
     return framework::Global().response;
@@ -43,6 +44,7 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
   }
 
   std::string settings_;
+  IdleClock* idle_clock_ = nullptr;  // null: the system's
 };
 
 }  // namespace vaultara::app
