@@ -18,8 +18,8 @@ constexpr int kMostMinutes = 525600;
 }  // namespace
 
 int LockMinutes(platform::Platform& platform, const std::string& settings_file) {
-  const std::string value = platform::GetProfileString(platform, settings_file, kLockSection,
-                                                       kLockMinutesKey, "");
+  const std::string value =
+      platform::GetProfileString(platform, settings_file, kLockSection, kLockMinutesKey, "");
   const std::string text = framework::TrimmedTo(value, value.size());
   int minutes = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minutes);

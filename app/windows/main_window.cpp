@@ -123,10 +123,10 @@ ui::WindowDeclaration MainWindow::Declaration() {
   auto item = [](const char* text) { return Declared(K::kMenuItem, text, 0, 0, 0, 0); };
   ui::ControlDeclaration exit = item("E&xit");
   exit.action = ui::StandardAction::kClose;
-  ui::ControlDeclaration file_menu = WithChildren(
-      Declared(K::kMenu, "&File", 0, 0, 0, 0),
-      {item("&Open Another Password File"), item("&Categories"), item("&Vendors"),
-       item("&Lock\tCtrl+L"), exit});
+  ui::ControlDeclaration file_menu =
+      WithChildren(Declared(K::kMenu, "&File", 0, 0, 0, 0),
+                   {item("&Open Another Password File"), item("&Categories"), item("&Vendors"),
+                    item("&Lock\tCtrl+L"), exit});
   ui::ControlDeclaration help_menu =
       WithChildren(Declared(K::kMenu, "&Help", 0, 0, 0, 0), {item("&About")});
 
@@ -233,8 +233,7 @@ int32_t MainWindow::Initialise() {
   lock_ = std::make_unique<ProgramLock>(
       engine(), g_, context_.opener, context_.platform,
       context_.idle_clock != nullptr ? *context_.idle_clock : steady_clock_, context_.settings_file,
-      ProgramLock::Hooks{.unlocked = [this] { ShowUnlocked(); },
-                         .declined = [this] { Win->Post(ui::event::kCloseDown); }});
+      ProgramLock::Hooks{.declined = [this] { Win->Post(ui::event::kCloseDown); }});
   return framework::LevelBenign;
 }
 
@@ -485,6 +484,8 @@ int32_t MainWindow::HandleEvent() {
     WatchOtherPrograms();
     return framework::LevelBenign;
   }
+  if (Win != nullptr && Win->EventCode() == ui::event::kRevealed && Win->EventControl() == 0)
+    ShowUnlocked();
   // A browse run from the entry form's look-up leaves what the person chose
   // about a replaced file to be done here, once the form has closed.
   if (Win != nullptr && Win->IsOpen()) {

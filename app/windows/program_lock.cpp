@@ -31,8 +31,8 @@ std::vector<ui::Window*> AllWindows(const ui::WindowEngine& engine) {
 }  // namespace
 
 ProgramLock::ProgramLock(ui::WindowEngine& engine, GlobalObjects& globals,
-                         PasswordFileOpener& opener, platform::Platform& platform,
-                         IdleClock& clock, const std::string& settings_file, Hooks hooks)
+                         PasswordFileOpener& opener, platform::Platform& platform, IdleClock& clock,
+                         const std::string& settings_file, Hooks hooks)
     : engine_(engine),
       g_(globals),
       opener_(opener),
@@ -67,16 +67,22 @@ bool ProgramLock::Lock() {
   const std::string file = Trimmed(std::string(name.begin(), name.end()));
 
   const std::vector<ui::Window*> windows = AllWindows(engine_);
-  for (ui::Window* window : windows) window->Conceal(true);
+  for (ui::Window* window : windows) {
+    // What is typed in an entry goes to its variable first, as before any
+    // window opens over it: the window shows its variables again when it
+    // has the focus back.
+    window->Update();
+    window->Conceal(true);
+  }
   // The tables closed, the windows' opens of them still counted: the keys
   // go with the last handle on the file. Then nothing of the password is
   // kept: not the master password, not the keys derived from it for
   // another open, not what the forms would recall.
   std::vector<framework::FileManager*> closed;
-  for (framework::FileManager* manager : {static_cast<framework::FileManager*>(&g_.pro),
-                                          static_cast<framework::FileManager*>(&g_.ven),
-                                          static_cast<framework::FileManager*>(&g_.typ),
-                                          &g_.vena, &g_.typa, &g_.dum}) {
+  for (framework::FileManager* manager :
+       {static_cast<framework::FileManager*>(&g_.pro),
+        static_cast<framework::FileManager*>(&g_.ven),
+        static_cast<framework::FileManager*>(&g_.typ), &g_.vena, &g_.typa, &g_.dum}) {
     if (manager->CloseForNow()) closed.push_back(manager);
   }
   g_.dictionary.SetMasterPassword("");
@@ -98,7 +104,6 @@ bool ProgramLock::Lock() {
     }
     // Shown in the order they were opened, so that the last one is on top.
     for (ui::Window* window : windows) window->Conceal(false);
-    if (hooks_.unlocked) hooks_.unlocked();
   }
   due_.Restart(engine_.InputCount());
   locked_ = false;

@@ -30,11 +30,11 @@ namespace vaultara::app {
 // input (SessionLock, on the clock given).
 class ProgramLock {
  public:
-  // What the window that shows the file does around a lock.
+  // What the window that shows the file does around a lock. (Once the
+  // tables are open again, each window reads the file again when it has
+  // control back, on event::kRevealed: the record buffers are shared with
+  // the forms over it.)
   struct Hooks {
-    // The tables have been opened again: the window reads what it shows
-    // of the file again.
-    std::function<void()> unlocked;
     // The person chose to end the program rather than unlock it: the
     // window closes (its windows stay out of sight and the file locked).
     std::function<void()> declined;
