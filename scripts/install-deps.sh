@@ -21,6 +21,11 @@ packages+=(desktop-file-utils)
 # (scripts/desktop_under_x.sh, run by ctest).
 packages+=(xvfb openbox xdotool)
 
+# The session locking and the machine going to sleep reach the desktop program
+# over D-Bus (Qt D-Bus, in qt6-base-dev); its tests start a private bus with
+# dbus-daemon.
+packages+=(dbus-daemon)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -18,6 +18,7 @@ class QFileDialog;
 namespace vaultara::ui::qt {
 
 class WindowView;
+class SessionWatch;
 
 // The desktop: every open window of the engine shown as a real Qt window,
 // and the user's keys and mouse turned into the window's input calls. A
@@ -54,6 +55,12 @@ class QtBackend : public Backend {
   // does) or when the backend goes, unless something else was copied since.
   void PutOnClipboard(const std::string& text) override;
   bool ClipboardText(std::string* text) override;
+  // Clears the clipboard while it still holds what this backend copied last.
+  void TakeBackClipboard() override;
+  // Tells the program of the session's lock from the watch's buses from now
+  // on (without a watch, it is never told).
+  void WatchSession(std::unique_ptr<SessionWatch> watch);
+  bool TakeSessionLocked() override;
   void set_clipboard_lifetime(std::chrono::milliseconds lifetime) {
     clipboard_lifetime_ = lifetime;
   }
@@ -92,8 +99,6 @@ class QtBackend : public Backend {
 
  private:
   WindowView* ViewOf(const Window& window) const;
-  // Clears the clipboard while it still holds what this backend copied last.
-  void TakeBackClipboard();
   QWidget* TopWidget() const;
 
   std::map<const Window*, WindowView*> views_;
@@ -105,6 +110,7 @@ class QtBackend : public Backend {
   int clipboard_generation_ = 0;
   std::unique_ptr<QObject> clipboard_timers_;  // their timers end with the backend
   int pixels_per_unit_ = 2;
+  std::unique_ptr<SessionWatch> session_watch_;
 };
 
 // Whether a desktop can be reached; when not, one line that says so (the

@@ -387,6 +387,15 @@ bool WindowView::OnScreen(int control) const {
 void WindowView::Sync() {
   if (!window_ || syncing_) return;
   syncing_ = true;
+  // Out of sight while the program is locked, and back as it was.
+  if (window_->Concealed() != concealed_) {
+    concealed_ = window_->Concealed();
+    setVisible(!concealed_);
+    if (!concealed_ && window_->engine().Current() == window_) {
+      raise();
+      activateWindow();
+    }
+  }
   setWindowTitle(ToQt(window_->Shows(0)));
   if (window_->Resizable()) {
     // A size the program gave the window (one remembered from the last run).
