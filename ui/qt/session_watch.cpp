@@ -71,14 +71,19 @@ void SessionWatch::ListenOnSystem(QDBusConnection bus) {
 
 bool SessionWatch::TakeLocked() { return std::exchange(locked_, false); }
 
-void SessionWatch::ScreenSaverActive(bool active) {
-  if (active) locked_ = true;
+void SessionWatch::Heard() {
+  locked_ = true;
+  emit Locking();
 }
 
-void SessionWatch::SessionLocked() { locked_ = true; }
+void SessionWatch::ScreenSaverActive(bool active) {
+  if (active) Heard();
+}
+
+void SessionWatch::SessionLocked() { Heard(); }
 
 void SessionWatch::PrepareForSleep(bool sleeping) {
-  if (sleeping) locked_ = true;
+  if (sleeping) Heard();
 }
 
 }  // namespace vaultara::ui::qt

@@ -34,6 +34,10 @@ class SessionWatch : public QObject {
   // Whether any signal is listened to.
   bool listening() const { return listening_; }
 
+ signals:
+  // A lock was heard (TakeLocked answers true until asked).
+  void Locking();
+
  private slots:
   void ScreenSaverActive(bool active);
   void SessionLocked();
@@ -42,6 +46,7 @@ class SessionWatch : public QObject {
  private:
   void ListenOnSession(QDBusConnection bus);
   void ListenOnSystem(QDBusConnection bus);
+  void Heard();
 
   bool locked_ = false;
   bool listening_ = false;
