@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/category_browse.h"
+#include "app/windows/category_form.h"
 #include "app/windows/entry_form.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
@@ -267,6 +269,36 @@ INSTANTIATE_TEST_SUITE_P(
                  button::kCancel,
                  {"archive", "Checking", "inbox", "loose note", "savings", "Webmail"}}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// A browse open when the session locks reads the file again after the
+// unlock: its list moves, and a category added through its form is listed.
+TEST_F(LockTest, ABrowseOpenAtTheLockGoesOnAfterTheUnlock) {
+  AddSample();
+  ASSERT_EQ(AddCategory("Mail"), 0);
+  Names before, after;
+  std::string highlighted;
+  Locked locked;
+  LogIn();
+  backend_.Click(M::kCategories);
+  backend_.Then([&](ui::Window& w) { before = Column(w, CategoryBrowse::kList); });
+  backend_.SessionLocks();
+  LookLocked(&locked);
+  Unlock();
+  backend_.Key(key::kDown).Then([&](ui::Window& w) {
+    highlighted = Highlighted(w, CategoryBrowse::kList);
+  });
+  backend_.Key(key::kInsert).Type("Work").Click(CategoryForm::kOk);
+  backend_.Then([&](ui::Window& w) { after = Column(w, CategoryBrowse::kList); });
+  backend_.Click(CategoryBrowse::kClose).Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(locked.title, kUnlockTitle);
+  EXPECT_TRUE(locked.concealed);
+  EXPECT_TRUE(locked.tables_closed);
+  EXPECT_EQ(before, (Names{"Banking", "Mail"}));
+  EXPECT_EQ(highlighted, "Mail");
+  EXPECT_EQ(after, (Names{"Banking", "Mail", "Work"}));
+}
 
 // The test keeps the master password masked, and unmasks it only into
 // locked memory to type it, so that a copy found is the program's.
