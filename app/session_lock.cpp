@@ -1,40 +1,22 @@
 #include "app/session_lock.h"
 
-#include <algorithm>
-#include <charconv>
-#include <utility>
-
-#include "framework/data/trimmed_text.h"
-#include "platform/profile_strings.h"
+#include "app/program_settings.h"
 
 namespace vaultara::app {
 namespace {
 
-// How often the setting is looked at again while the program runs.
+// How often the settings are looked at again while the program runs.
 constexpr std::chrono::seconds kSettingRead{10};
-// Beyond a year the lock is as good as never.
-constexpr int kMostMinutes = 525600;
 
 }  // namespace
 
-int LockMinutes(platform::Platform& platform, const std::string& settings_file) {
-  const std::string value =
-      platform::GetProfileString(platform, settings_file, kLockSection, kLockMinutesKey, "");
-  const std::string text = framework::TrimmedTo(value, value.size());
-  int minutes = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minutes);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || minutes < 0)
-    return kDefaultLockMinutes;
-  return std::min(minutes, kMostMinutes);
-}
-
-SessionLock::SessionLock(IdleClock& clock, platform::Platform& platform, std::string settings_file)
-    : clock_(clock), platform_(platform), settings_file_(std::move(settings_file)) {
+SessionLock::SessionLock(IdleClock& clock, framework::IniManager& settings)
+    : clock_(clock), settings_(settings) {
   Restart(0);
 }
 
 void SessionLock::ReadSetting() {
-  minutes_ = LockMinutes(platform_, settings_file_);
+  minutes_ = ProgramSettings::Load(settings_).lock_minutes;
   setting_read_ = clock_.Now();
 }
 

@@ -456,6 +456,19 @@ void Window::SetDisabled(int control, bool disabled) {
   }
 }
 
+bool Window::Masked(int control) const {
+  const Control* c = Find(control);
+  return c != nullptr && c->Masked();
+}
+
+void Window::SetMasked(int control, bool masked) {
+  if (Control* c = Find(control)) {
+    c->entry_settings = masked ? c->entry_settings | entry_setting::kPassword
+                               : c->entry_settings & ~entry_setting::kPassword;
+    engine_.backend().Redisplay(*this, control, control);
+  }
+}
+
 void Window::SetPosition(int control, int x, int y, int width, int height) {
   if (Control* c = Find(control)) {
     c->x = x;

@@ -146,6 +146,9 @@ class Window {
   void SetHidden(int control, bool hidden);
   bool Disabled(int control) const;
   void SetDisabled(int control, bool disabled);
+  // An entry that shows its text masked, or as it is.
+  bool Masked(int control) const;
+  void SetMasked(int control, bool masked);
   bool Immediate(int control) const;
   void SetImmediate(int control, bool immediate);
   // Moves a control to x, y and makes it width by height dialog units; a
@@ -200,6 +203,9 @@ class Window {
   void TypeText(std::string_view text);
   void Click(int control, int button = key::kMouseLeft);
   void DoubleClick(int control);
+  // A double click on a line of a text box (from 0, a line being what ends
+  // in a line break): the caret goes to the line's start first.
+  void DoubleClickLine(int control, int line);
   // A click on a row of a list shown from the top (visible_row from 0).
   void ClickRow(int control, int visible_row, int button = key::kMouseLeft);
   void DoubleClickRow(int control, int visible_row);

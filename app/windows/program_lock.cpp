@@ -38,7 +38,7 @@ ProgramLock::ProgramLock(ui::WindowEngine& engine, GlobalObjects& globals,
       opener_(opener),
       platform_(platform),
       settings_file_(settings_file),
-      due_(clock, platform, settings_file),
+      due_(clock, globals.settings),
       hooks_(std::move(hooks)) {
   due_.Restart(engine_.InputCount());
   engine_.SetWatch([this](ui::Window&) { Watch(); });

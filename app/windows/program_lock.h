@@ -27,7 +27,8 @@ namespace vaultara::app {
 // It locks on Lock (File, Lock), and, watching between any window's inputs
 // through the engine, when the desktop session locks or the machine goes
 // to sleep (the backend tells), or after the settings' minutes without
-// input (SessionLock, on the clock given).
+// input (SessionLock, on the clock given, the minutes from the global
+// objects' settings).
 class ProgramLock {
  public:
   // What the window that shows the file does around a lock. (Once the
@@ -40,7 +41,8 @@ class ProgramLock {
     std::function<void()> declined;
   };
 
-  // Watches the engine's windows from now on, until destroyed.
+  // Watches the engine's windows from now on, until destroyed. The unlock
+  // window's recent files are in settings_file.
   ProgramLock(ui::WindowEngine& engine, GlobalObjects& globals, PasswordFileOpener& opener,
               platform::Platform& platform, IdleClock& clock, const std::string& settings_file,
               Hooks hooks);

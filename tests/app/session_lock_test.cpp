@@ -1,6 +1,6 @@
-// When the program is to lock: the minutes the settings give (a value that
-// is no whole number of minutes is the default), the time without input on
-// a clock the test moves, and the desktop session's lock.
+// When the program is to lock: the time without input on a clock the test
+// moves, against the settings' minutes (0 never), and the desktop session's
+// lock.
 #include "app/session_lock.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <chrono>
 #include <string>
 
-#include "platform/profile_strings.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::app {
@@ -29,32 +28,18 @@ class SessionLockTest : public platform::ScratchFolder {
  protected:
   void SetUp() override {
     ScratchFolder::SetUp();
-    settings_ = PathOf("vaultara.ini");
+    settings_.Initialise(PathOf("vaultara.ini"));
   }
   void SetMinutes(const std::string& value) {
-    ASSERT_EQ(platform::WriteProfileString(platform::RealPlatform(), settings_, kLockSection,
-                                           kLockMinutesKey, value),
-              platform::syserr::kOk);
+    ASSERT_TRUE(settings_.StoreValue("Settings", "LockMinutes", value));
   }
-  std::string settings_;
+  framework::IniManager settings_;
   TestClock clock_;
 };
 
-TEST_F(SessionLockTest, TheSettingsMinutesOrTheDefault) {
-  EXPECT_EQ(LockMinutes(platform::RealPlatform(), settings_), 5) << "no settings file";
-  const struct {
-    const char* value;
-    int minutes;
-  } cases[] = {{"1", 1}, {"0", 0}, {"30", 30}, {"", 5}, {"-2", 5}, {"ten", 5}, {"3m", 5}};
-  for (const auto& c : cases) {
-    SetMinutes(c.value);
-    EXPECT_EQ(LockMinutes(platform::RealPlatform(), settings_), c.minutes) << c.value;
-  }
-}
-
 TEST_F(SessionLockTest, DueAfterTheMinutesWithoutInputOrWhenTheSessionLocks) {
   SetMinutes("2");
-  SessionLock lock(clock_, platform::RealPlatform(), settings_);
+  SessionLock lock(clock_, settings_);
   clock_.Advance(119s);
   EXPECT_FALSE(lock.Due(0, false));
   EXPECT_TRUE(lock.Due(0, true)) << "the session locked";
@@ -70,9 +55,18 @@ TEST_F(SessionLockTest, DueAfterTheMinutesWithoutInputOrWhenTheSessionLocks) {
   EXPECT_FALSE(lock.Due(1, false));
 }
 
+TEST_F(SessionLockTest, WithoutASettingFiveMinutes) {
+  SessionLock lock(clock_, settings_);
+  EXPECT_EQ(lock.minutes(), 5);
+  clock_.Advance(299s);
+  EXPECT_FALSE(lock.Due(0, false));
+  clock_.Advance(1s);
+  EXPECT_TRUE(lock.Due(0, false));
+}
+
 TEST_F(SessionLockTest, ZeroMinutesNeverLocksAndAChangedSettingIsReadAgain) {
   SetMinutes("0");
-  SessionLock lock(clock_, platform::RealPlatform(), settings_);
+  SessionLock lock(clock_, settings_);
   clock_.Advance(24h);
   EXPECT_FALSE(lock.Due(0, false));
   EXPECT_TRUE(lock.Due(0, true));

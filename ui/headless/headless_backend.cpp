@@ -39,6 +39,10 @@ HeadlessBackend& HeadlessBackend::ClickRow(int control, int visible_row, int but
   return Then([=](Window& w) { w.ClickRow(control, visible_row, button); });
 }
 
+HeadlessBackend& HeadlessBackend::DoubleClickLine(int control, int line) {
+  return Then([=](Window& w) { w.DoubleClickLine(control, line); });
+}
+
 HeadlessBackend& HeadlessBackend::DoubleClickRow(int control, int visible_row) {
   return Then([=](Window& w) { w.DoubleClickRow(control, visible_row); });
 }
@@ -65,6 +69,10 @@ HeadlessBackend& HeadlessBackend::DropDown(int combo) {
 
 HeadlessBackend& HeadlessBackend::CloseBox() {
   return Then([](Window& w) { w.PressCloseBox(); });
+}
+
+HeadlessBackend& HeadlessBackend::ClipboardTimePasses() {
+  return Then([this](Window&) { TakeBackClipboard(); });
 }
 
 HeadlessBackend& HeadlessBackend::TimerGoesOff() {
@@ -201,12 +209,12 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
 
 void HeadlessBackend::PutOnClipboard(const std::string& text) {
   clipboard_ = platform::Utf8FromWindows1252(text);
-  placed_ = true;
+  clipboard_ours_ = true;
 }
 
 void HeadlessBackend::TakeBackClipboard() {
-  if (placed_) clipboard_.clear();
-  placed_ = false;
+  if (clipboard_ours_) clipboard_.clear();
+  clipboard_ours_ = false;
 }
 
 HeadlessBackend& HeadlessBackend::SessionLocks() {

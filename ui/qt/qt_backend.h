@@ -55,15 +55,14 @@ class QtBackend : public Backend {
   // does) or when the backend goes, unless something else was copied since.
   void PutOnClipboard(const std::string& text) override;
   bool ClipboardText(std::string* text) override;
-  // Clears the clipboard while it still holds what this backend copied last.
+  void SetClipboardLifetime(std::chrono::milliseconds lifetime) override {
+    clipboard_lifetime_ = lifetime;
+  }
   void TakeBackClipboard() override;
   // Tells the program of the session's lock from the watch's buses from now
   // on (without a watch, it is never told).
   void WatchSession(std::unique_ptr<SessionWatch> watch);
   bool TakeSessionLocked() override;
-  void set_clipboard_lifetime(std::chrono::milliseconds lifetime) {
-    clipboard_lifetime_ = lifetime;
-  }
   // Help shows the page that page_of names for a window's title (a path in
   // the file system's UTF-8) in a viewer of its own, modal as a message box;
   // while page_of is unset, names no page or one that is not there, a

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,7 +17,6 @@
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
 #include "platform/locked_memory.h"
-#include "platform/profile_strings.h"
 #include "platform/protection_keys.h"
 #include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
@@ -29,7 +27,6 @@
 namespace vaultara::app {
 namespace {
 
-namespace fs = std::filesystem;
 namespace key = ui::key;
 namespace button = ui::button;
 using M = MainWindow;
@@ -52,7 +49,6 @@ class LockTest : public MainWindowTestOn<HeadlessBackend> {
  protected:
   void SetUp() override {
     MainWindowTestOn::SetUp();
-    fs::create_directories(fs::path(settings_).parent_path());
     idle_clock_ = &clock_;
   }
 
@@ -164,9 +160,7 @@ TEST_F(LockTest, CtrlLLocksAndTheUnlockBringsBackTheTabVendorAndEntry) {
 TEST_F(LockTest, TheSettingsMinutesWithoutInputLockAndAnyInputPutsItOff) {
   AddSample();
   ASSERT_EQ(AddEntry("index card", 0, 0), 0);
-  ASSERT_EQ(platform::WriteProfileString(platform::RealPlatform(), settings_, "Settings",
-                                         "LockMinutes", "2"),
-            platform::syserr::kOk);
+  ASSERT_TRUE(g_.settings.StoreValue("Settings", "LockMinutes", "2"));
   Shown before, after;
   std::vector<std::string> on_top;
   auto note_top = [&] { backend_.Then([&](ui::Window& w) { on_top.push_back(w.Shows(0)); }); };
