@@ -157,6 +157,26 @@ TEST_F(LockTest, CtrlLLocksAndTheUnlockBringsBackTheTabVendorAndEntry) {
   EXPECT_EQ(after.highlighted, "inbox");
 }
 
+// The toolbar's padlock and File, Lock lock as Ctrl+L does.
+TEST_F(LockTest, ThePadlockAndTheMenuLockToo) {
+  AddSample();
+  std::vector<std::string> on_top;
+  auto note_top = [&] { backend_.Then([&](ui::Window& w) { on_top.push_back(w.Shows(0)); }); };
+  LogIn();
+  backend_.Click(M::kToolFirst + 6);
+  note_top();
+  Unlock();
+  backend_.Click(M::kLock);
+  note_top();
+  Unlock();
+  note_top();
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(on_top,
+            (Names{kUnlockTitle, kUnlockTitle, "Vaultara Password Manager - [" + path_ + "]"}));
+}
+
 TEST_F(LockTest, TheSettingsMinutesWithoutInputLockAndAnyInputPutsItOff) {
   AddSample();
   ASSERT_EQ(AddEntry("index card", 0, 0), 0);
