@@ -4,18 +4,13 @@
 #include <vector>
 
 #include "app/windows/login_window.h"
-#include "data/error_state.h"
+#include "data/text_variable.h"
 #include "platform/protection_keys.h"
 #include "ui/window.h"
 #include "ui/window_services.h"
 
 namespace vaultara::app {
 namespace {
-
-std::string Trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 // Every window of the program: the stacked ones and the tool windows beside
 // them.
@@ -64,7 +59,7 @@ bool ProgramLock::Lock() {
   if (locked_) return true;
   locked_ = true;
   const auto& name = g_.dictionary.globals.password_file_name;
-  const std::string file = Trimmed(std::string(name.begin(), name.end()));
+  const std::string file(data::TrimRight(std::string_view(name.data(), name.size())));
 
   const std::vector<ui::Window*> windows = AllWindows(engine_);
   for (ui::Window* window : windows) {
