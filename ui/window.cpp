@@ -517,10 +517,6 @@ void Window::RemoveAlertKey(int control, int key_code) {
   if (Control* c = Find(control)) std::erase(c->alert_keys, key_code);
 }
 
-void Window::ClearAlertKeys(int control) {
-  if (Control* c = Find(control)) c->alert_keys.clear();
-}
-
 bool Window::AlertedBy(int control, int key_code) const {
   const Control* c = Find(control);
   return c && key_code != 0 &&

@@ -165,7 +165,6 @@ class Window {
   std::vector<int> AlertKeys(int control) const;
   void AddAlertKey(int control, int key_code);
   void RemoveAlertKey(int control, int key_code);
-  void ClearAlertKeys(int control);
   UseVariable Use(int control) const;
   void SetUse(int control, UseVariable use);
   // A key code that presses a button or menu item (0: none).
