@@ -27,6 +27,14 @@ void DictionaryFileOpener::Prepare(const std::string& password) {
 }
 
 OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
+  return OpenFile(password, true);
+}
+
+OpenOutcome DictionaryFileOpener::Reopen(const std::string& password) {
+  return OpenFile(password, false);
+}
+
+OpenOutcome DictionaryFileOpener::OpenFile(const std::string& password, bool remove_placeholders) {
   dictionary_.SetMasterPassword(password);
   legacy_ = false;
   bool made = !made_.empty() && made_ == file_name_;
@@ -56,7 +64,7 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
   }
   if (types_.OpenQuietly() == framework::LevelBenign) {
     types_.Close();
-    RemoveAbandonedPlaceholders(dictionary_, platform_, file_name_);
+    if (remove_placeholders) RemoveAbandonedPlaceholders(dictionary_, platform_, file_name_);
     return OpenOutcome::kOpened;
   }
   // A file made here that did not get its tables is no password file: it

@@ -32,12 +32,15 @@ class DictionaryFileOpener : public PasswordFileOpener {
   void NameTables(const std::string& file_name) override;
   void Prepare(const std::string& password) override;
   OpenOutcome Open(const std::string& password) override;
+  OpenOutcome Reopen(const std::string& password) override;
   void Opened(const std::string& file_name) override;
   std::string Problem() const override { return problem_; }
   bool Legacy() const override { return legacy_; }
   bool Protect(std::string* problem) override;
 
  private:
+  OpenOutcome OpenFile(const std::string& password, bool remove_placeholders);
+
   DataDictionary& dictionary_;
   framework::FileManager& types_;
   platform::Platform& platform_;

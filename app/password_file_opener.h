@@ -34,6 +34,10 @@ class PasswordFileOpener {
   // file last named, quietly, creating the file and the table when they do
   // not exist yet; on success the table is closed again before returning.
   virtual OpenOutcome Open(const std::string& password) = 0;
+  // Open for the file this program had open before it locked: the same,
+  // but what the program's own forms keep in the file meanwhile (an insert
+  // form's placeholder) stays there.
+  virtual OpenOutcome Reopen(const std::string& password) { return Open(password); }
   // Records file_name as the name of the open password file.
   virtual void Opened(const std::string& file_name) = 0;
 

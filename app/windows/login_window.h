@@ -57,6 +57,14 @@ class LoginWindow : public framework::ProcedureWindow {
   // The file name the window opens with instead of the most recent one;
   // empty for the most recent one.
   void StartWith(std::string file_name) { initial_file_ = std::move(file_name); }
+  // Makes the window the unlock of file_name, the file the program had
+  // open before it locked ("Vaultara - Unlock Password File"): the name is
+  // shown and cannot be changed, nothing is created, the recent files stay
+  // as they are, and the file is opened again through the opener's Reopen.
+  void Unlock(std::string file_name) {
+    initial_file_ = std::move(file_name);
+    unlock_ = true;
+  }
 
  private:
   ui::WindowDeclaration Declaration();
@@ -95,6 +103,7 @@ class LoginWindow : public framework::ProcedureWindow {
   bool result_ = false;
   bool entered_ = false;
   bool select_password_ = false;  // when back on top after the new-file window
+  bool unlock_ = false;
 };
 
 // The login: runs the window and returns whether a password file was opened
@@ -104,5 +113,12 @@ bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordF
            platform::Platform& platform,
            const std::string& settings_file = RecentFiles::DefaultSettingsFile(),
            const std::string& initial_file = {});
+
+// The unlock of file_name, the file the program had open before it locked
+// (LoginWindow::Unlock): true once the master password opened it again.
+bool UnlockFile(ui::WindowEngine& engine, framework::ErrorReporter& errors,
+                PasswordFileOpener& opener, platform::Platform& platform,
+                const std::string& file_name,
+                const std::string& settings_file = RecentFiles::DefaultSettingsFile());
 
 }  // namespace vaultara::app

@@ -31,6 +31,7 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
                                 platform::Argon2Parameters{1, 8, 1});
     MainWindowContext context{this->g_,       opener,    *platform_,
                               this->desktop_, settings_, file.empty() ? this->path_ : file};
+    context.idle_clock = idle_clock_;
     framework::Global().request = framework::RequestNone;
     RunMainWindow(this->engine_, context);
     return framework::Global().response;
@@ -45,6 +46,7 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
   std::string settings_;
   // What the window asks of the system (the file opened goes through the real one).
   platform::Platform* platform_ = &platform::RealPlatform();
+  IdleClock* idle_clock_ = nullptr;  // null: the system's
 };
 
 }  // namespace vaultara::app

@@ -283,7 +283,8 @@ TEST_F(MainWindowTest, EveryActionIsReachedFromTheKeyboard) {
   ASSERT_EQ(backend_.popup_menus().size(), 3u);
   EXPECT_EQ(backend_.popup_menus()[0], backend_.popup_menus()[1]);
   EXPECT_NE(backend_.popup_menus()[0].find("&Insert"), std::string::npos);
-  EXPECT_EQ(backend_.popup_menus()[2], "&Open Another Password File|&Categories|&Vendors|E&xit|");
+  EXPECT_EQ(backend_.popup_menus()[2],
+            "&Open Another Password File|&Categories|&Vendors|&Lock\tCtrl+L|E&xit|");
 }
 
 TEST_F(MainWindowTest, TheWindowGrowsItsListAndPaneAndKeepsItsSizeForTheNextRun) {
