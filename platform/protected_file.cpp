@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/mapped_view.h"
@@ -22,7 +23,38 @@ constexpr size_t kSlotsFrom = ur::AnchorSlot::kOffsets[0];
 constexpr size_t kSlotsSize = ur::AnchorSlot::kOffsets[1] + ur::AnchorSlot::kSize - kSlotsFrom;
 constexpr size_t SlotAt(int slot) { return ur::AnchorSlot::kOffsets[slot] - kSlotsFrom; }
 
+struct ChangedFiles {
+  std::mutex mutex;
+  uint64_t count = 0;
+  std::string last;
+};
+
+ChangedFiles& Changed() {
+  static ChangedFiles* changed = new ChangedFiles;  // lives as long as the process
+  return *changed;
+}
+
+void NoteChanged(const std::string& path) {
+  ChangedFiles& changed = Changed();
+  const std::lock_guard<std::mutex> hold(changed.mutex);
+  ++changed.count;
+  changed.last = path;
+}
+
 }  // namespace
+
+uint64_t ChangedFileCount() {
+  ChangedFiles& changed = Changed();
+  const std::lock_guard<std::mutex> hold(changed.mutex);
+  return changed.count;
+}
+
+std::optional<std::string> ChangedFileSince(uint64_t count) {
+  ChangedFiles& changed = Changed();
+  const std::lock_guard<std::mutex> hold(changed.mutex);
+  if (changed.count == count) return std::nullopt;
+  return changed.last;
+}
 
 ProtectedFile::ProtectedFile(std::unique_ptr<File> base, const ProtectionEnvelope& envelope,
                              std::shared_ptr<const ProtectionKeys> keys)
@@ -46,10 +78,11 @@ bool ProtectedFile::Load() {
   if (!envelope_.authenticated()) return true;
   loaded_ = false;
   last_unit_ = {};
-  // A writer in another process may be between its writes and its anchor's:
-  // what was read is looked at again a little later before it is refused.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2 << (2 * attempt)));
+  // A writer in another process may move the anchor between the reads of
+  // the slots and of the records: what was read is read again (after 1, 4,
+  // 16 and 64 ms) before the file is refused.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (2 * attempt - 2)));
     std::vector<uint8_t> slots;
     uint64_t physical = 0;
     if (!ReadSlots(&slots) || base_->Size(&physical) != syserr::kOk) continue;
@@ -165,10 +198,12 @@ SysError ProtectedFile::ReadRecordsOnce(uint64_t first, uint8_t* out, size_t n, 
 
 SysError ProtectedFile::ReadRecords(uint64_t first, uint8_t* out, size_t n, size_t* got) {
   *got = 0;
-  if (!loaded_ && !Load()) return syserr::kFileCorrupt;
   // The store reads its header at every statement to see whether another
   // process committed: the anchor may have moved with it.
-  if (first == 0 && !Refresh()) return syserr::kFileCorrupt;
+  if ((!loaded_ && !Load()) || (first == 0 && !Refresh())) {
+    NoteChanged(base_->Path());
+    return syserr::kFileCorrupt;
+  }
   bool failed = false;
   SysError error = ReadRecordsOnce(first, out, n, got, &failed);
   if (!failed) return error;
@@ -179,6 +214,7 @@ SysError ProtectedFile::ReadRecords(uint64_t first, uint8_t* out, size_t n, size
     if (!failed) return error;
   }
   *got = 0;
+  NoteChanged(base_->Path());
   return syserr::kFileCorrupt;
 }
 
@@ -192,18 +228,21 @@ SysError ProtectedFile::WriteRecords(uint64_t first, const uint8_t* in, size_t n
   std::vector<uint8_t> enciphered(n);
   cipher_.Encipher(unit, kUnit, in, enciphered.data(), n);
   scratch_.assign(ur::BytesFor(unit + count) - from, 0);
-  if (current_epochs_.size() < unit + count) current_epochs_.resize(unit + count, 0);
   for (uint64_t i = 0; i < count; ++i) {
     uint8_t* record = scratch_.data() + (ur::RecordOffset(unit + i) - from);
     std::memcpy(record, enciphered.data() + i * kUnit, kUnit);
     tagger_->Seal(unit + i, write_epoch_, ExpectedEpoch(unit + i), record);
-    current_epochs_[unit + i] = write_epoch_;
   }
-  anchor_due_ = true;
   size_t done = 0;
   const SysError error =
       base_->WriteAt(kDataOffset + from, scratch_.data(), scratch_.size(), &done);
-  *written = std::min<uint64_t>(count, ur::UnitsWithin(from + done) - unit) * kUnit;
+  // Only the units written whole carry the new epoch; a failed write leaves
+  // the others as they were (or torn, failing their tags when read).
+  const uint64_t landed = std::min<uint64_t>(count, ur::UnitsWithin(from + done) - unit);
+  if (current_epochs_.size() < unit + landed) current_epochs_.resize(unit + landed, 0);
+  for (uint64_t i = 0; i < landed; ++i) current_epochs_[unit + i] = write_epoch_;
+  anchor_due_ = true;
+  *written = landed * kUnit;
   return error;
 }
 
@@ -428,6 +467,7 @@ ProtectionResult OpenProtection(std::string_view password, std::unique_ptr<File>
   auto opened = std::make_unique<ProtectedFile>(std::move(*file), envelope, std::move(keys));
   if (!opened->Load()) {
     *file = opened->TakeBase();
+    NoteChanged((*file)->Path());
     return {ProtectionProblem::kChanged, kChangedMessage};
   }
   *file = std::move(opened);

@@ -128,6 +128,18 @@ class ProtectedFile : public File {
   } last_unit_;
 };
 
+// What the programs tell a person of a protected file refused as changed
+// outside the program or damaged, after its name.
+inline constexpr const char* kChangedFileText =
+    "the password file was changed outside Vaultara or is damaged";
+
+// How many times this process refused a protected file as changed outside
+// the program or damaged (a unit or its anchor failed); and the last file
+// so refused, when any was since the count was `count`. The programs name
+// it to the person whatever layer above met the failure.
+uint64_t ChangedFileCount();
+std::optional<std::string> ChangedFileSince(uint64_t count);
+
 // Whether the file begins with a protection envelope; *envelope (when given)
 // receives it, *result what is wrong with it. False for a file without the
 // magic text, which is an ordinary file.

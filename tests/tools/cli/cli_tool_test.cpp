@@ -319,7 +319,7 @@ TEST_F(CliToolTest, EmptyCutAndDamagedFilesAreRefusedAndLeftAsTheyWere) {
       {"envelope only", whole.substr(0, 4096), "holds its protection envelope and nothing else"},
       {"cut in its envelope", whole.substr(0, 100), "cut short inside its protection envelope"},
       {"envelope damaged", damaged_envelope, "protection envelope is damaged"},
-      {"store header zeroed", zeroed_header, "damaged or was changed outside Vaultara"},
+      {"store header zeroed", zeroed_header, "was changed outside Vaultara or is damaged"},
   };
   for (const Case& c : cases) {
     write("bad.vapwd", c.bytes);
