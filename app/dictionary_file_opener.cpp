@@ -29,6 +29,7 @@ void DictionaryFileOpener::Prepare(const std::string& password) {
 OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
   dictionary_.SetMasterPassword(password);
   legacy_ = false;
+  old_protection_ = false;
   bool made = !made_.empty() && made_ == file_name_;
   made_.clear();
   if (!file_name_.empty() && !platform_.Exists(file_name_)) {
@@ -42,7 +43,11 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
     switch (check.verdict) {
       case store::StoreFileCheck::Verdict::kOpens:
         legacy_ = check.legacy();
+        old_protection_ = check.old_protection();
         break;
+      case store::StoreFileCheck::Verdict::kChanged:
+        problem_ = check.message;
+        return OpenOutcome::kChanged;
       case store::StoreFileCheck::Verdict::kWrongPassword:
       case store::StoreFileCheck::Verdict::kWrongPasswordOrNotStore:
         return OpenOutcome::kInvalidPassword;
@@ -72,7 +77,7 @@ bool DictionaryFileOpener::Protect(std::string* problem) {
   options.parameters = protection_;
   const bool done = store::ProtectStoreFile(platform_, file_name_, dictionary_.MasterPassword(),
                                             options, problem);
-  if (done) legacy_ = false;
+  if (done) legacy_ = old_protection_ = false;
   return done;
 }
 
