@@ -31,7 +31,8 @@
 //
 //   BM_Open/n             opening the table of n records in a fresh open
 //                         (keys already derived) and reading its first
-//                         record by name, then closing it; the files' sizes
+//                         record by name, then closing it: the best of 20,
+//                         in ms; the file's size
 //
 // With VAULTARA_BENCH_FILES=protected every store file is a protected file
 // (AES-256-XTS beneath the store, each unit tagged, an anchor advanced by
@@ -719,12 +720,19 @@ void BM_Open(benchmark::State& state) {
   Guarded(state, [&] {
     EnsureBaseTables(n);
     Sink sink;
+    constexpr int kOpens = 20;
     for (auto _ : state) {
-      StoreTable store(StorePathFor(n));
-      store.Open();
-      store.ReadFirstByName();
-      store.Take(&sink);
-      store.Close();
+      double best = 1e9;
+      for (int k = 0; k < kOpens; ++k) {
+        best = std::min(best, Seconds([&] {
+                          StoreTable store(StorePathFor(n));
+                          store.Open();
+                          store.ReadFirstByName();
+                          store.Take(&sink);
+                          store.Close();
+                        }));
+      }
+      state.counters["open_ms"] = best * 1000;
     }
     benchmark::DoNotOptimize(sink.sum);
     state.counters["file_bytes"] = static_cast<double>(FileBytes(StorePathFor(n)));

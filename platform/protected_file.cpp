@@ -154,6 +154,13 @@ SysError ProtectedFile::ReadRecordsOnce(uint64_t first, uint8_t* out, size_t n, 
   size_t read = 0;
   const SysError error = base_->ReadAt(kDataOffset + from, scratch_.data(), scratch_.size(), &read);
   const uint64_t present = std::min<uint64_t>(count, ur::UnitsWithin(from + read) - unit);
+  *failed = !DecodeRecords(unit, present, out);
+  if (!*failed) *got = present * kUnit;
+  return error;
+}
+
+bool ProtectedFile::DecodeRecords(uint64_t unit, uint64_t present, uint8_t* out) {
+  const uint64_t from = ur::RecordOffset(unit);
   const auto record_of = [&](uint64_t i) {
     return scratch_.data() + (ur::RecordOffset(unit + i) - from);
   };
@@ -161,8 +168,7 @@ SysError ProtectedFile::ReadRecordsOnce(uint64_t first, uint8_t* out, size_t n, 
       std::memcmp(record_of(0), last_unit_.cipher, ur::kRecord) == 0) {
     // The store's header, read again as it was at every statement.
     std::memcpy(out, last_unit_.plain, kUnit);
-    *got = kUnit;
-    return error;
+    return true;
   }
   // Units beyond the anchor written before it were cut off by the writer of
   // the anchor, the cut not having reached the disk: they read as zeros, as
@@ -171,10 +177,7 @@ SysError ProtectedFile::ReadRecordsOnce(uint64_t first, uint8_t* out, size_t n, 
   for (uint64_t i = 0; i < present; ++i) {
     const uint8_t* record = record_of(i);
     cut_off[i] = LeftBeyondAnchor(unit + i, record);
-    if (!cut_off[i] && !Acceptable(unit + i, record)) {
-      *failed = true;
-      return error;
-    }
+    if (!cut_off[i] && !Acceptable(unit + i, record)) return false;
     std::memcpy(out + i * kUnit, record, kUnit);
   }
   // Runs of written units are deciphered together; a unit never written is
@@ -192,8 +195,30 @@ SysError ProtectedFile::ReadRecordsOnce(uint64_t first, uint8_t* out, size_t n, 
     std::memcpy(last_unit_.cipher, record_of(0), ur::kRecord);
     std::memcpy(last_unit_.plain, out, kUnit);
   }
-  *got = present * kUnit;
-  return error;
+  return true;
+}
+
+SysError ProtectedFile::ReadRecordHead(uint8_t* out, size_t n, size_t* got) {
+  *got = 0;
+  // The physical file's view of its head holds the anchor slots and the
+  // first records: while the slots are as last read, the records are judged
+  // without a system call, as the store's header is at every statement.
+  const size_t span = ur::BytesFor(n / kUnit);
+  const uint8_t* head = loaded_ && n != 0 && n % kUnit == 0
+                            ? base_->MapHead(static_cast<size_t>(kDataOffset) + span)
+                            : nullptr;
+  // One copy from the view, from the first slot to the last record asked
+  // for.
+  head_copy_.resize(kDataOffset - kSlotsFrom + span);
+  if (head == nullptr ||
+      !CopyFromMappedView(head_copy_.data(), head + kSlotsFrom, head_copy_.size()) ||
+      !std::equal(slots_seen_.begin(), slots_seen_.end(), head_copy_.begin())) {
+    return ReadAt(0, out, n, got);  // which looks at the slots again
+  }
+  scratch_.assign(head_copy_.begin() + (kDataOffset - kSlotsFrom), head_copy_.end());
+  if (!DecodeRecords(0, n / kUnit, out)) return ReadAt(0, out, n, got);  // and refuses
+  *got = n;
+  return syserr::kOk;
 }
 
 SysError ProtectedFile::ReadRecords(uint64_t first, uint8_t* out, size_t n, size_t* got) {
@@ -375,7 +400,7 @@ void ProtectedFile::DecipherUnits(uint64_t first_unit, uint8_t* data, size_t n) 
 }
 
 SysError ProtectedFile::ReadHead(void* buffer, size_t n, size_t* got) {
-  if (tagger_ != nullptr) return ReadAt(0, buffer, n, got);
+  if (tagger_ != nullptr) return ReadRecordHead(static_cast<uint8_t*>(buffer), n, got);
   const uint8_t* head =
       n != 0 && n % kUnit == 0 ? base_->MapHead(static_cast<size_t>(kDataOffset) + n) : nullptr;
   auto* out = static_cast<uint8_t*>(buffer);

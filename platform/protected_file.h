@@ -87,6 +87,11 @@ class ProtectedFile : public File {
   SysError ReadRecords(uint64_t first, uint8_t* out, size_t n, size_t* got);
   // One attempt of ReadRecords; *failed when a unit is not acceptable.
   SysError ReadRecordsOnce(uint64_t first, uint8_t* out, size_t n, size_t* got, bool* failed);
+  // Judges the records of units [unit, unit + present) in scratch_ and
+  // deciphers them into out; false when one is not acceptable.
+  bool DecodeRecords(uint64_t unit, uint64_t present, uint8_t* out);
+  // ReadHead of version 2.
+  SysError ReadRecordHead(uint8_t* out, size_t n, size_t* got);
   SysError WriteRecords(uint64_t first, const uint8_t* in, size_t n, size_t* written);
   SysError SetRecordsEnd(uint64_t units);
   // Whether unit n's record may be read under the anchor in hand.
@@ -119,6 +124,7 @@ class ProtectedFile : public File {
   uint32_t write_epoch_ = 0;              // above every epoch in the file
   bool anchor_due_ = false;               // written since the anchor
   std::vector<uint8_t> slots_seen_;
+  std::vector<uint8_t> head_copy_;  // the slots and first records, from the head's view
   // The unit last deciphered alone: its bytes on disk (version 2: its
   // record, accepted under the anchor in hand) and its plain text.
   struct LastUnit {
