@@ -14,6 +14,10 @@ packages+=(cmark)
 # Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
 packages+=(libargon2-dev libssl-dev)
 
+# Text search ignores case and accents with ICU; the password generator's
+# pass-phrases draw from the American English word list.
+packages+=(libicu-dev wamerican)
+
 # The installation test checks the desktop entry with desktop-file-validate.
 packages+=(desktop-file-utils)
 

@@ -14,6 +14,7 @@
 #include "data/expression_scope.h"
 #include "data/statements.h"
 #include "framework/window/request_codes.h"
+#include "framework/window/window_prompter.h"
 #include "platform/desktop_launcher.h"
 #include "platform/fault_injection.h"
 #include "shell/store_shell.h"
@@ -45,7 +46,7 @@ class TableWindowsTestOn : public platform::ScratchFolder {
                                             platform::Argon2Parameters{1, 8, 1}))
         << problem;
     g_.GlobalStartup(PathOf("AFWError.Log"));
-    reporter_.SetWindowEngine(&engine_);
+    reporter_.SetPrompter(&prompter_);
     g_.dictionary.SetMasterPassword(kPassword);
     g_.dictionary.SetPasswordFile(path_);
     data::PushScope(false);
@@ -168,6 +169,7 @@ class TableWindowsTestOn : public platform::ScratchFolder {
 
   Backend backend_;
   ui::WindowEngine engine_{backend_};
+  framework::WindowPrompter prompter_{engine_};
   framework::ErrorReporter reporter_;
   platform::FaultInjection faults_{platform::RealPlatform()};
   store::ZephyronDriver driver_{faults_};
