@@ -133,7 +133,7 @@ bool CheckProtectedUnits(platform::Platform& platform, const std::string& path,
     return false;
   }
   std::shared_ptr<const platform::ProtectionKeys> keys;
-  if (!platform::UnlockProtection(Trimmed(owner), envelope, &keys).ok()) return false;
+  if (!platform::UnlockProtection(data::TrimRight(owner), envelope, &keys).ok()) return false;
   platform::ProtectedFile layer(std::move(file), envelope, keys);
   bool anchor_stands = false;
   const size_t before = problems->size();

@@ -164,23 +164,7 @@ TEST_F(ChangedFileTest, AFileOfTheFirstVersionIsFlaggedAndLifted) {
     ASSERT_EQ(platform::ProtectEmptyFile("pw1", platform::kCheapArgon2, &file, 1),
               platform::syserr::kOk);
   }
-  {
-    // The tables, as the program's own set-up makes them in a new file.
-    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
-    framework::ErrorReporter reporter;
-    store::ZephyronDriver driver(platform::RealPlatform());
-    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
-    data::PushScope(false);
-    objects.GlobalStartup();
-    objects.dictionary.SetMasterPassword("pw1");
-    objects.dictionary.SetPasswordFile(PathOf("v1.vapwd"));
-    ASSERT_EQ(objects.typ_guard.Open(), 0);
-    ASSERT_EQ(objects.pro_guard.Open(), 0);
-    objects.pro_guard.Close();
-    objects.typ_guard.Close();
-    objects.GlobalShutdown();
-    data::PopScope();
-  }
+  MakeTables("v1.vapwd");
   Ok("add v1.vapwd Bank --password-prompt", "pa55\n");
   const Result r = Cli("show v1.vapwd bank --field password");
   EXPECT_EQ(r.status, 0) << r.err;
