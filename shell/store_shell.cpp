@@ -310,11 +310,13 @@ int StoreShell::Schema(const std::string& table) {
 }
 
 int StoreShell::Check(const std::string& file) {
+  std::string path;
+  std::string owner;
+  if (!FileAndOwner(file, &path, &owner) || !PlainFile(file, path)) return kFailed;
   std::vector<std::string> problems;
   // A protected file's units first: one that fails would stop the store's
   // check at the first read of it.
-  if (std::string path, owner; FileAndOwner(file, &path, &owner) && PlainFile(file, path) &&
-                               store::CheckProtectedUnits(platform_, path, owner, &problems)) {
+  if (store::CheckProtectedUnits(platform_, path, owner, &problems)) {
     out_ << platform::kChangedFileText << ":\n";
     for (const std::string& problem : problems) out_ << problem << "\n";
     return kProblems;
