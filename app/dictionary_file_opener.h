@@ -36,6 +36,7 @@ class DictionaryFileOpener : public PasswordFileOpener {
   void Opened(const std::string& file_name) override;
   std::string Problem() const override { return problem_; }
   bool Legacy() const override { return legacy_; }
+  bool OldProtection() const override { return old_protection_; }
   bool Protect(std::string* problem) override;
 
  private:
@@ -48,6 +49,7 @@ class DictionaryFileOpener : public PasswordFileOpener {
   std::string file_name_;
   std::string problem_;
   bool legacy_ = false;
+  bool old_protection_ = false;
   // The new file Prepare made: its envelope alone, which Open fills with
   // the tables (an existing file like it is refused as cut short).
   std::string made_;

@@ -37,6 +37,9 @@ inline constexpr SysError kStaleData = 59;
 inline constexpr SysError kFileExists = 80;
 inline constexpr SysError kInvalidParameter = 87;
 inline constexpr SysError kInvalidName = 123;
+// A protected file's unit failed its tag or its anchor: changed outside the
+// program, or damaged.
+inline constexpr SysError kFileCorrupt = 1392;
 }  // namespace syserr
 
 // Maps a POSIX errno value to the numbering above (unknown values give

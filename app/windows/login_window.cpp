@@ -220,8 +220,8 @@ void LoginWindow::TryOpen() {
   engine().RunAside([this] { opener_.Prepare(password_); });
   Win->SetBusy(false);
   const OpenOutcome outcome = unlock_ ? opener_.Reopen(password_) : opener_.Open(password_);
-  if (outcome == OpenOutcome::kNotPasswordFile) {
-    RefuseFile();
+  if (outcome == OpenOutcome::kNotPasswordFile || outcome == OpenOutcome::kChanged) {
+    RefuseFile(outcome == OpenOutcome::kChanged);
     return;
   }
   if (outcome != OpenOutcome::kOpened) {
@@ -241,9 +241,12 @@ void LoginWindow::TryOpen() {
   Win->Post(ui::event::kCloseWindow);
 }
 
-void LoginWindow::RefuseFile() {
+void LoginWindow::RefuseFile(bool changed) {
+  const std::string what =
+      changed ? "The password file||" + file_name_ + "||was changed outside Vaultara or is damaged"
+              : "The file||" + file_name_ + "||cannot be opened: " + opener_.Problem();
   Tell(*Win, "Cannot Open Password File",
-       "The file||" + file_name_ + "||cannot be opened: " + opener_.Problem() +
+       what +
            ".||Nothing was written to it. Choose another file, or restore this one from "
            "a backup.",
        ui::MessageIcon::kExclamation);
@@ -253,11 +256,18 @@ void LoginWindow::RefuseFile() {
 
 void LoginWindow::OfferProtection() {
   ui::MessageRequest question;
-  question.text = "The password file||" + file_name_ +
-                  "||has only the old cipher: anyone with a copy of it can try millions of "
-                  "master passwords a second.||Protect Now turns it into a protected file, "
-                  "with the same master password and entries.";
-  question.title = "Old Cipher";
+  question.text =
+      opener_.OldProtection()
+          ? "The password file||" + file_name_ +
+                "||is protected by the first version of the protection, which does not find "
+                "changes made to the file outside Vaultara: an older copy of an entry put "
+                "back into it is shown as if it were current.||Protect Now lifts it to the "
+                "current version, with the same master password and entries."
+          : "The password file||" + file_name_ +
+                "||has only the old cipher: anyone with a copy of it can try millions of "
+                "master passwords a second.||Protect Now turns it into a protected file, "
+                "with the same master password and entries.";
+  question.title = opener_.OldProtection() ? "Old Protection" : "Old Cipher";
   question.icon = ui::MessageIcon::kExclamation;
   question.buttons = ui::button::kYes | ui::button::kNo;
   question.default_button = ui::button::kYes;

@@ -73,9 +73,11 @@ class LoginWindow : public framework::ProcedureWindow {
   void BuildTableNames();
   void LookUpFile();
   void TryOpen();
-  // Tells why the file named is no password file that can be opened.
-  void RefuseFile();
-  // Offers to protect a file opened that has only the old cipher.
+  // Tells why the file named is no password file that can be opened
+  // (changed: a protected file changed outside the program or damaged).
+  void RefuseFile(bool changed = false);
+  // Offers to protect a file opened that has only the old cipher, or to
+  // lift one of the first version of the protection to the current one.
   void OfferProtection();
   // Before a file that does not exist is created: a recent file that is gone
   // is reported and taken off the list, and a new one must be confirmed with

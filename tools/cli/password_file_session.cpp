@@ -183,6 +183,7 @@ void PasswordFileSession::Open(const std::string& path, const platform::SecretSt
   if (!check.opens()) throw CliFailure(path + ": " + check.message);
   legacy_ = check.legacy();
   file_system_ = platform_.FileSystemOf(inside);
+  old_protection_ = check.old_protection();
   objects_.dictionary.SetMasterPassword(owner.view());
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;

@@ -115,6 +115,8 @@ class PasswordFileSession {
   bool legacy() const { return legacy_; }
   // The file system the file opened lies on.
   const platform::FileSystem& file_system() const { return file_system_; }
+  // A legacy() file protected by the first version of the protection.
+  bool old_protection() const { return old_protection_; }
 
   // Entries in name order, without their notes (Entry reads them).
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
@@ -190,6 +192,7 @@ class PasswordFileSession {
   app::GlobalObjects objects_;
   bool open_ = false;
   bool legacy_ = false;
+  bool old_protection_ = false;
   bool create_missing_ = false;
   bool in_transaction_ = false;
   platform::FileSystem file_system_;
