@@ -27,8 +27,17 @@ void DictionaryFileOpener::Prepare(const std::string& password) {
 }
 
 OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
+  return OpenFile(password, true);
+}
+
+OpenOutcome DictionaryFileOpener::Reopen(const std::string& password) {
+  return OpenFile(password, false);
+}
+
+OpenOutcome DictionaryFileOpener::OpenFile(const std::string& password, bool remove_placeholders) {
   dictionary_.SetMasterPassword(password);
   legacy_ = false;
+  old_protection_ = false;
   bool made = !made_.empty() && made_ == file_name_;
   made_.clear();
   if (!file_name_.empty() && !platform_.Exists(file_name_)) {
@@ -42,7 +51,11 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
     switch (check.verdict) {
       case store::StoreFileCheck::Verdict::kOpens:
         legacy_ = check.legacy();
+        old_protection_ = check.old_protection();
         break;
+      case store::StoreFileCheck::Verdict::kChanged:
+        problem_ = check.message;
+        return OpenOutcome::kChanged;
       case store::StoreFileCheck::Verdict::kWrongPassword:
       case store::StoreFileCheck::Verdict::kWrongPasswordOrNotStore:
         return OpenOutcome::kInvalidPassword;
@@ -56,7 +69,7 @@ OpenOutcome DictionaryFileOpener::Open(const std::string& password) {
   }
   if (types_.OpenQuietly() == framework::LevelBenign) {
     types_.Close();
-    RemoveAbandonedPlaceholders(dictionary_, platform_, file_name_);
+    if (remove_placeholders) RemoveAbandonedPlaceholders(dictionary_, platform_, file_name_);
     return OpenOutcome::kOpened;
   }
   // A file made here that did not get its tables is no password file: it
@@ -72,7 +85,7 @@ bool DictionaryFileOpener::Protect(std::string* problem) {
   options.parameters = protection_;
   const bool done = store::ProtectStoreFile(platform_, file_name_, dictionary_.MasterPassword(),
                                             options, problem);
-  if (done) legacy_ = false;
+  if (done) legacy_ = old_protection_ = false;
   return done;
 }
 

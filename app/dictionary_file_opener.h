@@ -32,12 +32,16 @@ class DictionaryFileOpener : public PasswordFileOpener {
   void NameTables(const std::string& file_name) override;
   void Prepare(const std::string& password) override;
   OpenOutcome Open(const std::string& password) override;
+  OpenOutcome Reopen(const std::string& password) override;
   void Opened(const std::string& file_name) override;
   std::string Problem() const override { return problem_; }
   bool Legacy() const override { return legacy_; }
+  bool OldProtection() const override { return old_protection_; }
   bool Protect(std::string* problem) override;
 
  private:
+  OpenOutcome OpenFile(const std::string& password, bool remove_placeholders);
+
   DataDictionary& dictionary_;
   framework::FileManager& types_;
   platform::Platform& platform_;
@@ -45,6 +49,7 @@ class DictionaryFileOpener : public PasswordFileOpener {
   std::string file_name_;
   std::string problem_;
   bool legacy_ = false;
+  bool old_protection_ = false;
   // The new file Prepare made: its envelope alone, which Open fills with
   // the tables (an existing file like it is refused as cut short).
   std::string made_;

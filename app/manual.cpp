@@ -9,8 +9,9 @@ namespace fs = std::filesystem;
 
 std::string ManualPage(std::string_view window_title) {
   // Longest starts first: "Update Product Categories" before "Update Product".
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kPages{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kPages{{
       {"Vaultara - Open Password File", "login.html"},
+      {"Vaultara - Unlock Password File", "login.html"},
       {"Vaultara - New Password File", "login.html"},
       {"Vaultara Password Manager", "main_window.html"},
       {"Update Product Categories", "categories.html"},

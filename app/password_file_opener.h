@@ -11,6 +11,9 @@ enum class OpenOutcome : uint8_t {
   // The file is there but is no password file as it stands: empty, cut
   // short, damaged or changed by another program; Problem() says which.
   kNotPasswordFile,
+  // A protected file whose units fail their check: changed outside the
+  // program, or damaged. Nothing of it is shown.
+  kChanged,
   kFailed,  // anything else: an invalid name, an unreadable file, ...
 };
 
@@ -34,6 +37,10 @@ class PasswordFileOpener {
   // file last named, quietly, creating the file and the table when they do
   // not exist yet; on success the table is closed again before returning.
   virtual OpenOutcome Open(const std::string& password) = 0;
+  // Open for the file this program had open before it locked: the same,
+  // but what the program's own forms keep in the file meanwhile (an insert
+  // form's placeholder) stays there.
+  virtual OpenOutcome Reopen(const std::string& password) { return Open(password); }
   // Records file_name as the name of the open password file.
   virtual void Opened(const std::string& file_name) = 0;
 
@@ -42,8 +49,11 @@ class PasswordFileOpener {
   // After kOpened: the file is kept only under the store's own cipher,
   // against which a password is quickly guessed.
   virtual bool Legacy() const { return false; }
+  // After kOpened with Legacy(): the file is protected, but by the first
+  // version, which does not find changes made outside the program.
+  virtual bool OldProtection() const { return false; }
   // Turns the legacy file last opened, closed meanwhile, into a protected
-  // file with the same password and contents; false with *problem when it
+  // file (of the current version) with the same password and contents; false with *problem when it
   // could not be done, the file being left as it was.
   virtual bool Protect(std::string* problem) {
     *problem = "not available";

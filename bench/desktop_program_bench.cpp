@@ -22,6 +22,15 @@
 //   BM_SearchFind/n     the search alone, in memory: one query of three
 //                       letters over n entries of six fields each (what
 //                       BM_SearchKey does before the list reads the view)
+//   BM_LockUnlock/n     Ctrl+L on the list until the unlock window waits
+//                       (lock_ms), and the password with OK there until
+//                       the list waits again, the file reopened (unlock_ms);
+//                       the key derivation inside the unlock is the file's
+//                       cheap one, and is reported apart (derive_file_ms),
+//                       beside the derivation a file made on this machine
+//                       takes (derive_machine_ms): an unlock of such a file
+//                       takes about unlock_ms - derive_file_ms +
+//                       derive_machine_ms
 //   BM_PeakMemory/n     the peak resident set of a fresh program process on
 //                       the Qt backend: at the login, with the list shown,
 //                       and after paging down to the last entry; and that
@@ -570,6 +579,64 @@ void BM_VendorKey(benchmark::State& state) {
   });
 }
 
+// The lock and the unlock, timed apart; the key derivation alone, with the
+// file's parameters and with this machine's.
+void BM_LockUnlock(benchmark::State& state) {
+  const std::string file = PasswordFileOf(static_cast<int>(state.range(0)));
+  std::vector<double> lock, unlock;
+  for (auto _ : state) {
+    KeyTimer backend;
+    backend.Type(kPassword).Click(app::LoginWindow::kOk);
+    for (int i = 0; i < 5; ++i) {
+      backend.TimedKey(ui::key::kCtrl + 'L');
+      backend.Then([&backend](ui::Window& w) {
+        if (w.Shows(0) != "Vaultara - Unlock Password File")
+          backend.faults.push_back("no unlock window but \"" + w.Shows(0) + "\"");
+      });
+      backend.Timed([](ui::Window& w) {
+        w.TypeText(kPassword);
+        w.Click(app::LoginWindow::kOk);
+      });
+      backend.Then(Expect(backend, "the list back", [](const ui::Window& w) {
+        return w.List(M::kList) != nullptr && !FirstRow(w).empty();
+      }));
+    }
+    backend.Click(M::kClose);
+    try {
+      RunProgram(backend, file);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    if (!backend.faults.empty() || backend.times.size() != 10) {
+      state.SkipWithError(backend.faults.empty() ? "the script was not played to its end"
+                                                 : backend.faults.front().c_str());
+      return;
+    }
+    double total = 0;
+    for (size_t i = 0; i < backend.times.size(); ++i) {
+      (i % 2 == 0 ? lock : unlock).push_back(backend.times[i]);
+      total += backend.times[i];
+    }
+    state.SetIterationTime(total);
+  }
+  auto mean_ms = [](const std::vector<double>& seconds) {
+    double total = 0;
+    for (double t : seconds) total += t;
+    return seconds.empty() ? 0 : total / static_cast<double>(seconds.size()) * 1e3;
+  };
+  auto derive_ms = [](const platform::Argon2Parameters& parameters) {
+    std::vector<uint8_t> salt(16, 7), key(32);
+    const Clock::time_point start = Clock::now();
+    if (!platform::DeriveArgon2id(kPassword, salt, parameters, key)) return -1.0;
+    return Seconds(Clock::now() - start) * 1e3;
+  };
+  state.counters["lock_ms"] = mean_ms(lock);
+  state.counters["unlock_ms"] = mean_ms(unlock);
+  state.counters["derive_file_ms"] = derive_ms(kCheapDerivation);
+  state.counters["derive_machine_ms"] = derive_ms(platform::CalibrateArgon2());
+}
+
 // ---------------------------------------------------------------------------
 // Peak memory, in a fresh process of its own.
 
@@ -664,6 +731,12 @@ BENCHMARK(BM_CategoryKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_VendorKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchFind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LockUnlock)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 namespace {

@@ -23,11 +23,15 @@
 
 namespace vaultara::bench {
 
-// A file in the scratch folder of this benchmark process.
-inline std::string ScratchPath(const std::string& bench, const std::string& name) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string folder =
-      std::string(tmp != nullptr ? tmp : "/tmp") + "/" + bench + "." + std::to_string(getpid());
+// A file in the scratch folder of this benchmark process, made under parent
+// ($TMPDIR, default /tmp, when empty).
+inline std::string ScratchPath(const std::string& bench, const std::string& name,
+                               std::string parent = {}) {
+  if (parent.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    parent = tmp != nullptr ? tmp : "/tmp";
+  }
+  const std::string folder = parent + "/" + bench + "." + std::to_string(getpid());
   platform::RealPlatform().MakeDirectory(folder);
   return folder + "/" + name;
 }
@@ -44,15 +48,17 @@ struct Entries {
   std::string name;
   data::FileControlBlock fcb;
 
-  // Creates the table of count entries and leaves it closed.
-  Entries(store::ZephyronDriver& driver, const std::string& bench, int count) {
+  // Creates the table of count entries (in the scratch folder under parent,
+  // as ScratchPath) and leaves it closed.
+  Entries(store::ZephyronDriver& driver, const std::string& bench, int count,
+          const std::string& parent = {}) {
     declaration = data::RecordDeclarationBuilder()
                       .Long("B:ID")
                       .Long("B:CAT")
                       .String("B:NAME", kNameLength)
                       .Build();
     record.assign(declaration.record_length, ' ');
-    name = ScratchPath(bench, "entries" + std::to_string(count) + ".zph") + "\\!entries";
+    name = ScratchPath(bench, "entries" + std::to_string(count) + ".zph", parent) + "\\!entries";
     fcb.driver = &driver;
     fcb.name.data = name.data();
     fcb.name.length = static_cast<int32_t>(name.size());

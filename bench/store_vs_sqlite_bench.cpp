@@ -29,10 +29,18 @@
 // engine (one round of a million records). The machine's disk decides
 // the durable figures: each store commit flushes four times.
 //
+//   BM_Open/n             opening the table of n records in a fresh open
+//                         (keys already derived) and reading its first
+//                         record by name, then closing it: the best of 20,
+//                         in ms; the file's size
+//
 // With VAULTARA_BENCH_FILES=protected every store file is a protected file
-// (AES-256-XTS beneath the store), so that a second run shows what the data
-// cipher costs. Its key derivation is the cheapest Argon2id, made once per
-// file: protected_file_bench measures the calibrated derivation apart.
+// (AES-256-XTS beneath the store, each unit tagged, an anchor advanced by
+// every flush), so that a second run shows what the protection costs;
+// VAULTARA_BENCH_FILES=protected-v1 makes them of the first version (no tags,
+// no anchor) to measure against. Its key derivation is the cheapest
+// Argon2id, made once per file: protected_file_bench measures the calibrated
+// derivation apart.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -60,6 +68,7 @@
 #include "data/transaction_statements.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "platform/protected_file.h"
 #include "store/diagnostics/protected_store.h"
 #include "store/driver/zephyron_driver.h"
 
@@ -72,9 +81,12 @@ constexpr int kRandomReads = 20000;
 constexpr double kMinimumRoundSeconds = 0.25;
 const char kOwner[] = "correct horse battery staple";
 
-bool ProtectedFiles() {
+// 0: plain store files; else the version of the protected files.
+int ProtectionVersion() {
   const char* kind = std::getenv("VAULTARA_BENCH_FILES");
-  return kind != nullptr && std::strcmp(kind, "protected") == 0;
+  if (kind == nullptr) return 0;
+  if (std::strcmp(kind, "protected") == 0) return 2;
+  return std::strcmp(kind, "protected-v1") == 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -225,10 +237,19 @@ class StoreTable {
   void Create() {
     RemoveFile(path_);
     std::string problem;
-    if (ProtectedFiles() &&
-        !store::CreateProtectedStore(platform::RealPlatform(), path_, kOwner, &problem,
-                                     platform::Argon2Parameters{1, 8, 1})) {
+    const platform::Argon2Parameters cheapest{1, 8, 1};
+    if (ProtectionVersion() == 2 &&
+        !store::CreateProtectedStore(platform::RealPlatform(), path_, kOwner, &problem, cheapest)) {
       Fail(problem);
+    }
+    if (ProtectionVersion() == 1) {
+      std::unique_ptr<platform::File> file;
+      if (platform::RealPlatform().Open(path_, platform::open_mode::kReadWriteDenyAll,
+                                        platform::Disposition::kCreateNew,
+                                        &file) != platform::syserr::kOk ||
+          platform::ProtectEmptyFile(kOwner, cheapest, &file, 1) != platform::syserr::kOk) {
+        Fail("the protected file of version 1 could not be made");
+      }
     }
     Check(data::Create(fcb_), "CREATE");
   }
@@ -262,6 +283,11 @@ class StoreTable {
   void BeginStream() { Check(data::Stream(fcb_), "STREAM"); }
   void EndStream() { Check(data::Flush(fcb_), "FLUSH"); }
 
+  // Reads the first record in name order into the buffer.
+  void ReadFirstByName() {
+    Check(data::SetKey(*by_name_), "SET");
+    Check(data::Next(fcb_), "NEXT");
+  }
   // Reads every record in name order; answers how many.
   int64_t ReadInNameOrder(Sink* sink) {
     Check(data::SetKey(*by_name_), "SET");
@@ -689,6 +715,30 @@ void BM_StreamAdd(benchmark::State& state) {
   });
 }
 
+void BM_Open(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  Guarded(state, [&] {
+    EnsureBaseTables(n);
+    Sink sink;
+    constexpr int kOpens = 20;
+    for (auto _ : state) {
+      double best = 1e9;
+      for (int k = 0; k < kOpens; ++k) {
+        best = std::min(best, Seconds([&] {
+                          StoreTable store(StorePathFor(n));
+                          store.Open();
+                          store.ReadFirstByName();
+                          store.Take(&sink);
+                          store.Close();
+                        }));
+      }
+      state.counters["open_ms"] = best * 1000;
+    }
+    benchmark::DoNotOptimize(sink.sum);
+    state.counters["file_bytes"] = static_cast<double>(FileBytes(StorePathFor(n)));
+  });
+}
+
 void BM_KeyOrderRead(benchmark::State& state) {
   const int64_t n = state.range(0);
   Guarded(state, [&] {
@@ -834,6 +884,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+BENCHMARK(BM_Open)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransactionAdd)->Apply(Sizes);
 BENCHMARK(BM_StreamAdd)->Apply(Sizes);
 BENCHMARK(BM_KeyOrderRead)->Apply(Sizes);

@@ -72,6 +72,7 @@ class ForwardingPlatform : public Platform {
   bool Exists(const std::string& path) override { return base_.Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
   FileKind KindOf(const std::string& path) override { return base_.KindOf(path); }
+  FileSystem FileSystemOf(const std::string& path) override { return base_.FileSystemOf(path); }
   SysError MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
   SysError CurrentDirectory(std::string* path) override { return base_.CurrentDirectory(path); }
   SysError SetCurrentDirectory(const std::string& path) override {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "platform/system_error.h"
 
@@ -84,6 +85,13 @@ class Platform {
   virtual FileKind KindOf(const std::string& path) {
     if (!Exists(path)) return FileKind::kNone;
     return IsDirectory(path) ? FileKind::kFolder : FileKind::kPlain;
+  }
+
+  // The file system that path (a file or a folder) lies on. By default an
+  // unknown one.
+  virtual FileSystem FileSystemOf(const std::string& path) {
+    (void)path;
+    return {};
   }
 
   virtual SysError MakeDirectory(const std::string& path) = 0;

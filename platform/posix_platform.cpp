@@ -1,11 +1,14 @@
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,8 @@
 
 #include "platform/byte_range_lock.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/fresh_reads.h"
 #include "platform/mapped_view.h"
 #include "platform/platform.h"
 #include "platform/share_mode.h"
@@ -68,29 +73,41 @@ SysError KeepOwnerAndMode(const std::string& native_to, const std::string& nativ
 }
 
 // Whether the file system of fd is a local one, whose shared mappings show
-// every write to the file at once. Network file systems (NFS, SMB, FUSE
-// mounts such as sshfs) cache pages per client and promise no such thing, so
+// every write to the file at once and whose reads never lag another
+// process's writes. Network file systems (NFS, SMB, FUSE mounts such as
+// sshfs or GlusterFS) cache pages per client and promise no such thing, so
 // only known local ones count.
 bool OnLocalFileSystem(int fd) {
   struct statfs info {};
   if (fstatfs(fd, &info) != 0) return false;
-  constexpr int64_t kXfsMagic = 0x58465342;
-  constexpr int64_t kZfsMagic = 0x2FC12FC1;
-  constexpr int64_t kBcachefsMagic = 0xCA451A4E;
-  switch (static_cast<int64_t>(info.f_type)) {
-    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 share it
-    case kXfsMagic:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case kZfsMagic:
-    case kBcachefsMagic:
-    case OVERLAYFS_SUPER_MAGIC:
-    case REISERFS_SUPER_MAGIC:
-      return true;
-    default:
-      return false;
+  return ClassifyFileSystem(static_cast<int64_t>(info.f_type), {}).reach == FileSystemReach::kLocal;
+}
+
+// The type the mount table (/proc/self/mountinfo) gives the file system of
+// device: "ext4", "fuse.glusterfs"; empty when it is not found.
+std::string MountedType(dev_t device) {
+  FILE* table = std::fopen("/proc/self/mountinfo", "re");
+  if (table == nullptr) return {};
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string type;
+  char* line = nullptr;
+  size_t capacity = 0;
+  while (type.empty() && getline(&line, &capacity, table) > 0) {
+    // "36 35 98:0 /root /mount/point options tags - type source options"
+    const std::string text(line);
+    const size_t third = text.find(' ', text.find(' ') + 1);
+    if (third == std::string::npos ||
+        text.compare(third + 1, wanted.size() + 1, wanted + " ") != 0) {
+      continue;
+    }
+    const size_t dash = text.find(" - ");
+    if (dash == std::string::npos) continue;
+    const size_t end = text.find(' ', dash + 3);
+    type = text.substr(dash + 3, end == std::string::npos ? std::string::npos : end - dash - 3);
   }
+  std::free(line);
+  std::fclose(table);
+  return type;
 }
 
 void CloseDescriptor(int fd) {
@@ -145,12 +162,29 @@ SysError OpenDescriptor(const std::string& native, Access access, int create_fla
   return syserr::kOk;
 }
 
-class PosixFile : public File {
+// Reads up to n bytes at offset from fd, stopping at the end of the file.
+SysError ReadFully(int fd, uint64_t offset, void* buffer, size_t n, size_t* got) {
+  *got = 0;
+  char* out = static_cast<char*>(buffer);
+  while (*got < n) {
+    const ssize_t r = pread(fd, out + *got, n - *got, static_cast<off_t>(offset + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (r == 0) break;  // end of file
+    *got += static_cast<size_t>(r);
+  }
+  return syserr::kOk;
+}
+
+class PosixFile : public File, private CachedReads {
  public:
   PosixFile(int fd, std::string path, Access access)
-      : fd_(fd), path_(std::move(path)), access_(access) {}
+      : fd_(fd), path_(std::move(path)), access_(access), coherent_(OnLocalFileSystem(fd)) {}
   ~PosixFile() override {
     if (head_ != nullptr) munmap(head_, head_length_);
+    if (direct_fd_ >= 0) CloseDescriptor(direct_fd_);
     CloseDescriptor(fd_);
   }
 
@@ -158,17 +192,7 @@ class PosixFile : public File {
     *got = 0;
     if (access_ == Access::kWrite) return syserr::kAccessDenied;
     if (offset > kMaxOffset || n > kMaxOffset - offset) return syserr::kInvalidParameter;
-    char* out = static_cast<char*>(buffer);
-    while (*got < n) {
-      const ssize_t r = pread(fd_, out + *got, n - *got, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return FromErrno(errno);
-      }
-      if (r == 0) break;  // end of file
-      *got += static_cast<size_t>(r);
-    }
-    return syserr::kOk;
+    return ReadFully(fd_, offset, buffer, n, got);
   }
 
   SysError WriteAt(uint64_t offset, const void* buffer, size_t n, size_t* written) override {
@@ -217,9 +241,16 @@ class PosixFile : public File {
     return syserr::kOk;
   }
 
+  // On a file system that caches reads per client, a lock taken makes the
+  // reads after it fresh, or fails with kStaleData (and is not kept) when
+  // the file system goes on serving old bytes.
   SysError Lock(uint64_t offset, uint64_t length, bool exclusive) override {
     if (!OutsideShareArea(offset, length)) return syserr::kInvalidParameter;
-    return TryLockRange(fd_, offset, length, exclusive);
+    SysError error = TryLockRange(fd_, offset, length, exclusive);
+    if (error != syserr::kOk || coherent_ || access_ == Access::kWrite) return error;
+    error = RefreshAfterLock(*this);
+    if (error != syserr::kOk) UnlockRange(fd_, offset, length);
+    return error;
   }
 
   SysError Unlock(uint64_t offset, uint64_t length) override {
@@ -234,7 +265,7 @@ class PosixFile : public File {
       constexpr size_t kMaxHeadView = size_t{64} * 1024;
       const long page = sysconf(_SC_PAGESIZE);
       if (n > kMaxHeadView) return nullptr;
-      if (page <= 0 || access_ == Access::kWrite || !OnLocalFileSystem(fd_)) {
+      if (page <= 0 || access_ == Access::kWrite || !coherent_) {
         head_refused_ = true;
         return nullptr;
       }
@@ -268,9 +299,58 @@ class PosixFile : public File {
     return offset < kShareAreaStart && length <= kShareAreaStart - offset;
   }
 
+  // CachedReads: the kernel's page cache and a FUSE client's caches, and
+  // reads past the kernel's with O_DIRECT through a second descriptor of the
+  // same file.
+  //
+  // A FUSE client such as GlusterFS's keeps small files whole, and their
+  // sizes, in caches of its own that serve O_DIRECT reads too and that a
+  // page-cache drop does not reach; a change of the file through this client
+  // is what makes it forget them. Allocating the space the head already
+  // occupies (the file's size kept) is such a change that changes no byte.
+  // A reader's descriptor is a writable one too where the file allows it
+  // (OpenDescriptor); on one that is not, or a file system that cannot
+  // allocate, the drop and the check are left.
+  SysError DropReadCache() override {
+    int result;
+    do {
+      result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(kFreshnessProbeSize));
+    } while (result != 0 && errno == EINTR);
+    const int error = posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    return error == 0 ? syserr::kOk : FromErrno(error);
+  }
+  SysError ReadCached(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    return ReadFully(fd_, offset, buffer, n, got);
+  }
+  SysError ReadUncached(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    constexpr size_t kAlignment = 4096;
+    *got = 0;
+    if (offset % kAlignment != 0) return syserr::kNotSupported;
+    if (direct_fd_ < 0 && !direct_refused_) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      direct_fd_ = open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+      direct_refused_ = direct_fd_ < 0;
+    }
+    if (direct_fd_ < 0) return syserr::kNotSupported;
+    const size_t length = (n + kAlignment - 1) / kAlignment * kAlignment;
+    void* aligned = std::aligned_alloc(kAlignment, length);
+    if (aligned == nullptr) return syserr::kNotEnoughMemory;
+    size_t read = 0;
+    const SysError error = ReadFully(direct_fd_, offset, aligned, length, &read);
+    if (error == syserr::kOk) {
+      *got = std::min(read, n);
+      std::memcpy(buffer, aligned, *got);
+    }
+    std::free(aligned);
+    return error == syserr::kInvalidParameter ? syserr::kNotSupported : error;
+  }
+
   int fd_;
   std::string path_;
   Access access_;
+  bool coherent_;       // on a local file system: every read is fresh
+  int direct_fd_ = -1;  // ReadUncached's descriptor, opened at its first use
+  bool direct_refused_ = false;
   void* head_ = nullptr;  // MapHead's view, one page
   size_t head_length_ = 0;
   bool head_refused_ = false;  // tried, and no view is offered
@@ -458,6 +538,17 @@ class PosixPlatform : public Platform {
     if (S_ISFIFO(info.st_mode)) return FileKind::kPipe;
     if (S_ISSOCK(info.st_mode)) return FileKind::kSocket;
     return FileKind::kPlain;
+  }
+
+  FileSystem FileSystemOf(const std::string& path) override {
+    std::string native;
+    struct statfs system {};
+    struct stat info {};
+    if (NativePath(path, &native) != syserr::kOk || statfs(native.c_str(), &system) != 0 ||
+        stat(native.c_str(), &info) != 0) {
+      return {};
+    }
+    return ClassifyFileSystem(static_cast<int64_t>(system.f_type), MountedType(info.st_dev));
   }
 
   SysError MakeDirectory(const std::string& path) override {

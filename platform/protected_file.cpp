@@ -1,20 +1,348 @@
 #include "platform/protected_file.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/mapped_view.h"
 
 namespace vaultara::platform {
+
+namespace ur = unit_records;
+
+namespace {
+
+constexpr const char* kChangedMessage = "the file was changed outside Vaultara or is damaged";
+
+// The bytes from the first anchor slot to the end of the second.
+constexpr size_t kSlotsFrom = ur::AnchorSlot::kOffsets[0];
+constexpr size_t kSlotsSize = ur::AnchorSlot::kOffsets[1] + ur::AnchorSlot::kSize - kSlotsFrom;
+constexpr size_t SlotAt(int slot) { return ur::AnchorSlot::kOffsets[slot] - kSlotsFrom; }
+
+struct ChangedFiles {
+  std::mutex mutex;
+  uint64_t count = 0;
+  std::string last;
+};
+
+ChangedFiles& Changed() {
+  static ChangedFiles* changed = new ChangedFiles;  // lives as long as the process
+  return *changed;
+}
+
+void NoteChanged(const std::string& path) {
+  ChangedFiles& changed = Changed();
+  const std::lock_guard<std::mutex> hold(changed.mutex);
+  ++changed.count;
+  changed.last = path;
+}
+
+}  // namespace
+
+uint64_t ChangedFileCount() {
+  ChangedFiles& changed = Changed();
+  const std::lock_guard<std::mutex> hold(changed.mutex);
+  return changed.count;
+}
+
+std::optional<std::string> ChangedFileSince(uint64_t count) {
+  ChangedFiles& changed = Changed();
+  const std::lock_guard<std::mutex> hold(changed.mutex);
+  if (changed.count == count) return std::nullopt;
+  return changed.last;
+}
 
 ProtectedFile::ProtectedFile(std::unique_ptr<File> base, const ProtectionEnvelope& envelope,
                              std::shared_ptr<const ProtectionKeys> keys)
     : base_(std::move(base)),
       envelope_(envelope),
       keys_(std::move(keys)),
-      cipher_(keys_->data_key()) {}
+      cipher_(keys_->data_key()) {
+  if (envelope_.authenticated()) {
+    tagger_ = std::make_unique<ur::UnitTagger>(keys_->tag_key(), envelope_.salt);
+  }
+}
+
+bool ProtectedFile::ReadSlots(std::vector<uint8_t>* bytes) {
+  bytes->assign(kSlotsSize, 0);
+  size_t got = 0;
+  return base_->ReadAt(kSlotsFrom, bytes->data(), kSlotsSize, &got) == syserr::kOk &&
+         got == kSlotsSize;
+}
+
+bool ProtectedFile::Load() {
+  if (!envelope_.authenticated()) return true;
+  loaded_ = false;
+  last_unit_ = {};
+  // A writer in another process may move the anchor between the reads of
+  // the slots and of the records: what was read is read again (after 1, 4,
+  // 16 and 64 ms) before the file is refused.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 << (2 * attempt - 2)));
+    std::vector<uint8_t> slots;
+    uint64_t physical = 0;
+    if (!ReadSlots(&slots) || base_->Size(&physical) != syserr::kOk) continue;
+    std::vector<uint8_t> data(physical > kDataOffset ? physical - kDataOffset : 0);
+    size_t got = 0;
+    if (!data.empty() &&
+        base_->ReadAt(kDataOffset, data.data(), data.size(), &got) != syserr::kOk) {
+      continue;
+    }
+    data.resize(got);
+    if (!ur::PadsClear(data.data(), data.size())) continue;
+    const ur::AnchorSlot found[2] = {ur::AnchorSlot::Decode(slots.data() + SlotAt(0)),
+                                     ur::AnchorSlot::Decode(slots.data() + SlotAt(1))};
+    const int newest = found[1].epoch > found[0].epoch ? 1 : 0;
+    for (const int slot : {newest, 1 - newest}) {
+      const ur::AnchorSlot& anchor = found[slot];
+      if (anchor.epoch == 0) continue;
+      std::vector<uint32_t> table = ur::TableFor(anchor.epoch, anchor.units, data.data(), got);
+      const auto root = ur::AnchorRoot(keys_->anchor_key(), envelope_.salt, anchor.epoch, table);
+      if (CRYPTO_memcmp(root.data(), anchor.root.data(), root.size()) != 0) continue;
+      anchor_epoch_ = anchor.epoch;
+      anchor_slot_ = slot;
+      base_epochs_ = std::move(table);
+      const uint64_t present = ur::UnitsWithin(got);
+      current_epochs_.assign(present, 0);
+      uint32_t highest = std::max(found[0].epoch, found[1].epoch);
+      for (uint64_t unit = 0; unit < present; ++unit) {
+        const uint8_t* record = data.data() + ur::RecordOffset(unit);
+        if (ur::IsZeroRecord(record)) continue;
+        current_epochs_[unit] = ur::EpochOf(record);
+        highest = std::max(highest, current_epochs_[unit]);
+      }
+      write_epoch_ = highest == UINT32_MAX ? 0 : highest + 1;  // 0: epochs used up
+      slots_seen_ = std::move(slots);
+      loaded_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ProtectedFile::Refresh() {
+  std::vector<uint8_t> slots;
+  if (loaded_ && ReadSlots(&slots) && slots == slots_seen_) return true;
+  return Load();
+}
+
+bool ProtectedFile::Acceptable(uint64_t n, const uint8_t* record) {
+  const uint32_t expected = ExpectedEpoch(n);
+  if (ur::IsZeroRecord(record)) return expected == 0;
+  if (!tagger_->Verify(n, record)) return false;
+  const uint32_t epoch = ur::EpochOf(record);
+  return epoch == expected || (epoch > anchor_epoch_ && ur::PreviousOf(record) == expected);
+}
+
+bool ProtectedFile::LeftBeyondAnchor(uint64_t n, const uint8_t* record) const {
+  return n >= base_epochs_.size() && !ur::IsZeroRecord(record) &&
+         ur::EpochOf(record) <= anchor_epoch_;
+}
+
+SysError ProtectedFile::ReadRecordsOnce(uint64_t first, uint8_t* out, size_t n, size_t* got,
+                                        bool* failed) {
+  *got = 0;
+  *failed = false;
+  const uint64_t unit = first / kUnit;
+  const uint64_t count = n / kUnit;
+  const uint64_t from = ur::RecordOffset(unit);
+  scratch_.resize(ur::BytesFor(unit + count) - from);
+  size_t read = 0;
+  const SysError error = base_->ReadAt(kDataOffset + from, scratch_.data(), scratch_.size(), &read);
+  const uint64_t present = std::min<uint64_t>(count, ur::UnitsWithin(from + read) - unit);
+  *failed = !DecodeRecords(unit, present, out);
+  if (!*failed) *got = present * kUnit;
+  return error;
+}
+
+bool ProtectedFile::DecodeRecords(uint64_t unit, uint64_t present, uint8_t* out) {
+  const uint64_t from = ur::RecordOffset(unit);
+  const auto record_of = [&](uint64_t i) {
+    return scratch_.data() + (ur::RecordOffset(unit + i) - from);
+  };
+  if (present == 1 && last_unit_.number == unit &&
+      std::memcmp(record_of(0), last_unit_.cipher, ur::kRecord) == 0) {
+    // The store's header, read again as it was at every statement.
+    std::memcpy(out, last_unit_.plain, kUnit);
+    return true;
+  }
+  // Units beyond the anchor written before it were cut off by the writer of
+  // the anchor, the cut not having reached the disk: they read as zeros, as
+  // the cut file would.
+  std::vector<bool> cut_off(present);
+  for (uint64_t i = 0; i < present; ++i) {
+    const uint8_t* record = record_of(i);
+    cut_off[i] = LeftBeyondAnchor(unit + i, record);
+    if (!cut_off[i] && !Acceptable(unit + i, record)) return false;
+    std::memcpy(out + i * kUnit, record, kUnit);
+  }
+  // Runs of written units are deciphered together; a unit never written is
+  // zeros.
+  uint64_t run = 0;
+  for (uint64_t i = 0; i <= present; ++i) {
+    if (i < present && cut_off[i]) std::memset(out + i * kUnit, 0, kUnit);
+    if (i < present && !cut_off[i] && !ur::IsZeroRecord(record_of(i))) continue;
+    if (i > run)
+      cipher_.Decipher(unit + run, kUnit, out + run * kUnit, out + run * kUnit, (i - run) * kUnit);
+    run = i + 1;
+  }
+  if (present == 1) {
+    last_unit_.number = unit;
+    std::memcpy(last_unit_.cipher, record_of(0), ur::kRecord);
+    std::memcpy(last_unit_.plain, out, kUnit);
+  }
+  return true;
+}
+
+SysError ProtectedFile::ReadRecordHead(uint8_t* out, size_t n, size_t* got) {
+  *got = 0;
+  // The physical file's view of its head holds the anchor slots and the
+  // first records: while the slots are as last read, the records are judged
+  // without a system call, as the store's header is at every statement.
+  const size_t span = ur::BytesFor(n / kUnit);
+  const uint8_t* head = loaded_ && n != 0 && n % kUnit == 0
+                            ? base_->MapHead(static_cast<size_t>(kDataOffset) + span)
+                            : nullptr;
+  // One copy from the view, from the first slot to the last record asked
+  // for.
+  head_copy_.resize(kDataOffset - kSlotsFrom + span);
+  if (head == nullptr ||
+      !CopyFromMappedView(head_copy_.data(), head + kSlotsFrom, head_copy_.size()) ||
+      !std::equal(slots_seen_.begin(), slots_seen_.end(), head_copy_.begin())) {
+    return ReadAt(0, out, n, got);  // which looks at the slots again
+  }
+  scratch_.assign(head_copy_.begin() + (kDataOffset - kSlotsFrom), head_copy_.end());
+  if (!DecodeRecords(0, n / kUnit, out)) return ReadAt(0, out, n, got);  // and refuses
+  *got = n;
+  return syserr::kOk;
+}
+
+SysError ProtectedFile::ReadRecords(uint64_t first, uint8_t* out, size_t n, size_t* got) {
+  *got = 0;
+  // The store reads its header at every statement to see whether another
+  // process committed: the anchor may have moved with it.
+  if ((!loaded_ && !Load()) || (first == 0 && !Refresh())) {
+    NoteChanged(base_->Path());
+    return syserr::kFileCorrupt;
+  }
+  bool failed = false;
+  SysError error = ReadRecordsOnce(first, out, n, got, &failed);
+  if (!failed) return error;
+  // Another process may have moved the anchor since it was last read.
+  std::vector<uint8_t> slots;
+  if (ReadSlots(&slots) && slots != slots_seen_ && Load()) {
+    error = ReadRecordsOnce(first, out, n, got, &failed);
+    if (!failed) return error;
+  }
+  *got = 0;
+  NoteChanged(base_->Path());
+  return syserr::kFileCorrupt;
+}
+
+SysError ProtectedFile::WriteRecords(uint64_t first, const uint8_t* in, size_t n, size_t* written) {
+  *written = 0;
+  if (!loaded_ && !Load()) return syserr::kFileCorrupt;
+  if (write_epoch_ == 0) return syserr::kNotSupported;
+  const uint64_t unit = first / kUnit;
+  const uint64_t count = n / kUnit;
+  const uint64_t from = ur::RecordOffset(unit);
+  std::vector<uint8_t> enciphered(n);
+  cipher_.Encipher(unit, kUnit, in, enciphered.data(), n);
+  scratch_.assign(ur::BytesFor(unit + count) - from, 0);
+  for (uint64_t i = 0; i < count; ++i) {
+    uint8_t* record = scratch_.data() + (ur::RecordOffset(unit + i) - from);
+    std::memcpy(record, enciphered.data() + i * kUnit, kUnit);
+    tagger_->Seal(unit + i, write_epoch_, ExpectedEpoch(unit + i), record);
+  }
+  size_t done = 0;
+  const SysError error =
+      base_->WriteAt(kDataOffset + from, scratch_.data(), scratch_.size(), &done);
+  // Only the units written whole carry the new epoch; a failed write leaves
+  // the others as they were (or torn, failing their tags when read).
+  const uint64_t landed = std::min<uint64_t>(count, ur::UnitsWithin(from + done) - unit);
+  if (current_epochs_.size() < unit + landed) current_epochs_.resize(unit + landed, 0);
+  for (uint64_t i = 0; i < landed; ++i) current_epochs_[unit + i] = write_epoch_;
+  anchor_due_ = true;
+  *written = landed * kUnit;
+  return error;
+}
+
+SysError ProtectedFile::WriteAnchor(uint64_t units) {
+  std::vector<uint32_t> table = current_epochs_;
+  table.resize(units, 0);
+  ur::AnchorSlot anchor;
+  anchor.epoch = write_epoch_;
+  anchor.units = units;
+  anchor.root = ur::AnchorRoot(keys_->anchor_key(), envelope_.salt, write_epoch_, table);
+  const int into = 1 - anchor_slot_;
+  const auto bytes = anchor.Encode();
+  size_t done = 0;
+  SysError error =
+      base_->WriteAt(ur::AnchorSlot::kOffsets[into], bytes.data(), bytes.size(), &done);
+  if (error == syserr::kOk && done != bytes.size()) error = syserr::kDiskFull;
+  if (error == syserr::kOk) error = base_->Flush();
+  if (error != syserr::kOk) return error;
+  anchor_epoch_ = write_epoch_;
+  anchor_slot_ = into;
+  base_epochs_ = table;
+  current_epochs_ = std::move(table);
+  std::copy(bytes.begin(), bytes.end(), slots_seen_.begin() + SlotAt(into));
+  write_epoch_ = write_epoch_ == UINT32_MAX ? 0 : write_epoch_ + 1;
+  anchor_due_ = false;
+  return syserr::kOk;
+}
+
+SysError ProtectedFile::Flush() {
+  if (!anchor_due_) return base_->Flush();
+  uint64_t length = 0;
+  const SysError error = Size(&length);
+  if (error != syserr::kOk) return error;
+  return WriteAnchor(length / kUnit);
+}
+
+SysError ProtectedFile::SetRecordsEnd(uint64_t units) {
+  if (!loaded_ && !Load()) return syserr::kFileCorrupt;
+  if (write_epoch_ == 0) return syserr::kNotSupported;
+  uint64_t length = 0;
+  SysError error = Size(&length);
+  if (error != syserr::kOk) return error;
+  if (units < length / kUnit) {
+    // The anchor for the shorter file first: a cut that reached the disk
+    // before it would take units the standing anchor still counts.
+    error = WriteAnchor(units);
+    if (error != syserr::kOk) return error;
+  } else {
+    anchor_due_ = true;
+  }
+  current_epochs_.resize(units, 0);
+  return base_->SetEnd(kDataOffset + ur::BytesFor(units));
+}
+
+std::vector<uint64_t> ProtectedFile::FailedUnits(bool* anchor_stands) {
+  *anchor_stands = Load();
+  std::vector<uint64_t> failed;
+  if (!envelope_.authenticated()) return failed;
+  uint64_t physical = 0;
+  if (base_->Size(&physical) != syserr::kOk) return failed;
+  std::vector<uint8_t> data(physical > kDataOffset ? physical - kDataOffset : 0);
+  size_t got = 0;
+  if (!data.empty()) base_->ReadAt(kDataOffset, data.data(), data.size(), &got);
+  // Without an anchor, only the tags can be judged.
+  for (uint64_t unit = 0; unit < ur::UnitsWithin(got); ++unit) {
+    const uint8_t* record = data.data() + ur::RecordOffset(unit);
+    const bool bad = *anchor_stands ? !LeftBeyondAnchor(unit, record) && !Acceptable(unit, record)
+                                    : !ur::IsZeroRecord(record) && !tagger_->Verify(unit, record);
+    if (bad) failed.push_back(unit);
+  }
+  return failed;
+}
 
 SysError ProtectedFile::ReadUnits(uint64_t first, uint8_t* out, size_t n, size_t* got) {
+  if (tagger_ != nullptr) return ReadRecords(first, out, n, got);
   *got = 0;
   size_t read = 0;
   const SysError error = base_->ReadAt(kDataOffset + first, out, n, &read);
@@ -25,6 +353,7 @@ SysError ProtectedFile::ReadUnits(uint64_t first, uint8_t* out, size_t n, size_t
 }
 
 SysError ProtectedFile::WriteUnits(uint64_t first, const uint8_t* in, size_t n, size_t* written) {
+  if (tagger_ != nullptr) return WriteRecords(first, in, n, written);
   *written = 0;
   scratch_.resize(n);
   cipher_.Encipher(first / kUnit, kUnit, in, scratch_.data(), n);
@@ -71,6 +400,7 @@ void ProtectedFile::DecipherUnits(uint64_t first_unit, uint8_t* data, size_t n) 
 }
 
 SysError ProtectedFile::ReadHead(void* buffer, size_t n, size_t* got) {
+  if (tagger_ != nullptr) return ReadRecordHead(static_cast<uint8_t*>(buffer), n, got);
   const uint8_t* head =
       n != 0 && n % kUnit == 0 ? base_->MapHead(static_cast<size_t>(kDataOffset) + n) : nullptr;
   auto* out = static_cast<uint8_t*>(buffer);
@@ -125,13 +455,15 @@ SysError ProtectedFile::WriteAt(uint64_t offset, const void* buffer, size_t n, s
 
 SysError ProtectedFile::SetEnd(uint64_t length) {
   if (length % kUnit != 0) return syserr::kInvalidParameter;
+  if (tagger_ != nullptr) return SetRecordsEnd(length / kUnit);
   return base_->SetEnd(kDataOffset + length);
 }
 
 SysError ProtectedFile::Size(uint64_t* length) {
   uint64_t physical = 0;
   const SysError error = base_->Size(&physical);
-  *length = physical > kDataOffset ? (physical - kDataOffset) / kUnit * kUnit : 0;
+  const uint64_t data = physical > kDataOffset ? physical - kDataOffset : 0;
+  *length = tagger_ != nullptr ? ur::UnitsWithin(data) * kUnit : data / kUnit * kUnit;
   return error;
 }
 
@@ -157,19 +489,34 @@ ProtectionResult OpenProtection(std::string_view password, std::unique_ptr<File>
   std::shared_ptr<const ProtectionKeys> keys;
   result = UnlockProtection(password, envelope, &keys);
   if (!result.ok()) return result;
-  *file = std::make_unique<ProtectedFile>(std::move(*file), envelope, std::move(keys));
+  auto opened = std::make_unique<ProtectedFile>(std::move(*file), envelope, std::move(keys));
+  if (!opened->Load()) {
+    *file = opened->TakeBase();
+    NoteChanged((*file)->Path());
+    return {ProtectionProblem::kChanged, kChangedMessage};
+  }
+  *file = std::move(opened);
   return result;
 }
 
 SysError ProtectEmptyFile(std::string_view password, const Argon2Parameters& parameters,
-                          std::unique_ptr<File>* file) {
+                          std::unique_ptr<File>* file, uint16_t version) {
   ProtectionEnvelope envelope;
+  envelope.version = version;
   envelope.argon2 = parameters;
   RandomBytes(envelope.salt);
   const std::shared_ptr<const ProtectionKeys> keys = ProtectionKeys::Derive(password, envelope);
   if (keys == nullptr) return syserr::kNotEnoughMemory;
   envelope.check_value = keys->CheckValue(envelope);
-  const auto bytes = envelope.Encode();
+  auto bytes = envelope.Encode();
+  if (envelope.authenticated()) {
+    // The first anchor: epoch 1, no units.
+    ur::AnchorSlot first;
+    first.epoch = 1;
+    first.root = ur::AnchorRoot(keys->anchor_key(), envelope.salt, first.epoch, {});
+    const auto slot = first.Encode();
+    std::copy(slot.begin(), slot.end(), bytes.begin() + ur::AnchorSlot::kOffsets[0]);
+  }
   size_t written = 0;
   SysError error = (*file)->WriteAt(0, bytes.data(), bytes.size(), &written);
   if (error == syserr::kOk && written != bytes.size()) error = syserr::kDiskFull;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/unit_records.h"
+
 namespace vaultara::platform {
 
 namespace {
@@ -80,14 +82,25 @@ ProtectionResult ProtectionEnvelope::Decode(const uint8_t* b, size_t n,
                        " of " + std::to_string(kSize) + " bytes)");
   }
   const uint16_t version = Get16(b + kVersionAt);
-  if (version != kVersion) {
+  if (version < kFirstVersion || version > kVersion) {
     return Problem(ProtectionProblem::kUnknownVersion,
                    "the file's protection envelope has version " + std::to_string(version) +
-                       "; this program reads version " + std::to_string(kVersion));
+                       "; this program reads versions " + std::to_string(kFirstVersion) + " and " +
+                       std::to_string(kVersion));
   }
   uint8_t digest[SHA256_DIGEST_LENGTH];
   SHA256(b, kDigestedBytes, digest);
-  const bool rest_clear = std::all_of(b + kEnd, b + kSize, [](uint8_t c) { return c == 0; });
+  // Zero after the digest, but for a version-2 envelope's anchor slots.
+  const auto clear = [b](size_t from, size_t to) {
+    return std::all_of(b + from, b + to, [](uint8_t c) { return c == 0; });
+  };
+  using unit_records::AnchorSlot;
+  const bool rest_clear =
+      version == 1
+          ? clear(kEnd, kSize)
+          : clear(kEnd, AnchorSlot::kOffsets[0]) &&
+                clear(AnchorSlot::kOffsets[0] + AnchorSlot::kSize, AnchorSlot::kOffsets[1]) &&
+                clear(AnchorSlot::kOffsets[1] + AnchorSlot::kSize, kSize);
   if (CRYPTO_memcmp(digest, b + kDigestAt, sizeof digest) != 0 || !rest_clear ||
       Get32(b + kDataOffsetAt) != kSize) {
     return Problem(ProtectionProblem::kDamaged, "the file's protection envelope is damaged");

@@ -21,6 +21,7 @@ enum class ProtectionProblem : uint8_t {
   kNoPassword,        // a protected file opened without a password
   kWrongPassword,     // the key check value does not match the password
   kDerivationFailed,  // no memory for the derivation
+  kChanged,           // version 2: units the anchor does not stand for
 };
 
 // A problem and the sentence that explains it to a person.
@@ -36,7 +37,10 @@ struct ProtectionResult {
 // gives its layout byte by byte; the store file follows it at kSize.
 struct ProtectionEnvelope {
   static constexpr size_t kSize = 4096;
-  static constexpr uint16_t kVersion = 1;
+  // New files are version 2 (units with tags, an anchor); version 1 still
+  // opens.
+  static constexpr uint16_t kVersion = 2;
+  static constexpr uint16_t kFirstVersion = 1;
   static constexpr size_t kMagicSize = 16;
   static constexpr const char kMagic[kMagicSize + 1] = "Vaultara-Protect";
   static constexpr const char* kCipherName = "aes-256-xts";
@@ -49,7 +53,10 @@ struct ProtectionEnvelope {
   std::array<uint8_t, 16> salt{};
   std::array<uint8_t, 32> check_value{};
 
-  // The kSize bytes of the envelope, with its digest.
+  bool authenticated() const { return version >= 2; }
+
+  // The kSize bytes of the envelope, with its digest; a version-2 envelope's
+  // anchor slots are left zero.
   std::array<uint8_t, kSize> Encode() const;
   // Reads an envelope from the first n bytes of a file that carries the
   // magic text. Checks, in this order: length, version, digest, the

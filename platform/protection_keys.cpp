@@ -80,7 +80,9 @@ std::shared_ptr<const ProtectionKeys> ProtectionKeys::Derive(std::string_view pa
   uint8_t* out = keys->memory_.data();
   const std::span<const uint8_t> key{master.data(), master.size()};
   if (!ExpandKey(key, "vaultara protected file: data key aes-256-xts", {out, kDataKeySize}) ||
-      !ExpandKey(key, "vaultara protected file: key check", {out + kDataKeySize, kCheckKeySize})) {
+      !ExpandKey(key, "vaultara protected file: key check", {out + kDataKeySize, kCheckKeySize}) ||
+      !ExpandKey(key, "vaultara protected file: unit tags", {out + kTagKeyAt, kTagKeySize}) ||
+      !ExpandKey(key, "vaultara protected file: anchor", {out + kAnchorKeyAt, kAnchorKeySize})) {
     return nullptr;
   }
   return keys;

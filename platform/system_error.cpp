@@ -73,6 +73,10 @@ std::string SystemErrorText(SysError error) {
       return "locked by another program";
     case syserr::kDiskFull:
       return "the disk is full";
+    case syserr::kStaleData:
+      return "the shared folder serves stale data: see docs/sharing.md";
+    case syserr::kFileCorrupt:
+      return "the file was changed outside Vaultara or is damaged";
     default:
       return "system error " + std::to_string(error);
   }

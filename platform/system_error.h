@@ -31,9 +31,15 @@ inline constexpr SysError kLockViolation = 33;
 inline constexpr SysError kHandleEof = 38;
 inline constexpr SysError kDiskFull = 39;
 inline constexpr SysError kNotSupported = 50;
+// The file system showed data older than what another client had written
+// before the lock was taken: it does not keep its caches in step.
+inline constexpr SysError kStaleData = 59;
 inline constexpr SysError kFileExists = 80;
 inline constexpr SysError kInvalidParameter = 87;
 inline constexpr SysError kInvalidName = 123;
+// A protected file's unit failed its tag or its anchor: changed outside the
+// program, or damaged.
+inline constexpr SysError kFileCorrupt = 1392;
 }  // namespace syserr
 
 // Maps a POSIX errno value to the numbering above (unknown values give

@@ -18,6 +18,7 @@
 #include "store/diagnostics/integrity_check.h"
 #include "store/diagnostics/protected_store.h"
 #include "store/driver/fault_latch.h"
+#include "store/pages/status_numbers.h"
 #include "store/tables/table_name.h"
 
 namespace vaultara::app {
@@ -64,7 +65,7 @@ StoreShell::StoreShell(platform::Platform& platform, data::FileDriver& driver, s
 const char* StoreShell::Usage() {
   return "usage: zephyron COMMAND ARGUMENTS\n"
          "  tables FILE                     the table names of the file\n"
-         "  info FILE                       header, regions, journal and size\n"
+         "  info FILE                       header, regions, journal, size, file system\n"
          "  schema FILE\\!TABLE              the table's declaration as JSON\n"
          "  create [--protect] FILE\\!TABLE DECL.json\n"
          "                                  create the table from a JSON declaration;\n"
@@ -183,6 +184,13 @@ int StoreShell::Failure(const std::string& what, const std::string& path,
 int StoreShell::StatusFailure(const store::Status& status, const std::string& what,
                               const std::string& path, const std::string& password) {
   data::ClearErrors();
+  if ((status.kind() == store::Status::Kind::kNotStoreFile &&
+       status.number() == static_cast<int>(platform::ProtectionProblem::kChanged)) ||
+      (status.kind() == store::Status::Kind::kFault &&
+       status.number() == store::status::kFileChanged)) {
+    err_ << "zephyron: " << what << ": " << platform::kChangedFileText << "\n";
+    return kFailed;
+  }
   if (status.kind() == store::Status::Kind::kFault) {
     data::PostError(store::ReportFault(status.number()));
   } else {
@@ -288,6 +296,8 @@ int StoreShell::Info(const std::string& file) {
   const store::Status status = store::ReadFileInfo(platform_, path, owner, &info);
   if (!status.ok()) return StatusFailure(status, file, path, owner);
   out_ << Outside(store::FormatFileInfo(info));
+  out_ << "file system: " << Outside(platform::FileSystemText(platform_.FileSystemOf(path)))
+       << "\n";
   return kOk;
 }
 
@@ -302,7 +312,17 @@ int StoreShell::Schema(const std::string& table) {
 }
 
 int StoreShell::Check(const std::string& file) {
+  std::string path;
+  std::string owner;
+  if (!FileAndOwner(file, &path, &owner) || !PlainFile(file, path)) return kFailed;
   std::vector<std::string> problems;
+  // A protected file's units first: one that fails would stop the store's
+  // check at the first read of it.
+  if (store::CheckProtectedUnits(platform_, path, owner, &problems)) {
+    out_ << platform::kChangedFileText << ":\n";
+    for (const std::string& problem : problems) out_ << problem << "\n";
+    return kProblems;
+  }
   const int failed =
       Inspect(file, [&](store::StoreFile& f) { return store::CheckIntegrity(f, &problems); });
   if (failed != kOk) return failed;

@@ -26,7 +26,8 @@ namespace vaultara::app {
 // into a file, through the store's inspection functions).
 //
 //   tables FILE                     the table names, one a line
-//   info FILE                       header, regions, journal, size, tables
+//   info FILE                       header, regions, journal, size, tables,
+//                                   the file system it lies on
 //   schema FILE\!TABLE              the stored declaration as JSON
 //   create [--protect] FILE\!TABLE DECL.json
 //                                   creates the table from a JSON declaration

@@ -64,6 +64,10 @@ class Backend {
   // Clears the clipboard now if it still holds what the program put there
   // last (a lock, an exit); leaves another program's copy alone.
   virtual void TakeBackClipboard() {}
+  // Whether the desktop session was locked, or the machine went to sleep,
+  // since the last call: the program then locks what it shows. A backend
+  // that cannot tell answers false.
+  virtual bool TakeSessionLocked() { return false; }
   // The busy cursor, or the normal one again.
   virtual void SetBusy(bool busy) = 0;
   // Starts (milliseconds > 0) or stops the window's timer: every so often

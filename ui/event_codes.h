@@ -36,6 +36,8 @@ inline constexpr int kLoseFocus = 517;
 inline constexpr int kGainFocus = 518;
 inline constexpr int kCompleted = 549;
 inline constexpr int kSized = 561;
+// The window is shown again after it was put out of sight (Window::Conceal).
+inline constexpr int kRevealed = 562;
 }  // namespace event
 
 // One event as the program receives it: its code, the control it is tied to

@@ -191,7 +191,7 @@ void Window::Close() {
 
 bool Window::TakesInput() const {
   const Window* top = engine_.Current();
-  return open_ && top && (top == this || top == owner_);
+  return open_ && !concealed_ && top && (top == this || top == owner_);
 }
 
 Control* Window::Find(int control) {
@@ -216,6 +216,13 @@ Event Window::Stamp(int code, int control) const {
 }
 
 void Window::Post(int code, int control) { queue_.Post(Stamp(code, control)); }
+
+void Window::Conceal(bool concealed) {
+  if (concealed_ == concealed) return;
+  concealed_ = concealed;
+  engine_.backend().Redisplay(*this, 0, 0);
+  if (!concealed) Post(event::kRevealed);
+}
 
 void Window::SetTimer(int milliseconds) {
   timer_ms_ = std::max(milliseconds, 0);
@@ -265,7 +272,9 @@ void Window::Run(const EventHandler& handler) {
       if (AcceptAllRunning()) {
         AdvanceAcceptAll();
       } else {
-        engine_.backend().WaitForInput(*this);
+        engine_.Watch(*this);
+        // The watch may have posted to this window, or closed it.
+        if (open_ && !end_loop_ && queue_.Empty()) engine_.backend().WaitForInput(*this);
       }
       continue;
     }

@@ -49,6 +49,11 @@ class Window {
   // its controls left out). Text(0) gives the title as it is now.
   const WindowDeclaration& Frame() const { return frame_; }
   bool IsOpen() const { return open_; }
+  // A window put out of sight while it stays open (the program locked):
+  // the desktop does not show it, and it takes no input until shown again,
+  // when it receives event::kRevealed.
+  void Conceal(bool concealed);
+  bool Concealed() const { return concealed_; }
   // The window a tool window stands beside (WindowEngine::OpenTool); null
   // for a stacked window. A tool window takes input while its owner is on
   // top.
@@ -301,6 +306,7 @@ class Window {
   bool open_ = false;
   int timer_ms_ = 0;
   bool timer_due_ = false;
+  bool concealed_ = false;
   bool end_loop_ = false;
   const EventHandler* handler_ = nullptr;
   Window* owner_ = nullptr;     // set for a tool window

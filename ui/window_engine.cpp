@@ -108,4 +108,21 @@ int WindowEngine::PopupMenu(const std::string& menu, int x, int y) {
   return std::max(0, backend_.ShowPopupMenu(menu, x, y));
 }
 
+std::vector<Window*> WindowEngine::OpenWindows() const {
+  std::lock_guard lock(mutex_);
+  return stack_;
+}
+
+void WindowEngine::Watch(Window& window) {
+  if (!watch_ || watching_) return;
+  watching_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{watching_};
+  // A copy: the watch may set another one.
+  const std::function<void(Window&)> watch = watch_;
+  watch(window);
+}
+
 }  // namespace vaultara::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,8 @@ class WindowEngine {
   // The window on top, which takes the input; null when none is open.
   Window* Current() const;
   size_t OpenCount() const;
+  // The stacked windows open now, the first opened first.
+  std::vector<Window*> OpenWindows() const;
 
   // Posts an event to a control of the window on top; without an open window
   // it does nothing. PostFromAnyThread does the same from another thread and
@@ -65,6 +68,22 @@ class WindowEngine {
     last_key_code_ = code;
     last_key_char_ = c;
   }
+  // The same for a key or mouse button the person pressed, which also
+  // counts as input.
+  void TakeInput(int code, char c) {
+    SetLastKey(code, c);
+    ++inputs_;
+  }
+  // How many keys, characters and mouse buttons the person has given any
+  // window so far: a watch that sees it unchanged knows nobody was there.
+  uint64_t InputCount() const { return inputs_; }
+
+  // Whatever window runs its loop calls watch with itself each time it is
+  // about to wait for input, so that the program can act while a window
+  // opened over its own is on top (null: no watch). The watch may run a
+  // window of its own; it is not called again from inside itself.
+  void SetWatch(std::function<void(Window&)> watch) { watch_ = std::move(watch); }
+  void Watch(Window& window);
 
   // Services that need no window.
   int Message(const MessageRequest& request);
@@ -89,6 +108,9 @@ class WindowEngine {
   // Read by posts from other threads.
   std::atomic<int> last_key_code_ = 0;
   std::atomic<char> last_key_char_ = 0;
+  uint64_t inputs_ = 0;
+  std::function<void(Window&)> watch_;
+  bool watching_ = false;
 };
 
 }  // namespace vaultara::ui

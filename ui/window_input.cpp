@@ -202,7 +202,7 @@ void Window::ShowHelp() {
 }
 
 void Window::PressKey(int key_code) {
-  engine_.SetLastKey(key_code, 0);
+  engine_.TakeInput(key_code, 0);
   if (focus_ && Reachable(focus_) && AlertedBy(focus_, key_code)) {
     Alert(focus_);
     return;
@@ -326,7 +326,7 @@ void Window::TypeText(std::string_view text) {
       continue;
     }
     int key_code = KeyCodeOfCharacter(ch);
-    engine_.SetLastKey(key_code, ch);
+    engine_.TakeInput(key_code, ch);
     if (!focus_ || !Reachable(focus_)) continue;
     if (AlertedBy(focus_, key_code)) {
       Alert(focus_);
@@ -346,16 +346,16 @@ void Window::TypeText(std::string_view text) {
 }
 
 void Window::MouseCodes(int control, int down, int up) {
-  engine_.SetLastKey(down, 0);
+  engine_.TakeInput(down, 0);
   if (AlertedBy(control, down)) Alert(control);
-  engine_.SetLastKey(up, 0);
+  engine_.TakeInput(up, 0);
   if (AlertedBy(control, up)) Alert(control);
 }
 
 void Window::Click(int control, int button) {
   if (!Reachable(control)) return;
   Control& c = controls_[control - 1];
-  engine_.SetLastKey(button, 0);
+  engine_.TakeInput(button, 0);
   switch (c.kind) {
     case ControlKind::kButton:
     case ControlKind::kMenuItem:
@@ -387,7 +387,7 @@ void Window::Click(int control, int button) {
 void Window::DoubleClick(int control) {
   Click(control);
   if (!Reachable(control)) return;
-  engine_.SetLastKey(key::kMouseLeftDouble, 0);
+  engine_.TakeInput(key::kMouseLeftDouble, 0);
   Control& c = controls_[control - 1];
   if (AlertedBy(control, key::kMouseLeftDouble)) {
     Alert(control);
@@ -416,10 +416,10 @@ void Window::ClickRow(int control, int visible_row, int button) {
   if (!c.list || (c.kind == ControlKind::kCombo && !c.dropped)) return;
   if (c.kind == ControlKind::kList) FocusByUser(control, false);
   ControlEvents events(*this, control);
-  engine_.SetLastKey(button, 0);
+  engine_.TakeInput(button, 0);
   c.list->MouseDown(visible_row);
   if (AlertedBy(control, button)) Alert(control);
-  engine_.SetLastKey(button + 128, 0);
+  engine_.TakeInput(button + 128, 0);
   c.list->MouseUp(events);
   if (AlertedBy(control, button + 128)) Alert(control);
   engine_.backend().Redisplay(*this, control, control);
@@ -428,14 +428,14 @@ void Window::ClickRow(int control, int visible_row, int button) {
 void Window::DoubleClickRow(int control, int visible_row) {
   ClickRow(control, visible_row);
   if (!Reachable(control) || !List(control)) return;
-  engine_.SetLastKey(key::kMouseLeftDouble, 0);
+  engine_.TakeInput(key::kMouseLeftDouble, 0);
   if (AlertedBy(control, key::kMouseLeftDouble)) Alert(control);
 }
 
 void Window::ClickTreeBox(int control, int visible_row) {
   if (!Reachable(control) || !List(control)) return;
   FocusByUser(control, false);
-  engine_.SetLastKey(key::kMouseLeft, 0);
+  engine_.TakeInput(key::kMouseLeft, 0);
   ControlEvents events(*this, control);
   ListControl& list = *controls_[control - 1].list;
   list.ToggleNode(list.Top() + visible_row, events);
@@ -476,7 +476,7 @@ void Window::ChooseTab(int tab) {
 }
 
 void Window::PressCloseBox() {
-  engine_.SetLastKey(key::kMouseLeft, 0);
+  engine_.TakeInput(key::kMouseLeft, 0);
   Post(event::kCloseWindow);
 }
 

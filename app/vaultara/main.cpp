@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/window_dragging.h"
 #include "store/driver/zephyron_driver.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/session_watch.h"
 #include "ui/window_engine.h"
 
 namespace {
@@ -57,6 +59,8 @@ int RunProgram(const std::string& initial_file) {
   backend.set_help_pages([manual = app::ManualFolder()](const std::string& title) {
     return app::ManualPageIn(manual, title);
   });
+  // The desktop session's lock and the machine's sleep lock the program.
+  backend.WatchSession(std::make_unique<ui::qt::SessionWatch>());
   ui::WindowEngine engine(backend);
   store::ZephyronDriver driver(platform);
   framework::ErrorReporter errors(platform);

@@ -13,10 +13,11 @@ namespace vaultara::app {
 using framework::Global;
 
 AboutBox::AboutBox(ui::WindowEngine& engine, framework::ErrorReporter& errors,
-                   std::string icon_file, std::string manual_folder)
+                   std::string icon_file, std::string manual_folder, std::string file_system)
     : ProcedureWindow(engine),
       icon_file_(std::move(icon_file)),
-      manual_folder_(std::move(manual_folder)) {
+      manual_folder_(std::move(manual_folder)),
+      file_system_(std::move(file_system)) {
   Errors = &errors;
 }
 
@@ -43,10 +44,11 @@ ui::WindowDeclaration AboutBox::Declaration() const {
   d.title = "About Vaultara";
   d.icon = "vaultara";
   d.width = 340;
-  d.height = 90;
+  const int grown = file_system_.empty() ? 0 : 10;
+  d.height = 90 + grown;
   ui::ControlDeclaration icon = Declared(K::kImage, icon_file_, 6, 6, 32, 32);
   if (icon_file_.empty()) icon.settings = ui::setting::kHide;
-  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 290, 70, 45, 14);
+  ui::ControlDeclaration ok = Declared(K::kButton, "&OK", 290, 70 + grown, 45, 14);
   ok.default_button = true;
   ok.action = ui::StandardAction::kClose;
   d.controls = {icon,
@@ -56,6 +58,9 @@ ui::WindowDeclaration AboutBox::Declaration() const {
                 ok,
                 Declared(K::kString, ManualLine(manual_folder_), 6, 44, 330, 10),
                 Declared(K::kString, ManualPlace(manual_folder_), 6, 54, 330, 10)};
+  if (!file_system_.empty()) {
+    d.controls.push_back(Declared(K::kString, file_system_, 6, 64, 330, 10));
+  }
   return d;
 }
 
@@ -82,8 +87,8 @@ int32_t AboutBox::Kill() {
 }
 
 void RunAboutBox(ui::WindowEngine& engine, framework::ErrorReporter& errors,
-                 const std::string& icon_file) {
-  AboutBox box(engine, errors, icon_file);
+                 const std::string& icon_file, const std::string& file_system) {
+  AboutBox box(engine, errors, icon_file, ManualFolder(), file_system);
   Global().response = box.Run();
 }
 

@@ -12,8 +12,8 @@
 namespace vaultara::app {
 
 // The window that names the program ("About Vaultara"; procedure "About"):
-// its icon, its name, its version, a line of what it is and where its user
-// manual is. "&OK" closes it.
+// its icon, its name, its version, a line of what it is, where its user
+// manual is and the file system the password file open lies on. "&OK" closes it.
 class AboutBox : public framework::ProcedureWindow {
  public:
   enum Control : int32_t {
@@ -24,13 +24,15 @@ class AboutBox : public framework::ProcedureWindow {
     kOk = 5,
     kManual = 6,
     kManualPlace = 7,
+    kFileSystem = 8,
   };
 
   // icon_file is the image the icon shows; empty (or a file that cannot be
   // read) leaves the icon's place empty. manual_folder is the folder of the
-  // user manual's pages (UTF-8; empty: not installed).
+  // user manual's pages (UTF-8; empty: not installed). file_system is a line
+  // naming the file system of the password file open (empty: no line).
   AboutBox(ui::WindowEngine& engine, framework::ErrorReporter& errors, std::string icon_file,
-           std::string manual_folder = ManualFolder());
+           std::string manual_folder = ManualFolder(), std::string file_system = {});
   ~AboutBox() override;
 
   int32_t Initialise() override;
@@ -51,11 +53,12 @@ class AboutBox : public framework::ProcedureWindow {
 
   std::string icon_file_;
   std::string manual_folder_;
+  std::string file_system_;
   bool entered_ = false;
 };
 
 // The procedure: shows the about box until the user closes it.
 void RunAboutBox(ui::WindowEngine& engine, framework::ErrorReporter& errors,
-                 const std::string& icon_file = {});
+                 const std::string& icon_file = {}, const std::string& file_system = {});
 
 }  // namespace vaultara::app

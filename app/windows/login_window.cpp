@@ -61,7 +61,7 @@ LoginWindow::~LoginWindow() { platform::WipeString(password_); }
 ui::WindowDeclaration LoginWindow::Declaration() {
   using K = ui::ControlKind;
   ui::WindowDeclaration d;
-  d.title = "Vaultara - Open Password File";
+  d.title = unlock_ ? "Vaultara - Unlock Password File" : "Vaultara - Open Password File";
   d.width = 343;
   d.height = 46;
   // The height is the drop-down list's: the ten recent files it offers, one line each.
@@ -122,6 +122,11 @@ void LoginWindow::OnWindowOpened() {
   if (file_name_.size() > kFileNameSize) file_name_.resize(kFileNameSize);
   platform::WipeString(password_);
   FirstField = kPassword;
+  if (unlock_) {
+    Win->SetDisabled(kFileName, true);
+    Win->SetHidden(kLookUp, true);
+    Win->SetText(kNote, "Locked: type the master password of this file to go on.");
+  }
   Win->Display();
 }
 
@@ -194,17 +199,29 @@ void LoginWindow::TryOpen() {
     Win->Select(kFileName);
     return;
   }
-  BuildTableNames();
-  Win->Display(kFileName, kFileName);
-  if (!platform_.Exists(file_name_) && IsNewFileRefused()) return;
+  if (unlock_) {
+    opener_.NameTables(file_name_);
+    if (!platform_.Exists(file_name_)) {
+      // Nothing is made in place of the file locked.
+      Tell(*Win, "File Not Found",
+           "The password file||" + file_name_ +
+               "||is no longer at its name: it was moved, renamed or deleted.",
+           ui::MessageIcon::kExclamation);
+      return;
+    }
+  } else {
+    BuildTableNames();
+    Win->Display(kFileName, kFileName);
+    if (!platform_.Exists(file_name_) && IsNewFileRefused()) return;
+  }
   // The key derivation takes a good part of a second on purpose: aside,
   // while the window is drawn with the busy cursor and takes no input.
   Win->SetBusy(true);
   engine().RunAside([this] { opener_.Prepare(password_); });
   Win->SetBusy(false);
-  const OpenOutcome outcome = opener_.Open(password_);
-  if (outcome == OpenOutcome::kNotPasswordFile) {
-    RefuseFile();
+  const OpenOutcome outcome = unlock_ ? opener_.Reopen(password_) : opener_.Open(password_);
+  if (outcome == OpenOutcome::kNotPasswordFile || outcome == OpenOutcome::kChanged) {
+    RefuseFile(outcome == OpenOutcome::kChanged);
     return;
   }
   if (outcome != OpenOutcome::kOpened) {
@@ -217,16 +234,19 @@ void LoginWindow::TryOpen() {
     Win->Select(kPassword);
     return;
   }
-  if (opener_.Legacy()) OfferProtection();
+  if (opener_.Legacy() && !unlock_) OfferProtection();
   result_ = true;
-  SaveRecentFiles();
+  if (!unlock_) SaveRecentFiles();
   opener_.Opened(file_name_);
   Win->Post(ui::event::kCloseWindow);
 }
 
-void LoginWindow::RefuseFile() {
+void LoginWindow::RefuseFile(bool changed) {
+  const std::string what =
+      changed ? "The password file||" + file_name_ + "||was changed outside Vaultara or is damaged"
+              : "The file||" + file_name_ + "||cannot be opened: " + opener_.Problem();
   Tell(*Win, "Cannot Open Password File",
-       "The file||" + file_name_ + "||cannot be opened: " + opener_.Problem() +
+       what +
            ".||Nothing was written to it. Choose another file, or restore this one from "
            "a backup.",
        ui::MessageIcon::kExclamation);
@@ -236,11 +256,18 @@ void LoginWindow::RefuseFile() {
 
 void LoginWindow::OfferProtection() {
   ui::MessageRequest question;
-  question.text = "The password file||" + file_name_ +
-                  "||has only the old cipher: anyone with a copy of it can try millions of "
-                  "master passwords a second.||Protect Now turns it into a protected file, "
-                  "with the same master password and entries.";
-  question.title = "Old Cipher";
+  question.text =
+      opener_.OldProtection()
+          ? "The password file||" + file_name_ +
+                "||is protected by the first version of the protection, which does not find "
+                "changes made to the file outside Vaultara: an older copy of an entry put "
+                "back into it is shown as if it were current.||Protect Now lifts it to the "
+                "current version, with the same master password and entries."
+          : "The password file||" + file_name_ +
+                "||has only the old cipher: anyone with a copy of it can try millions of "
+                "master passwords a second.||Protect Now turns it into a protected file, "
+                "with the same master password and entries.";
+  question.title = opener_.OldProtection() ? "Old Protection" : "Old Cipher";
   question.icon = ui::MessageIcon::kExclamation;
   question.buttons = ui::button::kYes | ui::button::kNo;
   question.default_button = ui::button::kYes;
@@ -339,6 +366,15 @@ bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordF
            const std::string& initial_file) {
   LoginWindow window(engine, errors, opener, platform, RecentFiles(platform, settings_file));
   window.StartWith(initial_file);
+  window.Run();
+  return window.Result();
+}
+
+bool UnlockFile(ui::WindowEngine& engine, framework::ErrorReporter& errors,
+                PasswordFileOpener& opener, platform::Platform& platform,
+                const std::string& file_name, const std::string& settings_file) {
+  LoginWindow window(engine, errors, opener, platform, RecentFiles(platform, settings_file));
+  window.Unlock(file_name);
   window.Run();
   return window.Result();
 }

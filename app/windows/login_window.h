@@ -57,6 +57,14 @@ class LoginWindow : public framework::ProcedureWindow {
   // The file name the window opens with instead of the most recent one;
   // empty for the most recent one.
   void StartWith(std::string file_name) { initial_file_ = std::move(file_name); }
+  // Makes the window the unlock of file_name, the file the program had
+  // open before it locked ("Vaultara - Unlock Password File"): the name is
+  // shown and cannot be changed, nothing is created, the recent files stay
+  // as they are, and the file is opened again through the opener's Reopen.
+  void Unlock(std::string file_name) {
+    initial_file_ = std::move(file_name);
+    unlock_ = true;
+  }
 
  private:
   ui::WindowDeclaration Declaration();
@@ -65,9 +73,11 @@ class LoginWindow : public framework::ProcedureWindow {
   void BuildTableNames();
   void LookUpFile();
   void TryOpen();
-  // Tells why the file named is no password file that can be opened.
-  void RefuseFile();
-  // Offers to protect a file opened that has only the old cipher.
+  // Tells why the file named is no password file that can be opened
+  // (changed: a protected file changed outside the program or damaged).
+  void RefuseFile(bool changed = false);
+  // Offers to protect a file opened that has only the old cipher, or to
+  // lift one of the first version of the protection to the current one.
   void OfferProtection();
   // Before a file that does not exist is created: a recent file that is gone
   // is reported and taken off the list, and a new one must be confirmed with
@@ -95,6 +105,7 @@ class LoginWindow : public framework::ProcedureWindow {
   bool result_ = false;
   bool entered_ = false;
   bool select_password_ = false;  // when back on top after the new-file window
+  bool unlock_ = false;
 };
 
 // The login: runs the window and returns whether a password file was opened
@@ -104,5 +115,12 @@ bool Login(ui::WindowEngine& engine, framework::ErrorReporter& errors, PasswordF
            platform::Platform& platform,
            const std::string& settings_file = RecentFiles::DefaultSettingsFile(),
            const std::string& initial_file = {});
+
+// The unlock of file_name, the file the program had open before it locked
+// (LoginWindow::Unlock): true once the master password opened it again.
+bool UnlockFile(ui::WindowEngine& engine, framework::ErrorReporter& errors,
+                PasswordFileOpener& opener, platform::Platform& platform,
+                const std::string& file_name,
+                const std::string& settings_file = RecentFiles::DefaultSettingsFile());
 
 }  // namespace vaultara::app

@@ -16,8 +16,6 @@ std::vector<ui::ControlDeclaration> MainToolbarButtons() {
     c.settings = ui::setting::kSkip;
     buttons.push_back(std::move(c));
     x += 18;
-    // The lock's place.
-    if (b.number == main_toolbar::kOpenUrl) x += 22;
   }
   return buttons;
 }

@@ -19,7 +19,6 @@ inline constexpr int32_t kCopyUser = framework::toolbar::kHelp + 1;
 inline constexpr int32_t kCopyPassword = framework::toolbar::kHelp + 2;
 inline constexpr int32_t kOpenUrl = framework::toolbar::kHelp + 3;
 inline constexpr int32_t kSearch = framework::toolbar::kHelp + 4;
-// Kept for the lock of the file.
 inline constexpr int32_t kLock = framework::toolbar::kHelp + 5;
 
 // One button: its toolbar number, the theme's icon and the tip.
@@ -28,7 +27,7 @@ struct Button {
   const char* icon;
   const char* tip;
 };
-// The buttons left to right; a gap after "open URL" keeps the lock's place.
+// The buttons left to right.
 inline constexpr Button kButtons[] = {
     {framework::toolbar::kInsert, "document-new", "Add a new entry (Insert)"},
     {framework::toolbar::kChange, "document-properties",
@@ -37,6 +36,7 @@ inline constexpr Button kButtons[] = {
     {kCopyUser, "contact-new", "Copy the user ID (Ctrl+B)"},
     {kCopyPassword, "dialog-password", "Copy the password (Ctrl+C)"},
     {kOpenUrl, "internet-web-browser", "Open the vendor's web address (Ctrl+U)"},
+    {kLock, "system-lock-screen", "Lock the file (Ctrl+L)"},
     {kSearch, "edit-find", "Search every field (Ctrl+F)"},
 };
 inline constexpr int kButtonCount = static_cast<int>(std::size(kButtons));

@@ -103,6 +103,7 @@ MainWindow::MainWindow(ui::WindowEngine& engine, MainWindowContext& context)
 // A run cut short leaves the pairs and the browse to go here, before the
 // views they read.
 MainWindow::~MainWindow() {
+  lock_.reset();
   category_->Close();
   vendor_->Close();
   details_.Dispose();
@@ -135,9 +136,10 @@ ui::WindowDeclaration MainWindow::Declaration() {
   auto item = [](const char* text) { return Declared(K::kMenuItem, text, 0, 0, 0, 0); };
   ui::ControlDeclaration exit = item("E&xit");
   exit.action = ui::StandardAction::kClose;
-  ui::ControlDeclaration file_menu = WithChildren(
-      Declared(K::kMenu, "&File", 0, 0, 0, 0),
-      {item("&Open Another Password File"), item("&Categories"), item("&Vendors"), exit});
+  ui::ControlDeclaration file_menu =
+      WithChildren(Declared(K::kMenu, "&File", 0, 0, 0, 0),
+                   {item("&Open Another Password File"), item("&Categories"), item("&Vendors"),
+                    item("&Lock\tCtrl+L"), exit});
   ui::ControlDeclaration help_menu =
       WithChildren(Declared(K::kMenu, "&Help", 0, 0, 0, 0), {item("&About")});
 
@@ -265,7 +267,22 @@ int32_t MainWindow::Initialise() {
   Win->AddAlertKey(kDetails, ui::key::kMouseLeftDouble);
   BindSearchHits();
   ApplySettings();
+  Win->SetHotKey(kLock, ui::key::kCtrl + 'L');
+  lock_ = std::make_unique<ProgramLock>(
+      engine(), g_, context_.opener, context_.platform,
+      context_.idle_clock != nullptr ? *context_.idle_clock : steady_clock_, context_.settings_file,
+      ProgramLock::Hooks{.declined = [this] { Win->Post(ui::event::kCloseDown); }});
   return framework::LevelBenign;
+}
+
+void MainWindow::ShowUnlocked() {
+  // The window kept its tab, filter, search and highlight; the list and the
+  // pane read them from the file again.
+  view_->Flush();
+  search_stale_ = true;
+  Refresh(true);
+  FollowHighlight();
+  seen_changes_ = ChangesOfFile();
 }
 
 void MainWindow::ApplySettings() {
@@ -386,12 +403,29 @@ void MainWindow::ShowTitle() {
 
 void MainWindow::NoteOpenedFile() {
   g_.opened_file.Note(FileName());
+  file_system_ = context_.platform.FileSystemOf(FileName());
+  WarnOfUntestedFileSystem();
   seen_changes_ = ChangesOfFile();
   // The file manager opens for reading only where writing is refused.
   g_.pro.Use();
   read_only_ =
       (g_.pro.OpenMode & platform::access_mode::kAccessBits) == platform::access_mode::kRead;
   ShowReadOnly();
+}
+
+// Once a session for each kind of file system: several programs writing one
+// file on a network or FUSE file system that the sharing notes do not list
+// as tested is a risk the person should know of.
+void MainWindow::WarnOfUntestedFileSystem() {
+  const std::string warning = platform::UntestedFileSystemWarning(file_system_);
+  if (warning.empty() || !warned_file_systems_.insert(file_system_.type).second) return;
+  ui::MessageRequest notice;
+  notice.text = "Note: " + warning + ".";
+  notice.title = "Shared Folder";
+  notice.icon = ui::MessageIcon::kInformation;
+  notice.buttons = ui::button::kOk;
+  notice.default_button = ui::button::kOk;
+  Win->Message(notice);
 }
 
 void MainWindow::ShowReadOnly() {
@@ -556,6 +590,8 @@ int32_t MainWindow::HandleEvent() {
     WatchOtherPrograms();
     return framework::LevelBenign;
   }
+  if (Win != nullptr && Win->EventCode() == ui::event::kRevealed && Win->EventControl() == 0)
+    ShowUnlocked();
   // A browse run from the entry form's look-up leaves what the person chose
   // about a replaced file to be done here, once the form has closed.
   if (Win != nullptr && Win->IsOpen()) {
@@ -747,6 +783,9 @@ void MainWindow::OnToolbarNumber(int32_t number) {
     case main_toolbar::kSearch:
       Win->Select(kSearch);
       break;
+    case main_toolbar::kLock:
+      Win->Post(ui::event::kAccepted, kLock);
+      break;
     default:
       // The standard buttons go to the list through the toolbar's routing.
       Win->Post(ui::event::kAccepted, number);
@@ -796,6 +835,10 @@ int32_t MainWindow::OnAccepted() {
     case kOpenAnother:
       PushControls();
       return OpenAnotherFile();
+    case kLock:
+      PushControls();
+      if (!lock_->Lock()) return framework::LevelFatal;
+      break;
     case kCategories:
       PushControls();
       if (g_.typ_guard.Open() == framework::LevelBenign) {
@@ -826,7 +869,8 @@ int32_t MainWindow::OnAccepted() {
       break;
     case kAbout:
       PushControls();
-      RunAboutBox(engine(), g_.errors, context_.icon_file);
+      RunAboutBox(engine(), g_.errors, context_.icon_file,
+                  "Password file on: " + platform::FileSystemText(file_system_));
       Refresh(false);
       break;
     case kEmail:
@@ -877,6 +921,14 @@ void MainWindow::CloseFiles() {
 }
 
 int32_t MainWindow::OpenAnotherFile() {
+  // No lock while no file is open.
+  if (lock_) lock_->Pause(true);
+  struct Resume {
+    ProgramLock* lock;
+    ~Resume() {
+      if (lock) lock->Pause(false);
+    }
+  } resume{lock_.get()};
   CloseFiles();
   // The keys of the file just closed are not kept for a file opened next.
   platform::ForgetProtectionKeys();
@@ -942,6 +994,7 @@ uint8_t MainWindow::RunUpdate(int32_t /*number*/, uint8_t request) {
 }
 
 int32_t MainWindow::Kill() {
+  lock_.reset();
   if (Opened && Win != nullptr) SaveWindowSize(*Win, g_.settings, "PRObu");
   details_.Dispose();
   category_->Close();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "app/global_objects.h"
 #include "app/password_file_opener.h"
 #include "app/program_settings.h"
+#include "app/session_lock.h"
 #include "app/windows/details_pane.h"
+#include "app/windows/program_lock.h"
 #include "app/windows/recent_files.h"
 #include "app/windows/type_ahead_entry.h"
 #include "app/windows/window_size.h"
@@ -41,6 +44,9 @@ struct MainWindowContext {
   std::string settings_file = RecentFiles::DefaultSettingsFile();
   std::string initial_file;
   std::string icon_file = {};
+  // The clock the time without input that locks the program is measured
+  // by (null: the system's).
+  IdleClock* idle_clock = nullptr;
 };
 
 // The program's main window ("Vaultara Password Manager - [" the file "]";
@@ -69,7 +75,8 @@ struct MainWindowContext {
 // vendor browses, say so instead of writing into a file that is gone, and
 // offer to save the file opened at its name again and go on with it, to
 // open what is there now, or to go on reading the file opened
-// (AskAboutReplacedFile).
+// (AskAboutReplacedFile). File, Lock (Ctrl+L, the toolbar), the desktop
+// session's lock and a time without input lock the program (ProgramLock).
 class MainWindow : public framework::ProcedureWindow {
  public:
   enum Control : int32_t {
@@ -77,46 +84,47 @@ class MainWindow : public framework::ProcedureWindow {
     kOpenAnother = 2,
     kCategories = 3,
     kVendors = 4,
-    kExit = 5,
-    kHelpMenu = 6,
-    kAbout = 7,
-    kSheet = 8,
-    kAllTab = 9,
-    kCategoryTab = 10,
-    kCategoryPrompt = 11,
-    kCategory = 12,
-    kCategoryLookup = 13,
-    kVendorTab = 14,
-    kVendorPrompt = 15,
-    kVendor = 16,
-    kVendorLookup = 17,
-    kList = 18,
-    kDetails = 19,
-    kInsert = 20,
-    kChange = 21,
-    kDelete = 22,
-    kLocator = 23,
-    kEmail = 24,
-    kUrl = 25,
-    kSelect = 26,
-    kClose = 27,
-    kHelp = 28,
-    kFilterPrompt = 29,
+    kLock = 5,
+    kExit = 6,
+    kHelpMenu = 7,
+    kAbout = 8,
+    kSheet = 9,
+    kAllTab = 10,
+    kCategoryTab = 11,
+    kCategoryPrompt = 12,
+    kCategory = 13,
+    kCategoryLookup = 14,
+    kVendorTab = 15,
+    kVendorPrompt = 16,
+    kVendor = 17,
+    kVendorLookup = 18,
+    kList = 19,
+    kDetails = 20,
+    kInsert = 21,
+    kChange = 22,
+    kDelete = 23,
+    kLocator = 24,
+    kEmail = 25,
+    kUrl = 26,
+    kSelect = 27,
+    kClose = 28,
+    kHelp = 29,
+    kFilterPrompt = 30,
     // Copying from the highlighted entry: hidden buttons that the keys, the
     // list's popup menu and the toolbar press.
-    kCopyPassword = 30,
-    kCopyUser = 31,
-    kCopyUrl = 32,
+    kCopyPassword = 31,
+    kCopyUser = 32,
+    kCopyUrl = 33,
     // The toolbar (main_toolbar.h), then its search box.
-    kToolFirst = 33,
-    kToolLast = kToolFirst + 6,
-    kSearchPrompt = 40,
-    kSearch = 41,
-    kEditMenu = 42,
-    kSettings = 43,
-    kViewMenu = 44,
-    kHidePasswords = 45,
-    kExpiredOnly = 46,
+    kToolFirst = 34,
+    kToolLast = kToolFirst + 7,
+    kSearchPrompt = 42,
+    kSearch = 43,
+    kEditMenu = 44,
+    kSettings = 45,
+    kViewMenu = 46,
+    kHidePasswords = 47,
+    kExpiredOnly = 48,
   };
   // The sort orders of the list, in the order they are defined.
   enum SortOrderNumber : int32_t { kByCategory = 1, kByVendor = 2, kByName = 3 };
@@ -184,6 +192,7 @@ class MainWindow : public framework::ProcedureWindow {
   // Notes which file was opened and whether for reading only, and disables
   // what would change it.
   void NoteOpenedFile();
+  void WarnOfUntestedFileSystem();
   // The file's change counter now (nullopt when it cannot be read).
   std::optional<uint32_t> ChangesOfFile();
   // Shows what another program committed since the last look, in place.
@@ -269,8 +278,14 @@ class MainWindow : public framework::ProcedureWindow {
   DetailsPane details_;
   std::unique_ptr<TypeAheadEntry> category_;
   std::unique_ptr<TypeAheadEntry> vendor_;
+  SteadyIdleClock steady_clock_;
+  std::unique_ptr<ProgramLock> lock_;
+  // The file read again after an unlock, the window as it was.
+  void ShowUnlocked();
   bool entered_ = false;
   bool read_only_ = false;
+  platform::FileSystem file_system_;           // of the file open
+  std::set<std::string> warned_file_systems_;  // by type, warned of this session
   ProgramSettings settings_;
   EntrySearch search_;
   std::string search_text_;

@@ -225,6 +225,28 @@ int32_t FileManager::OpenForm(bool report) {
   return LevelBenign;
 }
 
+bool FileManager::CloseForNow() {
+  if (File == nullptr) return false;
+  FileInfo& info = SelectThreadInfo();
+  if (!info.Used) return false;
+  // A form may hold changes in the record buffer, which stays as it is.
+  int32_t record = SnapshotRecord();
+  data::Close(*File);
+  RestoreRecordSnapshot(&record);
+  info.Used = false;
+  return true;
+}
+
+int32_t FileManager::OpenAgain() {
+  if (File == nullptr) return err::kFileNotOpen;
+  int32_t record = SnapshotRecord();
+  const int32_t error = data::Open(*File, OpenMode);
+  RestoreRecordSnapshot(&record);
+  if (error != err::kNone && error != err::kFileAlreadyOpen) return error;
+  SelectThreadInfo().Used = true;
+  return 0;
+}
+
 int32_t FileManager::Open() { return OpenForm(true); }
 
 int32_t FileManager::OpenQuietly() { return OpenForm(false); }

@@ -130,6 +130,14 @@ class FileManager : public data::FileCallbackInterface {
   virtual int32_t RemoveRecord(bool ask);
   virtual bool ExcludeFromDeleteRule() { return false; }
 
+  // Closes the table physically while its opens stay counted and the
+  // placeholder it may hold stays noted: nothing of the file is held open
+  // (the program locked). True when it was open.
+  bool CloseForNow();
+  // Opens again, in the mode it had, a table CloseForNow closed, keeping
+  // what the manager noted of it; the open's failure, or 0.
+  int32_t OpenAgain();
+
   // Readies the file for a record operation (mode 2; browse lists and forms
   // use 3), opening it physically when lazy. 0, or the open's failure.
   int32_t Use(int32_t mode = 2);

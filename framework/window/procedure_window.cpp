@@ -144,6 +144,8 @@ int32_t ProcedureWindow::OnWindowEvent() {
     case ui::event::kCloseWindow:
     case ui::event::kCloseDown:
       return OnCloseRequested();
+    case ui::event::kRevealed:
+      return OnRevealed();
     case ui::event::kOpenWindow:
       if ((Inited & 1) == 0) OnWindowOpened();
       FocusFirstField();

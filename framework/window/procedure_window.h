@@ -107,6 +107,10 @@ class ProcedureWindow {
   virtual int32_t OnAccepted();
   virtual int32_t OnCompleted();
   virtual int32_t OnCloseRequested();
+  // The window is shown again after it was out of sight (the program was
+  // locked): a form that holds changes not yet saved asks whether to save
+  // them (as OK does), drop them, or go on with them.
+  virtual int32_t OnRevealed();
   virtual int32_t HandleEvent();
   virtual int32_t OnFieldEvent() { return LevelBenign; }
   virtual int32_t OnNewSelection();

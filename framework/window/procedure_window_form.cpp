@@ -203,4 +203,25 @@ int32_t ProcedureWindow::OnCloseRequested() {
   return LevelBenign;
 }
 
+int32_t ProcedureWindow::OnRevealed() {
+  if (Response == ResponseCompleted || Primary == nullptr ||
+      (Request != RequestInsert && Request != RequestChange)) {
+    return LevelBenign;
+  }
+  FileManager& table = *Primary->Me;
+  if (const int focused = Win->FocusedControl(); focused != 0) Win->Update(focused);
+  if (table.BufferUnchanged(Saved)) return LevelBenign;
+  const int32_t answer = Errors->Ask(kSaveRecord, kYesNoCancel, ui::button::kCancel);
+  if (answer == ui::button::kYes) {
+    Win->Post(ui::event::kAccepted, OkControl);
+  } else if (answer == ui::button::kNo) {
+    // Dropped as the person asked: the form closes as if nothing was typed.
+    table.RestoreRecordSnapshot(&Saved);
+    Saved = table.SnapshotRecord();
+    Win->Display();
+    Win->Post(ui::event::kCloseWindow);
+  }
+  return LevelNotify;
+}
+
 }  // namespace vaultara::framework

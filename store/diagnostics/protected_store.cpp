@@ -119,6 +119,38 @@ platform::ProtectionResult UnlockProtectedFile(platform::Platform& platform,
   return platform::UnlockProtection(data::TrimRight(owner), envelope, &keys);
 }
 
+bool CheckProtectedUnits(platform::Platform& platform, const std::string& path,
+                         std::string_view owner, std::vector<std::string>* problems) {
+  std::unique_ptr<platform::File> file;
+  if (platform.Open(path, platform::open_mode::kReadDenyNone, platform::Disposition::kOpenExisting,
+                    &file) != platform::syserr::kOk) {
+    return false;
+  }
+  platform::ProtectionEnvelope envelope;
+  platform::ProtectionResult result;
+  if (!platform::ReadProtectionEnvelope(*file, &envelope, &result) || !result.ok() ||
+      !envelope.authenticated()) {
+    return false;
+  }
+  std::shared_ptr<const platform::ProtectionKeys> keys;
+  if (!platform::UnlockProtection(data::TrimRight(owner), envelope, &keys).ok()) return false;
+  platform::ProtectedFile layer(std::move(file), envelope, keys);
+  bool anchor_stands = false;
+  const size_t before = problems->size();
+  constexpr uint64_t kUnit = platform::ProtectedFile::kUnit;
+  for (const uint64_t unit : layer.FailedUnits(&anchor_stands)) {
+    problems->push_back("unit " + std::to_string(unit) + " (bytes " + std::to_string(unit * kUnit) +
+                        " to " + std::to_string(unit * kUnit + kUnit - 1) +
+                        " of the store): its tag or epoch fails");
+  }
+  if (!anchor_stands) {
+    problems->push_back(
+        "the anchor stands for none of the units as they are: a unit was put back from an older "
+        "copy, zeroed or cut off, or the file is damaged");
+  }
+  return problems->size() > before;
+}
+
 bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std::string_view owner,
                       const ProtectOptions& options, std::string* problem) {
   owner = data::TrimRight(owner);
@@ -127,8 +159,16 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std
     return false;
   };
   if (owner.empty()) return fail("a protected file needs a password");
-  if (IsProtected(platform, path)) return fail("the file is protected already");
-  if (!LooksEnciphered(platform, path)) {
+  // A protected file of an older version is lifted to the current one: its
+  // store, read through its layer, is copied as a legacy file's is.
+  platform::ProtectionEnvelope envelope;
+  platform::ProtectionResult envelope_problem;
+  const bool lifting = IsProtected(platform, path, &envelope, &envelope_problem);
+  if (lifting && !envelope_problem.ok()) return fail(envelope_problem.message);
+  if (lifting && envelope.version >= platform::ProtectionEnvelope::kVersion) {
+    return fail("the file is protected already");
+  }
+  if (!lifting && !LooksEnciphered(platform, path)) {
     return fail("the file has no owner password; only an enciphered store file is protected");
   }
   // Nobody may write the file from here until it has been replaced.
@@ -139,12 +179,22 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std
       error != platform::syserr::kOk) {
     return fail(SystemText(error));
   }
+  if (lifting) {
+    if (const platform::ProtectionResult opened = platform::OpenProtection(owner, &source);
+        !opened.ok()) {
+      return fail(opened.message);
+    }
+  }
   std::vector<std::string> problems;
   if (const auto bad = CheckStore(platform, path, owner, &problems)) return fail(*bad);
 
   const std::string copy_path = path + ".protecting";
   if (platform.Exists(copy_path)) platform.Delete(copy_path);  // left by a failed conversion
-  if (!CreateProtectedStore(platform, copy_path, owner, problem, options.parameters)) {
+  // A lifted file keeps the cost of a guess its owner had.
+  const std::optional<platform::Argon2Parameters> parameters =
+      options.parameters ? options.parameters
+                         : (lifting ? std::optional(envelope.argon2) : std::nullopt);
+  if (!CreateProtectedStore(platform, copy_path, owner, problem, parameters)) {
     return false;
   }
   auto fail_and_remove = [&](const std::string& why) {

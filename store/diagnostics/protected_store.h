@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
@@ -33,6 +34,14 @@ bool CreateProtectedStore(platform::Platform& platform, const std::string& path,
 platform::ProtectionResult UnlockProtectedFile(platform::Platform& platform,
                                                const std::string& path, std::string_view owner);
 
+// Reads every unit of the protected file (version 2) at path with owner
+// and adds a line to *problems for each unit whose record fails its tag or
+// its anchor, and one when the anchor stands for none of the units as they
+// are (a unit put back from an older copy, zeroed or cut off). True when
+// anything failed; false for a file that checks, or is no such file.
+bool CheckProtectedUnits(platform::Platform& platform, const std::string& path,
+                         std::string_view owner, std::vector<std::string>* problems);
+
 struct ProtectOptions {
   // Where to keep the file as it was; nullopt: it is removed once the
   // protected file stands in its place.
@@ -52,8 +61,10 @@ struct ProtectOptions {
 // 3. it is renamed over the original, which is kept at the backup path when
 //    one is asked for. Until the rename nothing at path has changed; a
 //    failure removes the copy. The renames happen with path out of use.
-// A file that is already protected, not enciphered, or not a store file is
-// refused.
+// A protected file of an older version is lifted to the current one the
+// same way (its store read through its layer; the new envelope keeps its
+// key derivation's parameters unless others are given). A file protected by
+// the current version, not enciphered, or not a store file is refused.
 bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std::string_view owner,
                       const ProtectOptions& options, std::string* problem);
 

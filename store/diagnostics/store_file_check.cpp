@@ -51,9 +51,14 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
                          problem.problem == platform::ProtectionProblem::kNoPassword;
       return Refused(wrong ? Verdict::kWrongPassword : Verdict::kDamaged, problem.message, true);
     }
-    file = std::make_unique<platform::ProtectedFile>(std::move(file), envelope, keys);
-    if (file->Size(&size) != platform::syserr::kOk) {
+    auto layer = std::make_unique<platform::ProtectedFile>(std::move(file), envelope, keys);
+    if (layer->Size(&size) != platform::syserr::kOk) {
       return Refused(Verdict::kUnreadable, "the file cannot be read", true);
+    }
+    // Cut back to its envelope, the file is no password file, whatever its
+    // anchor says.
+    if (size != 0 && !layer->Load()) {
+      return Refused(Verdict::kChanged, platform::kChangedFileText, true);
     }
     if (size == 0) {
       return Refused(Verdict::kEmpty,
@@ -66,19 +71,25 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
   // The store read as the programs read it: a wrong password garbles the
   // header's signature first.
   InspectedFile inspected;
+  const uint64_t refusals = platform::ChangedFileCount();
   Status status = OpenForInspection(platform, path, owner, &inspected);
   if (status.ok()) {
     status = inspected->Validate();
     inspected->EndOperation();
   }
   if (!status.ok()) {
-    // Past a key check that proved the password, only damage is left.
+    // Past a key check that proved the password, only damage is left, or a
+    // unit that failed its tag.
+    if (protected_file && platform::ChangedFileSince(refusals)) {
+      return Refused(Verdict::kChanged, platform::kChangedFileText, true);
+    }
     if (protected_file) return Refused(Verdict::kDamaged, kDamagedText, true);
     return Refused(Verdict::kWrongPasswordOrNotStore,
                    "wrong master password, or not a password file", false);
   }
   StoreFileCheck check;
   check.protected_file = protected_file;
+  if (protected_file) check.protection_version = envelope.version;
   return check;
 }
 

@@ -27,19 +27,26 @@ struct StoreFileCheck {
     // The protection envelope or the store inside it is damaged, or was
     // changed outside the program (the password was proven good).
     kDamaged,
+    // A protected file (version 2) whose units fail their tags or anchor:
+    // changed outside the program, or damaged; nothing of it is shown.
+    kChanged,
     kUnreadable,  // the file cannot be opened for reading
   };
 
   Verdict verdict = Verdict::kOpens;
   // A sentence for a person (never with the password); empty for kOpens.
   std::string message;
-  // The file begins with a protection envelope.
+  // The file begins with a protection envelope, of this version.
   bool protected_file = false;
+  uint16_t protection_version = 0;
 
   bool opens() const { return verdict == Verdict::kOpens; }
   // A store file kept only under the store's own cipher (or none): weak
   // against guessing; a protected copy is what a password file should be.
-  bool legacy() const { return opens() && !protected_file; }
+  // A protected file of version 1 is flagged too: it does not find changes
+  // made outside the program.
+  bool legacy() const { return opens() && (!protected_file || old_protection()); }
+  bool old_protection() const { return protected_file && protection_version < 2; }
 };
 
 // Looks at the existing file at path with the owner password (trailing

@@ -1,7 +1,11 @@
 #include "store/driver/fault_latch.h"
 
+#include <cctype>
+
 #include "data/error_state.h"
 #include "data/replacement_texts.h"
+#include "platform/protected_file.h"
+#include "store/pages/status_numbers.h"
 
 namespace vaultara::store {
 
@@ -21,12 +25,26 @@ std::string FaultFileErrorText() {
   return message.empty() ? "Zephyron File Driver Error" : message;
 }
 
+namespace {
+
+// A protected file's unit that failed its check is no damage of the store's
+// own making: it is said for what it is.
+std::string TextOf(int status) {
+  if (status != status::kFileChanged) return FaultFileErrorText();
+  std::string text = platform::kChangedFileText;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+}  // namespace
+
 std::string FatalFaultText(int status) {
-  return FaultMessage() + " (" + std::to_string(status) + ")";
+  return (status == status::kFileChanged ? TextOf(status) : FaultMessage()) + " (" +
+         std::to_string(status) + ")";
 }
 
 int32_t ReportFault(int status) {
-  data::PostFileError(std::to_string(status), FaultFileErrorText());
+  data::PostFileError(std::to_string(status), TextOf(status));
   return kFaultError;
 }
 

@@ -24,7 +24,9 @@ std::string FaultMessage();
 // Error" when the message is empty.
 std::string FaultFileErrorText();
 // What ends the program when a fault is raised outside any operation: the
-// message, " (", the status number and ")".
+// message, " (", the status number and ")". A protected file's unit that
+// failed its check (status::kFileChanged) is told as such, not as the
+// store's own damage.
 std::string FatalFaultText(int status);
 
 // Posts the file error code and text of fault status (data/error_state.h)

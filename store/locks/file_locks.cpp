@@ -3,6 +3,7 @@
 #include "store/locks/lock_map.h"
 #include "store/locks/lock_wait.h"
 #include "store/locks/recovery_decision.h"
+#include "store/pages/status.h"
 #include "store/pages/status_numbers.h"
 #include "store/pages/store_fault.h"
 
@@ -10,7 +11,11 @@ namespace vaultara::store {
 
 namespace {
 
+// A file system that serves stale data after a lock is no fault of the
+// file: the operation stops with the system's reason, before anything
+// stale is read or written.
 void Check(platform::SysError error) {
+  if (error == platform::syserr::kStaleData) throw Status::SystemError(error);
   if (error != platform::syserr::kOk) Fault(status::kLockFailed);
 }
 

@@ -34,7 +34,9 @@ Sharing SharingOf(platform::Share share);
 //
 // Every lock lives on the attached OS file and ends with it, also when the
 // process dies. A lock call failing for a reason other than a conflict is
-// internal fault status::kLockFailed (2400).
+// internal fault status::kLockFailed (2400), except a file system serving
+// stale data after the lock (platform::syserr::kStaleData), which is thrown
+// as that system error (Status::SystemError) for the operation to end with.
 class FileLocks : public LockProtocol {
  public:
   // share is the first opener's sharing mode.

@@ -18,7 +18,9 @@ platform::SysError CipheredFile::Read(uint64_t offset, uint8_t* buffer, size_t n
 
 void CipheredFile::ReadWhole(uint64_t offset, uint8_t* buffer, size_t n) {
   size_t got = 0;
-  if (Read(offset, buffer, n, &got) != platform::syserr::kOk) Fault(status::kReadFailed);
+  const platform::SysError error = Read(offset, buffer, n, &got);
+  if (error == platform::syserr::kFileCorrupt) Fault(status::kFileChanged);
+  if (error != platform::syserr::kOk) Fault(status::kReadFailed);
   if (got != n) Fault(status::kShortPageRead);
 }
 

@@ -28,6 +28,7 @@ inline constexpr int kHeaderDamaged = 2175;   // regions or journal beyond what 
 inline constexpr int kTooManyFolders = 2183;  // a transaction over more than 100 folders
 inline constexpr int kReadLength = 2272;      // read not a multiple of 64 bytes
 inline constexpr int kReadFailed = 2277;
+inline constexpr int kFileChanged = 2278;  // a protected file's unit failed its tag or anchor
 inline constexpr int kWriteLength = 2286;  // write not a multiple of 64 bytes
 inline constexpr int kSeekFailed = 2341;
 inline constexpr int kLockFailed = 2400;  // a lock call failed other than by a conflict

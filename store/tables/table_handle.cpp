@@ -288,6 +288,9 @@ int32_t TableHandle::Close() {
   open_ = false;
   current_ = 0;
   watched_ = false;
+  // An owner taken from the control block is taken again at the next open:
+  // a password is not kept for a table that is closed.
+  if (!owner_set_) owner_.Clear();
   if (fault_status_ != 0) {
     // Nothing of a faulted operation is committed; its locks are given back.
     files().ReleaseAfterFault(file, table_);

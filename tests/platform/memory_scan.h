@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -30,7 +31,11 @@ struct Region {
   std::string name;
 };
 
-inline std::vector<Region> UnlockedRegions() {
+inline std::vector<Region> ReadableRegions(bool locked_too);
+
+inline std::vector<Region> UnlockedRegions() { return ReadableRegions(false); }
+
+inline std::vector<Region> ReadableRegions(bool locked_too) {
   std::vector<Region> regions;
   std::ifstream smaps("/proc/self/smaps");
   std::string line;
@@ -55,7 +60,8 @@ inline std::vector<Region> UnlockedRegions() {
     } else if (line.rfind("VmFlags:", 0) == 0) {
       const bool locked = line.find(" lo") != std::string::npos;
       const bool kernel = current.name.find("[v") != std::string::npos;
-      if (readable && present && !locked && !kernel && current.end - current.start <= (4ull << 30))
+      if (readable && present && (locked_too || !locked) && !kernel &&
+          current.end - current.start <= (4ull << 30))
         regions.push_back(current);
     }
   }
@@ -81,6 +87,45 @@ inline std::vector<std::string> UnlockedCopies(std::string_view needle) {
         WipeMemory(chunk.data(), chunk.size());
         break;
       }
+    }
+  }
+  WipeMemory(chunk.data(), chunk.size());
+  close(mem);
+  return found;
+}
+
+// The mappings (by their smaps line) that hold a secret anywhere, locked
+// pages included, for a test that must not hold the secret itself: it is
+// given as masked bytes (secret[i] == masked[i] ^ mask[i]) and compared
+// byte by byte, so that the whole secret is never in memory for the scan.
+inline std::vector<std::string> CopiesAnywhere(std::span<const uint8_t> masked,
+                                               std::span<const uint8_t> mask) {
+  std::vector<std::string> found;
+  if (masked.empty() || masked.size() != mask.size()) return found;
+  const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return {"/proc/self/mem cannot be read"};
+  constexpr size_t kChunk = size_t{1} << 20;
+  const size_t n = masked.size();
+  std::vector<uint8_t> chunk(kChunk + n);
+  const auto first = static_cast<uint8_t>(masked[0] ^ mask[0]);
+  for (const Region& region : ReadableRegions(true)) {
+    bool hit = false;
+    for (uintptr_t at = region.start; at < region.end && !hit; at += kChunk) {
+      const size_t want = std::min<uintptr_t>(kChunk + n - 1, region.end - at);
+      const ssize_t got = pread(mem, chunk.data(), want, static_cast<off_t>(at));
+      if (got <= 0) break;
+      const size_t size = static_cast<size_t>(got);
+      for (size_t i = 0; i + n <= size && !hit; ++i) {
+        if (chunk[i] != first) continue;
+        size_t j = 1;
+        while (j < n && chunk[i + j] == (masked[j] ^ mask[j])) ++j;
+        hit = j == n;
+      }
+    }
+    if (hit) {
+      found.push_back(region.name);
+      // What was read must not be found again where it was read into.
+      WipeMemory(chunk.data(), chunk.size());
     }
   }
   WipeMemory(chunk.data(), chunk.size());

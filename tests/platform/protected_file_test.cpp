@@ -41,6 +41,7 @@ class ProtectedFileTest : public ::testing::Test {
     return file;
   }
 
+  void ReadsBackEveryWrite(uint16_t version);
   std::string Disk() const { return *memory_.FileContent(kPath); }
   void SetDisk(std::string bytes) { memory_.SetFile(kPath, std::move(bytes)); }
 
@@ -49,13 +50,27 @@ class ProtectedFileTest : public ::testing::Test {
 
 TEST_F(ProtectedFileTest, ReadsBackEveryWriteLikeAPlainFile) {
   // Random spans, aligned or not, beyond the end or not, against a plain
-  // model of the file.
-  std::unique_ptr<File> file = OpenOrFail();
+  // model of the file; in files of both versions, flushed now and then.
+  for (const uint16_t version : {1, 2}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    ReadsBackEveryWrite(version);
+  }
+}
+
+void ProtectedFileTest::ReadsBackEveryWrite(uint16_t version) {
+  memory_.Delete(kPath);
+  std::unique_ptr<File> file;
+  ASSERT_EQ(memory_.Open(kPath, open_mode::kReadWriteDenyNone, Disposition::kCreateNew, &file),
+            syserr::kOk);
+  ASSERT_EQ(ProtectEmptyFile(kPassword, kCheapArgon2, &file, version), syserr::kOk);
   std::string model;
   std::mt19937 random(7);
   for (int step = 0; step < 400; ++step) {
     const uint64_t offset = random() % 3000;
     const size_t n = 1 + random() % 700;
+    if (step % 7 == 6) {
+      ASSERT_EQ(file->Flush(), syserr::kOk);
+    }
     if (step % 50 == 49) {
       const uint64_t length = (random() % 3000) / 64 * 64;
       ASSERT_EQ(file->SetEnd(length), syserr::kOk);
@@ -82,6 +97,13 @@ TEST_F(ProtectedFileTest, ReadsBackEveryWriteLikeAPlainFile) {
     read.resize(got);
     ASSERT_EQ(read, expected) << "step " << step;
   }
+  // What was written opens again and reads the same.
+  ASSERT_EQ(file->Flush(), syserr::kOk);
+  file = OpenOrFail();
+  std::string all(model.size(), '\0');
+  size_t got = 0;
+  ASSERT_EQ(file->ReadAt(0, all.data(), all.size(), &got), syserr::kOk);
+  EXPECT_EQ(all, model);
   EXPECT_EQ(file->SetEnd(100), syserr::kInvalidParameter);
 }
 
@@ -95,13 +117,12 @@ TEST_F(ProtectedFileTest, EqualBlocksDifferOnDiskAndNoPlainTextShows) {
     }
   }
   const std::string disk = Disk();
-  ASSERT_EQ(disk.size(), ProtectionEnvelope::kSize + 256);
+  ASSERT_EQ(disk.size(), ProtectionEnvelope::kSize + unit_records::BytesFor(4));
   EXPECT_EQ(disk.find(std::string(16, 'A')), std::string::npos);
   const std::string data = disk.substr(ProtectionEnvelope::kSize);
+  const auto unit = [&](size_t n) { return data.substr(unit_records::RecordOffset(n), 64); };
   for (size_t a = 0; a < 4; ++a) {
-    for (size_t b = a + 1; b < 4; ++b) {
-      EXPECT_NE(data.substr(a * 64, 64), data.substr(b * 64, 64)) << a << " " << b;
-    }
+    for (size_t b = a + 1; b < 4; ++b) EXPECT_NE(unit(a), unit(b)) << a << " " << b;
   }
 }
 
@@ -117,11 +138,13 @@ TEST_F(ProtectedFileTest, AGapIsLeftToTheSystemAndReadsAsZeros) {
   ASSERT_EQ(file->WriteAt(kUnit * 5, data.data(), kUnit, &written), syserr::kOk);
   ASSERT_EQ(file->SetEnd(kUnit * 8), syserr::kOk);
   const std::string disk = Disk().substr(ProtectionEnvelope::kSize);
-  ASSERT_EQ(disk.size(), kUnit * 8);
-  EXPECT_NE(disk.substr(0, kUnit), zeros);
-  for (size_t unit : {1, 2, 3, 4, 6, 7}) {
-    EXPECT_EQ(disk.substr(unit * kUnit, kUnit), zeros) << unit;
-  }
+  ASSERT_EQ(disk.size(), unit_records::BytesFor(8));
+  const auto record = [&](size_t n) {
+    return disk.substr(unit_records::RecordOffset(n), unit_records::kRecord);
+  };
+  const std::string zero_record(unit_records::kRecord, '\0');
+  EXPECT_NE(record(0), zero_record);
+  for (size_t unit : {1, 2, 3, 4, 6, 7}) EXPECT_EQ(record(unit), zero_record) << unit;
 
   std::string expected(kUnit * 8, '\0');
   expected.replace(kUnit * 5, kUnit, data);
@@ -157,8 +180,8 @@ TEST_F(ProtectedFileTest, EveryEnvelopeProblemHasItsOwnClearError) {
       {"no password", [](std::string*) {}, "", ProtectionProblem::kNoPassword, "password"},
       {"cut inside the envelope", [](std::string* d) { d->resize(1000); }, kPassword,
        ProtectionProblem::kTruncated, "1000 of 4096"},
-      {"unknown version", [](std::string* d) { (*d)[16] = 2; }, kPassword,
-       ProtectionProblem::kUnknownVersion, "version 2"},
+      {"unknown version", [](std::string* d) { (*d)[16] = 3; }, kPassword,
+       ProtectionProblem::kUnknownVersion, "version 3; this program reads versions 1 and 2"},
       {"a byte of the salt damaged", [](std::string* d) { (*d)[40] ^= 1; }, kPassword,
        ProtectionProblem::kDamaged, "damaged"},
       {"a byte after the fields damaged", [](std::string* d) { (*d)[3000] = 1; }, kPassword,

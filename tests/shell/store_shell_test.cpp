@@ -295,7 +295,7 @@ TEST_F(StoreShellTest, CreateProtectMakesAProtectedFileThatInfoDescribes) {
   EXPECT_EQ(Run({"import", table}, "{\"S:X\": 5}\n", "pw").status, 0);
   EXPECT_EQ(Run({"dump", table}, "", "pw").out, "{\"S:X\": 5}\n");
   const std::string info = Run({"info", PathOf("p.zph")}, "", "pw").out;
-  EXPECT_NE(info.find("protection: protected file (version 1)\n"
+  EXPECT_NE(info.find("protection: protected file (version 2)\n"
                       "key derivation: Argon2id, 0 MiB, 1 pass, 1 lane\n"
                       "data cipher: aes-256-xts, 64-byte units\n"),
             std::string::npos)

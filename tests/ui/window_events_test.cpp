@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -488,6 +490,40 @@ TEST_F(WindowTest, AListBoundAtRunTimeShowsItsQueue) {
             (std::vector<std::vector<std::string>>{{"two"}, {"three"}}));
   w->SetFrom(1, nullptr);
   EXPECT_TRUE(w->Rows(1).empty());
+}
+
+// The watch sees every wait of whichever window runs, counts only the
+// person's input, and is not called again from a window it runs itself; a
+// window concealed and shown again hears so.
+TEST_F(WindowTest, TheWatchSeesEachWaitAndTheInputCountedSinceTheLast) {
+  WindowDeclaration d;
+  d.controls = {Declare(ControlKind::kEntry), Declare(ControlKind::kButton, "&Go")};
+  auto w = Open(d);
+  std::vector<uint64_t> inputs;
+  int nested_waits = 0;
+  engine.SetWatch([&](Window& waiting) {
+    inputs.push_back(engine.InputCount());
+    if (inputs.size() != 3) return;
+    // A window of the watch's own, which waits twice without a watch.
+    auto popped = Open(WindowDeclaration{});
+    popped->Run([](Window&) { return E::kContinue; });
+    waiting.Conceal(true);
+    waiting.Conceal(false);
+  });
+  std::vector<Seen> seen;
+  backend.Type("ab").Then([](Window&) {});
+  backend.Then([&](Window&) { ++nested_waits; }).CloseBox();  // the watch's window
+  backend.Key(key::kTab).Then([](Window&) {}).CloseBox();
+  w->Run(Recorder(&seen));
+  engine.SetWatch(nullptr);
+  // Before each wait of the window: nothing yet, two characters, the same
+  // (the watch's window then taking its close box), Tab, the same.
+  EXPECT_EQ(inputs, (std::vector<uint64_t>{0, 2, 2, 3, 4, 4}));
+  EXPECT_EQ(engine.InputCount(), 5u);
+  EXPECT_EQ(nested_waits, 1);
+  EXPECT_FALSE(w->Concealed());
+  EXPECT_TRUE(std::ranges::any_of(
+      seen, [](const Seen& s) { return s.code == event::kRevealed && s.control == 0; }));
 }
 
 }  // namespace

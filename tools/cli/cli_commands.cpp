@@ -13,7 +13,9 @@
 #include "app/password_generator.h"
 #include "data/date_time.h"
 #include "data/system_formats.h"
+#include "platform/file_system.h"
 #include "platform/key_derivation.h"
+#include "platform/protected_file.h"
 #include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
 #include "tools/cli/cli_failure.h"
@@ -162,6 +164,9 @@ class Cli {
   // The key derivation parameters for a new envelope: measured for
   // --kdf-ms when given, else left to the default measurement.
   std::optional<platform::Argon2Parameters> Protection() const;
+  // Tells the person that a protected file was refused as changed outside
+  // the program or damaged, when one was: true then.
+  bool ChangedFileTold();
 
   // The one entry named (ignoring case), or the one --id names.
   EntryRecord OneEntry(bool writing = false);
@@ -177,6 +182,7 @@ class Cli {
   std::unique_ptr<TerminalReporter> reporter_;
   std::unique_ptr<PasswordFileSession> session_;
   std::unique_ptr<SecretInput> secrets_;
+  uint64_t refusals_ = 0;  // ChangedFileCount when the command began
 };
 
 TerminalReporter& Cli::Reporter() {
@@ -197,12 +203,19 @@ PasswordFileSession& Cli::Open(bool writing) {
   const platform::SecretString password = Secrets().MasterPassword(o_.file);
   session_ = std::make_unique<PasswordFileSession>(platform_, Reporter());
   session_->Open(o_.file, password, writing);
-  if (session_->legacy()) {
+  if (session_->legacy() && session_->old_protection()) {
+    err_ << "vaultara-cli: warning: " << o_.file
+         << " has the first version of the protection, which does not find changes made to it "
+            "outside Vaultara; 'vaultara-cli protect "
+         << o_.file << "' lifts it to the current one\n";
+  } else if (session_->legacy()) {
     err_ << "vaultara-cli: warning: " << o_.file
          << " has only the old cipher, against which a master password is quickly guessed; "
             "'vaultara-cli protect "
          << o_.file << "' protects it\n";
   }
+  const std::string untested = platform::UntestedFileSystemWarning(session_->file_system());
+  if (!untested.empty()) err_ << "vaultara-cli: warning: " << untested << "\n";
   return *session_;
 }
 
@@ -404,7 +417,18 @@ void Cli::Define(CLI::App& app) {
   protect->callback([this] { Protect(); });
 }
 
+bool Cli::ChangedFileTold() {
+  // A unit of a protected file that failed its check stops whatever read
+  // it, in whichever layer: what the person is told is what happened.
+  const std::optional<std::string> changed = platform::ChangedFileSince(refusals_);
+  if (!changed) return false;
+  err_ << "vaultara-cli: " << (o_.file.empty() ? *changed : o_.file) << ": "
+       << platform::kChangedFileText << "\n";
+  return true;
+}
+
 int Cli::Run(const std::vector<std::string>& args) {
+  refusals_ = platform::ChangedFileCount();
   CLI::App app{"vaultara-cli: the password file from the terminal", "vaultara-cli"};
   Define(app);
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -429,10 +453,12 @@ int Cli::Run(const std::vector<std::string>& args) {
     return kMisuse;
   } catch (const CliFailure& e) {
     session_.reset();
+    if (ChangedFileTold()) return kFailure;
     if (*e.what() != '\0') err_ << "vaultara-cli: " << e.what() << "\n";
     return kFailure;
   } catch (const std::exception& e) {
     session_.reset();
+    if (ChangedFileTold()) return kFailure;
     err_ << "vaultara-cli: " << e.what() << "\n";
     return kFailure;
   }
@@ -482,19 +508,26 @@ std::optional<platform::Argon2Parameters> Cli::Protection() const {
 void Cli::Protect() {
   const std::string target = ReplaceableFile();
   const platform::SecretString password = Secrets().MasterPassword(o_.file);
+  bool old_protection = false;
   {
     PasswordFileSession session(platform_, Reporter());
     session.Open(o_.file, password);
+    old_protection = session.old_protection();
   }
   store::ProtectOptions options;
   if (o_.backup) options.backup_path = Inside(*o_.backup);
   options.parameters = Protection();
   std::string problem;
+  const bool lifting = old_protection;
   const bool done =
       store::ProtectStoreFile(platform_, target, OwnerPassword(password).view(), options, &problem);
   if (!done) throw CliFailure(o_.file + ": " + problem);
   out_ << "protected " << o_.file << "\n";
-  if (o_.backup) {
+  if (o_.backup && lifting) {
+    out_ << "the backup " << *o_.backup
+         << " keeps the first version of the protection, which does not find changes made to "
+            "it outside Vaultara\n";
+  } else if (o_.backup) {
     out_ << "the backup " << *o_.backup
          << " keeps the old, weak cipher: anyone who gets it can guess the master password "
             "quickly; delete it once the protected file is known to be good\n";

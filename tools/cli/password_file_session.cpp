@@ -182,6 +182,8 @@ void PasswordFileSession::Open(const std::string& path, const platform::SecretSt
   const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner.view());
   if (!check.opens()) throw CliFailure(path + ": " + check.message);
   legacy_ = check.legacy();
+  file_system_ = platform_.FileSystemOf(inside);
+  old_protection_ = check.old_protection();
   objects_.dictionary.SetMasterPassword(owner.view());
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;

@@ -10,6 +10,7 @@
 
 #include "app/global_objects.h"
 #include "framework/data/error_reporter.h"
+#include "platform/file_system.h"
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
 #include "platform/secret.h"
@@ -112,6 +113,10 @@ class PasswordFileSession {
   // The file opened is kept only under the store's own cipher: quick to
   // guess against, until `protect` turns it into a protected file.
   bool legacy() const { return legacy_; }
+  // The file system the file opened lies on.
+  const platform::FileSystem& file_system() const { return file_system_; }
+  // A legacy() file protected by the first version of the protection.
+  bool old_protection() const { return old_protection_; }
 
   // Entries in name order, without their notes (Entry reads them).
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
@@ -187,8 +192,10 @@ class PasswordFileSession {
   app::GlobalObjects objects_;
   bool open_ = false;
   bool legacy_ = false;
+  bool old_protection_ = false;
   bool create_missing_ = false;
   bool in_transaction_ = false;
+  platform::FileSystem file_system_;
   std::string shown_path_;  // the open file's name as given (UTF-8)
 };
 

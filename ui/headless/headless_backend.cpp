@@ -1,5 +1,7 @@
 #include "ui/headless/headless_backend.h"
 
+#include <utility>
+
 #include "platform/code_page.h"
 #include "ui/window.h"
 
@@ -214,6 +216,12 @@ void HeadlessBackend::TakeBackClipboard() {
   if (clipboard_ours_) clipboard_.clear();
   clipboard_ours_ = false;
 }
+
+HeadlessBackend& HeadlessBackend::SessionLocks() {
+  return Then([this](Window&) { session_locked_ = true; });
+}
+
+bool HeadlessBackend::TakeSessionLocked() { return std::exchange(session_locked_, false); }
 
 bool HeadlessBackend::ClipboardText(std::string* text) {
   std::optional<std::string> held = platform::Windows1252FromUtf8(clipboard_);

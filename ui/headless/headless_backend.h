@@ -56,6 +56,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& TimerGoesOff();
   // The clipboard lifetime of what the program copied last runs out.
   HeadlessBackend& ClipboardTimePasses();
+  // The desktop session locks (TakeSessionLocked answers true once).
+  HeadlessBackend& SessionLocks();
   // Runs step on the first tool window beside the waiting window, as a
   // person turning to it; a window with no tool window beside it fails the
   // script.
@@ -115,6 +117,7 @@ class HeadlessBackend : public Backend {
     clipboard_lifetime_ = lifetime;
   }
   void TakeBackClipboard() override;
+  bool TakeSessionLocked() override;
   void ShowHelp(const std::string& topic) override { help_shown_.push_back(topic); }
   // A proportional font of fixed metrics, the same in every run: digits 6
   // pixels wide, "i", "l", "!", "|", ".", ",", ":", ";" and "'" 2, the blank,
@@ -136,6 +139,7 @@ class HeadlessBackend : public Backend {
   std::string clipboard_;  // UTF-8
   bool clipboard_ours_ = false;
   std::chrono::milliseconds clipboard_lifetime_{10000};
+  bool session_locked_ = false;
   bool busy_ = false;
   std::chrono::milliseconds idle_timeout_{1000};
   std::mutex wake_mutex_;

@@ -30,6 +30,7 @@
 #include "platform/code_page.h"
 #include "ui/popup_menu_text.h"
 #include "ui/qt/dialog_units.h"
+#include "ui/qt/session_watch.h"
 #include "ui/qt/text.h"
 #include "ui/qt/window_view.h"
 #include "ui/window.h"
@@ -351,6 +352,12 @@ void QtBackend::PutOnClipboard(const std::string& text) {
     if (generation == clipboard_generation_) TakeBackClipboard();
   });
 }
+
+void QtBackend::WatchSession(std::unique_ptr<SessionWatch> watch) {
+  session_watch_ = std::move(watch);
+}
+
+bool QtBackend::TakeSessionLocked() { return session_watch_ && session_watch_->TakeLocked(); }
 
 void QtBackend::TakeBackClipboard() {
   QClipboard* clipboard = QApplication::clipboard();

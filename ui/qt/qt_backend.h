@@ -18,6 +18,7 @@ class QFileDialog;
 namespace vaultara::ui::qt {
 
 class WindowView;
+class SessionWatch;
 
 // The desktop: every open window of the engine shown as a real Qt window,
 // and the user's keys and mouse turned into the window's input calls. A
@@ -58,6 +59,10 @@ class QtBackend : public Backend {
     clipboard_lifetime_ = lifetime;
   }
   void TakeBackClipboard() override;
+  // Tells the program of the session's lock from the watch's buses from now
+  // on (without a watch, it is never told).
+  void WatchSession(std::unique_ptr<SessionWatch> watch);
+  bool TakeSessionLocked() override;
   // Help shows the page that page_of names for a window's title (a path in
   // the file system's UTF-8) in a viewer of its own, modal as a message box;
   // while page_of is unset, names no page or one that is not there, a
@@ -104,6 +109,7 @@ class QtBackend : public Backend {
   int clipboard_generation_ = 0;
   std::unique_ptr<QObject> clipboard_timers_;  // their timers end with the backend
   int pixels_per_unit_ = 2;
+  std::unique_ptr<SessionWatch> session_watch_;
 };
 
 // Whether a desktop can be reached; when not, one line that says so (the

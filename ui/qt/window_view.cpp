@@ -78,6 +78,12 @@ QIcon DrawnIcon(const QString& name) {
     painter.drawEllipse(QPointF(13, 13), 8, 8);
     painter.setPen(QPen(ink, 4));
     painter.drawLine(QPointF(19, 19), QPointF(28, 28));
+  } else if (name == "system-lock-screen") {
+    // A padlock.
+    painter.drawRect(QRectF(7, 15, 18, 14));
+    painter.drawArc(QRectF(10, 4, 12, 20), 0, 180 * 16);
+    painter.drawLine(QPointF(10, 14), QPointF(10, 15));
+    painter.drawLine(QPointF(22, 14), QPointF(22, 15));
   } else {
     painter.drawText(picture.rect(), Qt::AlignCenter, name.left(1).toUpper());
   }
@@ -446,6 +452,15 @@ bool WindowView::OnScreen(int control) const {
 void WindowView::Sync() {
   if (!window_ || syncing_) return;
   syncing_ = true;
+  // Out of sight while the program is locked, and back as it was.
+  if (window_->Concealed() != concealed_) {
+    concealed_ = window_->Concealed();
+    setVisible(!concealed_);
+    if (!concealed_ && window_->engine().Current() == window_) {
+      raise();
+      activateWindow();
+    }
+  }
   setWindowTitle(ToQt(window_->Shows(0)));
   if (window_->Resizable()) {
     // A size the program gave the window (one remembered from the last run).

@@ -95,6 +95,7 @@ class WindowView : public QWidget {
   Qt::MouseButton pressed_button_ = Qt::NoButton;
   bool swallow_release_ = false;  // the release that ends a double click
   bool syncing_ = false;
+  bool concealed_ = false;  // hidden for the window's Conceal
 };
 
 }  // namespace vaultara::ui::qt

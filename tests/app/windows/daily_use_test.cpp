@@ -337,9 +337,10 @@ TEST_F(DailyUseTest, TheToolbarRoutesItsButtonsAndFollowsTheList) {
   Run();
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_EQ(title, "Update Product");
-  // new, change, delete, copy user, copy password, open URL, search
-  EXPECT_EQ(disabled_empty, (std::vector<bool>{false, true, true, true, true, true, false}));
-  EXPECT_EQ(disabled_full, (std::vector<bool>{false, false, false, false, false, true, false}));
+  // new, change, delete, copy user, copy password, open URL, lock, search
+  EXPECT_EQ(disabled_empty, (std::vector<bool>{false, true, true, true, true, true, false, false}));
+  EXPECT_EQ(disabled_full,
+            (std::vector<bool>{false, false, false, false, false, true, false, false}));
   EXPECT_EQ(tip, "Search every field (Ctrl+F)");
 }
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/windows/new_file_window.h"
+#include "platform/protected_file.h"
 #include "tests/app/windows/login_fixture.h"
+#include "tests/platform/protecting_platform.h"
 #include "ui/headless/headless_backend.h"
 
 namespace vaultara::app {
@@ -479,6 +481,60 @@ TEST_F(LoginWindowTest, AnOlderFileIsOfferedProtectionWhenItOpens) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Old Cipher", "Old Cipher"}));
   // Each key derivation ran aside: two logins and the protection.
   EXPECT_EQ(backend_.aside, (std::vector<std::string>(3, "busy")));
+}
+
+// A protected file changed outside the program (a unit of it zeroed) is
+// refused as such before anything of it is shown, and left as it is; a file
+// of the first version of the protection opens after an offer to lift it to
+// the current one, which keeps its password and tables.
+TEST_F(LoginWindowTest, AChangedFileIsRefusedAndAFirstVersionFileIsOfferedTheCurrentOne) {
+  const std::string file = PathOf("mine.vapwd");
+  TypeFileName(file).Type("pw1").Click(L::kOk);
+  Confirm("pw1");
+  ASSERT_TRUE(login_->Run());
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::fill_n(bytes.begin() + 4096, 84, '\0');  // the store's first unit
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  int focus = 0;
+  backend_.Type("pw1").Key(key::kEnter).AnswerMessage(button::kOk);
+  Look(nullptr, &focus).CloseBox();
+  EXPECT_FALSE(login_->Run());
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Cannot Open Password File"});
+  EXPECT_EQ(backend_.messages()[0].text,
+            "The password file||" + file +
+                "||was changed outside Vaultara or is damaged.||Nothing was written to it. Choose "
+                "another file, or restore this one from a backup.");
+  EXPECT_EQ(focus, L::kFileName);
+  EXPECT_EQ(fs::file_size(file), bytes.size());
+
+  const std::string first = PathOf("first.vapwd");
+  {
+    std::unique_ptr<platform::File> envelope;
+    ASSERT_EQ(platform::RealPlatform().Open(first, platform::open_mode::kReadWriteDenyAll,
+                                            platform::Disposition::kCreateNew, &envelope),
+              platform::syserr::kOk);
+    ASSERT_EQ(platform::ProtectEmptyFile("pw1", platform::kCheapArgon2, &envelope, 1),
+              platform::syserr::kOk);
+  }
+  DataDictionary& d = login_->file->dictionary;
+  d.SetMasterPassword("pw1");
+  d.SetTableNames(first);
+  ASSERT_EQ(login_->file->typ.OpenQuietly(), 0);
+  login_->file->typ.Close();
+  TypeFileName(first).Type("pw1").Key(key::kEnter).AnswerMessage(button::kYes);
+  ASSERT_TRUE(login_->Run());
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"Cannot Open Password File", "Old Protection"}));
+  EXPECT_NE(backend_.messages()[1].text.find("does not find changes made to the file outside"),
+            std::string::npos);
+  platform::ProtectionEnvelope envelope;
+  ASSERT_TRUE(store::IsProtected(platform::RealPlatform(), first, &envelope));
+  EXPECT_EQ(envelope.version, 2);
+  EXPECT_FALSE(login_->opener->Legacy());
+  EXPECT_EQ(login_->StoredTables(first, "pw1"), "TYPES");
 }
 
 // The slow key derivation runs aside with the busy cursor, the window

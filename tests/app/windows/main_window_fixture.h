@@ -29,8 +29,9 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
   uint8_t Run(const std::string& file = {}) {
     DictionaryFileOpener opener(this->g_.dictionary, this->g_.typ, platform::RealPlatform(),
                                 platform::Argon2Parameters{1, 8, 1});
-    MainWindowContext context{this->g_,       opener,    platform::RealPlatform(),
+    MainWindowContext context{this->g_,       opener,    *platform_,
                               this->desktop_, settings_, file.empty() ? this->path_ : file};
+    context.idle_clock = idle_clock_;
     framework::Global().request = framework::RequestNone;
     RunMainWindow(this->engine_, context);
     return framework::Global().response;
@@ -43,6 +44,9 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
   }
 
   std::string settings_;
+  // What the window asks of the system (the file opened goes through the real one).
+  platform::Platform* platform_ = &platform::RealPlatform();
+  IdleClock* idle_clock_ = nullptr;  // null: the system's
 };
 
 }  // namespace vaultara::app

@@ -19,6 +19,7 @@
 #include "app/windows/entry_form.h"
 #include "app/windows/vendor_browse.h"
 #include "app/windows/vendor_form.h"
+#include "platform/forwarding.h"
 #include "platform/protection_keys.h"
 #include "tests/app/windows/main_window_fixture.h"
 #include "ui/key_codes.h"
@@ -282,7 +283,8 @@ TEST_F(MainWindowTest, EveryActionIsReachedFromTheKeyboard) {
   ASSERT_EQ(backend_.popup_menus().size(), 3u);
   EXPECT_EQ(backend_.popup_menus()[0], backend_.popup_menus()[1]);
   EXPECT_NE(backend_.popup_menus()[0].find("&Insert"), std::string::npos);
-  EXPECT_EQ(backend_.popup_menus()[2], "&Open Another Password File|&Categories|&Vendors|E&xit|");
+  EXPECT_EQ(backend_.popup_menus()[2],
+            "&Open Another Password File|&Categories|&Vendors|&Lock\tCtrl+L|E&xit|");
 }
 
 TEST_F(MainWindowTest, TheWindowGrowsItsListAndPaneAndKeepsItsSizeForTheNextRun) {
@@ -684,7 +686,8 @@ TEST_F(MainWindowTest, TheVendorsAndTheAboutBoxOpenFromTheMenus) {
   backend_.Click(VendorBrowse::kClose);
   backend_.Click(M::kAbout).Then([&](ui::Window& w) {
     about_title = w.Shows(0);
-    for (int n : {AboutBox::kName, AboutBox::kVersion, AboutBox::kDescription, AboutBox::kOk})
+    for (int n : {AboutBox::kName, AboutBox::kVersion, AboutBox::kDescription, AboutBox::kOk,
+                  AboutBox::kFileSystem})
       about.push_back(w.Shows(n));
   });
   backend_.Key(key::kEnter);
@@ -693,11 +696,44 @@ TEST_F(MainWindowTest, TheVendorsAndTheAboutBoxOpenFromTheMenus) {
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_EQ(vendors_title, "Vendors");
   EXPECT_EQ(about_title, "About Vaultara");
-  ASSERT_EQ(about.size(), 4u);
+  ASSERT_EQ(about.size(), 5u);
   EXPECT_EQ(about[0], "Vaultara Password Manager");
   EXPECT_TRUE(about[1].starts_with("Version ")) << about[1];
   EXPECT_FALSE(about[2].empty());
   EXPECT_EQ(about[3], "OK");
+  // The scratch folder lies on a local disk: named, and no warning came.
+  EXPECT_TRUE(about[4].starts_with("Password file on: ")) << about[4];
+  EXPECT_TRUE(about[4].ends_with(" (local)")) << about[4];
+  EXPECT_TRUE(backend_.messages().empty());
+}
+
+// A password file on a network file system that the sharing notes do not
+// list as tested: the person is told once, however often the file is
+// opened in the session, and the about box names the file system.
+TEST_F(MainWindowTest, AnUntestedNetworkFileSystemIsNamedAndWarnedOfOnce) {
+  struct OnNfs : platform::ForwardingPlatform {
+    using ForwardingPlatform::ForwardingPlatform;
+    platform::FileSystem FileSystemOf(const std::string&) override {
+      return platform::ClassifyFileSystem(0x6969, "nfs4");
+    }
+  } nfs(platform::RealPlatform());
+  platform_ = &nfs;
+  std::string named;
+  LogIn();
+  backend_.AnswerMessage(button::kOk);
+  backend_.Click(M::kAbout).Then([&](ui::Window& w) { named = w.Shows(AboutBox::kFileSystem); });
+  backend_.Key(key::kEnter);
+  backend_.Click(M::kOpenAnother).Type(kPassword).Click(LoginWindow::kOk);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  ASSERT_EQ(backend_.messages().size(), 1u);
+  EXPECT_EQ(backend_.messages()[0].title, "Shared Folder");
+  EXPECT_NE(backend_.messages()[0].text.find("nfs4 (network, not tested for sharing: see "
+                                             "docs/sharing.md)"),
+            std::string::npos)
+      << backend_.messages()[0].text;
+  EXPECT_EQ(named, "Password file on: nfs4 (network, not tested for sharing: see docs/sharing.md)");
 }
 
 // What the entry form recalls by Ctrl+' belongs to the open file: after

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "app/global_objects.h"
+#include "data/expression_scope.h"
+#include "framework/data/error_reporter.h"
+#include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/tool_run.h"
 
@@ -25,6 +30,25 @@ class CliRunFixture : public platform::ScratchFolder {
                              "LC_ALL=C HOME='" + PathOf("") + "' " + environment);
   }
   std::string Read(const std::string& name) { return platform::FileText(PathOf(name)); }
+  // Makes the password file's tables in the file name (which need not
+  // exist), in this process, as the program's own table set-up does, with
+  // the password pw1.
+  void MakeTables(const std::string& name) {
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    framework::ErrorReporter reporter;
+    store::ZephyronDriver driver(platform::RealPlatform());
+    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
+    data::PushScope(false);
+    objects.GlobalStartup();
+    objects.dictionary.SetMasterPassword("pw1");
+    objects.dictionary.SetPasswordFile(PathOf(name));
+    ASSERT_EQ(objects.typ_guard.Open(), 0);
+    ASSERT_EQ(objects.pro_guard.Open(), 0);
+    objects.pro_guard.Close();
+    objects.typ_guard.Close();
+    objects.GlobalShutdown();
+    data::PopScope();
+  }
   // Runs a command that must succeed and gives its output.
   std::string Ok(const std::string& arguments, const std::string& input = "") {
     const Result r = Cli(arguments, input);

@@ -49,20 +49,7 @@ class CliToolTest : public CliRunFixture {
   // A password file from before protection, made without an envelope as the
   // program's own table set-up makes one.
   void MakeLegacyFile(const std::string& name) {
-    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
-    framework::ErrorReporter reporter;
-    store::ZephyronDriver driver(platform::RealPlatform());
-    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
-    data::PushScope(false);
-    objects.GlobalStartup();
-    objects.dictionary.SetMasterPassword("pw1");
-    objects.dictionary.SetPasswordFile(PathOf(name));
-    ASSERT_EQ(objects.typ_guard.Open(), 0);
-    ASSERT_EQ(objects.pro_guard.Open(), 0);
-    objects.pro_guard.Close();
-    objects.typ_guard.Close();
-    objects.GlobalShutdown();
-    data::PopScope();
+    MakeTables(name);
     ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf(name)));
   }
   // A file with categories Banking and Mail, a vendor Acme Bank and three
@@ -319,7 +306,7 @@ TEST_F(CliToolTest, EmptyCutAndDamagedFilesAreRefusedAndLeftAsTheyWere) {
       {"envelope only", whole.substr(0, 4096), "holds its protection envelope and nothing else"},
       {"cut in its envelope", whole.substr(0, 100), "cut short inside its protection envelope"},
       {"envelope damaged", damaged_envelope, "protection envelope is damaged"},
-      {"store header zeroed", zeroed_header, "damaged or was changed outside Vaultara"},
+      {"store header zeroed", zeroed_header, "was changed outside Vaultara or is damaged"},
   };
   for (const Case& c : cases) {
     write("bad.vapwd", c.bytes);
