@@ -11,6 +11,9 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsq
 # The user manual turns from Markdown into HTML with cmark.
 packages+=(cmark)
 
+# Text in every script: ordering and case folding of UTF-8 from ICU.
+packages+=(libicu-dev)
+
 # Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
 packages+=(libargon2-dev libssl-dev)
 

@@ -253,6 +253,9 @@ void ZephyronDriver::GetProperty(data::OperationCall& call, ZephyronState& state
     case property::kOem:
       answer = Truth(table.oem());
       return;
+    case kTextUtf8Property:
+      answer = Truth(table.utf8());
+      return;
     case property::kWatched:
       answer = Truth(state.bits & bit::kWatched);
       return;
