@@ -35,6 +35,9 @@ struct StoreFileCheck {
   std::string message;
   // The file begins with a protection envelope.
   bool protected_file = false;
+  // Its tables keep their text in UTF-8 (else Windows-1252); known when the
+  // file opens.
+  bool utf8 = false;
 
   bool opens() const { return verdict == Verdict::kOpens; }
   // A store file kept only under the store's own cipher (or none): weak

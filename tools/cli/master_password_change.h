@@ -9,7 +9,7 @@
 
 namespace vaultara::cli {
 
-// Rewrites every table of the password file at path (Windows-1252) under
+// Rewrites every table of the password file at path (the program's text) under
 // new_password into a new file beside it (path + ".passwd-new"), checks the
 // new file (its integrity, and that it opens with the new password and
 // holds as many records as the old), and only then puts it in the old

@@ -193,7 +193,7 @@ class PasswordFileSession {
 };
 
 // Throws CliFailure, naming the file as shown, unless the file at path
-// (Windows-1252) may be written by this process now: a file the caller may
+// (the program's text) may be written by this process now: a file the caller may
 // only read, one on a read-only disk and one that another program keeps
 // others from writing are told apart.
 void RequireWritable(platform::Platform& platform, const std::string& shown,
@@ -205,8 +205,9 @@ void RequireWritable(platform::Platform& platform, const std::string& shown,
 // blank nor end in a blank.
 platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool new_file = false);
 
-// Texts between the tool (UTF-8) and the password file (Windows-1252).
+// Texts between the tool (UTF-8) and the password file (in the program's
+// text encoding: that of the file open, UTF-8 before one is).
 std::string Inside(const std::string& utf8);
-std::string Outside(const std::string& windows1252);
+std::string Outside(const std::string& text);
 
 }  // namespace vaultara::cli

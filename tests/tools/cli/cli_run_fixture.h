@@ -2,12 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "app/global_objects.h"
+#include "data/expression_scope.h"
+#include "framework/data/error_reporter.h"
+#include "platform/code_page.h"
+#include "store/diagnostics/file_info.h"
+#include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/tool_run.h"
 
 namespace vaultara::cli {
+
+// piece given times over ("ł" 30 times: a text of 60 bytes).
+inline std::string Repeat(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
 
 // Runs vaultara-cli itself, as a user does from a shell: in a scratch
 // folder that is also $HOME, the master password in VAULTARA_PASSWORD, no
@@ -30,6 +44,27 @@ class CliRunFixture : public platform::ScratchFolder {
     const Result r = Cli(arguments, input);
     EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
     return r.out;
+  }
+  // A password file from before protection, made without an envelope as the
+  // program's own table set-up made one, keeping Windows-1252 as every file
+  // did then; its master password "pw1".
+  void MakeLegacyFile(const std::string& name) {
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
+    framework::ErrorReporter reporter;
+    store::ZephyronDriver driver(platform::RealPlatform());
+    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
+    data::PushScope(false);
+    objects.GlobalStartup();
+    objects.dictionary.SetMasterPassword("pw1");
+    objects.dictionary.SetPasswordFile(PathOf(name));
+    ASSERT_EQ(objects.typ_guard.Open(), 0);
+    ASSERT_EQ(objects.pro_guard.Open(), 0);
+    objects.pro_guard.Close();
+    objects.typ_guard.Close();
+    objects.GlobalShutdown();
+    data::PopScope();
+    ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf(name)));
   }
 };
 

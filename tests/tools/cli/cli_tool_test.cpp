@@ -46,25 +46,6 @@ class CliToolTest : public CliRunFixture {
     const int status = RunCli(args, in, out, err, platform);
     return Result{status, out.str(), err.str()};
   }
-  // A password file from before protection, made without an envelope as the
-  // program's own table set-up makes one.
-  void MakeLegacyFile(const std::string& name) {
-    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
-    framework::ErrorReporter reporter;
-    store::ZephyronDriver driver(platform::RealPlatform());
-    app::GlobalObjects objects(driver, reporter, platform::RealPlatform());
-    data::PushScope(false);
-    objects.GlobalStartup();
-    objects.dictionary.SetMasterPassword("pw1");
-    objects.dictionary.SetPasswordFile(PathOf(name));
-    ASSERT_EQ(objects.typ_guard.Open(), 0);
-    ASSERT_EQ(objects.pro_guard.Open(), 0);
-    objects.pro_guard.Close();
-    objects.typ_guard.Close();
-    objects.GlobalShutdown();
-    data::PopScope();
-    ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf(name)));
-  }
   // A file with categories Banking and Mail, a vendor Acme Bank and three
   // entries.
   void MakeFile() {
