@@ -20,8 +20,9 @@ namespace vaultara::store {
 inline constexpr int32_t kBuildRequestMessage = 9248;
 
 // The property that tells how an open table keeps its text: "1" for UTF-8,
-// "" for Windows-1252 (data::GetProperty). A table is made in the program's
-// text encoding (platform::ProgramTextEncoding).
+// "" for Windows-1252 (data::GetProperty). A table is made as the property
+// was set before the create, else in the program's text encoding
+// (platform::ProgramTextEncoding).
 inline constexpr int32_t kTextUtf8Property = 29476;
 
 // The record store as a file driver: every file statement on a table

@@ -215,7 +215,8 @@ int32_t TableHandle::Create() {
     if (e != err::kNone) return e;
     CollationBlock block;
     block.oem = oem_;
-    block.utf8 = platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8;
+    block.utf8 =
+        utf8_set_ ? utf8_ : platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8;
     STORE_TRY(file.Insert(StoreEntry(CollationBlockKey(table), block.Encode())));
     STORE_TRY(file.Commit());
     return err::kNone;

@@ -141,6 +141,7 @@ PasswordFileSession::~PasswordFileSession() {
   Close();
   objects_.GlobalShutdown();
   data::PopScope();
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
 }
 
 void PasswordFileSession::Check(int32_t level) {
@@ -181,6 +182,7 @@ void PasswordFileSession::Open(const std::string& path, const platform::SecretSt
   const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner.view());
   if (!check.opens()) throw CliFailure(path + ": " + check.message);
   legacy_ = check.legacy();
+  utf8_ = check.utf8;
   // From here on the tool's texts are the file's.
   platform::SetProgramTextEncoding(check.utf8 ? platform::TextEncoding::kUtf8
                                               : platform::TextEncoding::kWindows1252);
@@ -212,6 +214,7 @@ void PasswordFileSession::Create(const std::string& path, const platform::Secret
     const bool named = problem.rfind(inside + ": ", 0) == 0;
     throw CliFailure(named ? Outside(problem) : path + ": " + problem);
   }
+  utf8_ = true;
   objects_.dictionary.SetMasterPassword(owner.view());
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;

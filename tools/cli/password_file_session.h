@@ -112,6 +112,8 @@ class PasswordFileSession {
   // The file opened is kept only under the store's own cipher: quick to
   // guess against, until `protect` turns it into a protected file.
   bool legacy() const { return legacy_; }
+  // The file open keeps its text in UTF-8 (else Windows-1252).
+  bool utf8() const { return utf8_; }
 
   // Entries in name order, without their notes (Entry reads them).
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
@@ -187,6 +189,7 @@ class PasswordFileSession {
   app::GlobalObjects objects_;
   bool open_ = false;
   bool legacy_ = false;
+  bool utf8_ = false;
   bool create_missing_ = false;
   bool in_transaction_ = false;
   std::string shown_path_;  // the open file's name as given (UTF-8)

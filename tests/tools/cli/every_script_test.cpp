@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/diagnostics/protected_store.h"
 #include "tests/tools/cli/cli_run_fixture.h"
 
 namespace vaultara::cli {
@@ -139,22 +140,60 @@ TEST_F(EveryScriptTest, ATextAByteOverItsFieldIsRefusedByName) {
 }
 
 // A file of the Western European letters (made before UTF-8, whether later
-// protected or not) opens, changes and stays readable; a character it
-// cannot hold is refused by position as before.
+// protected by a program of then or not) opens, changes and stays readable;
+// a character it cannot hold is refused by position as before.
 TEST_F(EveryScriptTest, AnOlderFileKeepsItsLettersAndWorksAsBefore) {
   MakeLegacyFile("old.vapwd");
-  Ok("add old.vapwd 'Crème' --user 'zoë' --notes 'Très bien'");
+  MakeLegacyFile("protected.vapwd");
+  std::string problem;
+  ASSERT_TRUE(store::ProtectStoreFile(
+      platform::RealPlatform(), PathOf("protected.vapwd"), "pw1",
+      store::ProtectOptions{{}, platform::Argon2Parameters{1, 8, 1}}, &problem))
+      << problem;
+  for (const std::string file : {"old.vapwd", "protected.vapwd"}) {
+    Ok("add " + file + " 'Crème' --user 'zoë' --notes 'Très bien'");
+    Ok("add " + file + " 'Emil'");
+    Ok("add " + file + " 'Zorro'");
+    const Result refused = Cli("add " + file + " 'Łódź'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("name: character 1 cannot be kept in a password file"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Ok("show " + file + " CRÈME --field user"), "zoë\n");
+    EXPECT_EQ(Ok("ls " + file), "Crème\nEmil\nZorro\n");
+    Ok("edit " + file + " emil --name 'Émile'");
+    EXPECT_EQ(Ok("search " + file + " É"), "Émile\n");
+  }
+}
+
+// Protecting an older file turns its text into UTF-8 with it: every letter
+// kept, and from then on every script taken. A text that would no longer
+// fit its field stops the change of text, naming it; the file is protected
+// all the same and stays readable.
+TEST_F(EveryScriptTest, ProtectTurnsAnOlderFileIntoUtf8) {
+  MakeLegacyFile("old.vapwd");
+  Ok("add old.vapwd 'Crème' --user 'zoë' --notes 'Très bien' --password-prompt", "€uro\n");
   Ok("add old.vapwd 'Emil'");
-  Ok("add old.vapwd 'Zorro'");
-  const Result refused = Cli("add old.vapwd 'Łódź'");
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("name: character 1 cannot be kept in a password file"),
+  Ok("category add old.vapwd 'Épargne'");
+  const std::string said = Ok("protect old.vapwd --kdf-ms 1");
+  EXPECT_NE(said.find("its text is kept in UTF-8 now"), std::string::npos) << said;
+  EXPECT_EQ(Ok("show old.vapwd crème --field notes"), "Très bien\n");
+  EXPECT_EQ(Ok("show old.vapwd CRÈME --field password"), "€uro\n");
+  EXPECT_EQ(Ok("category ls old.vapwd"), "Épargne\n");
+  Ok("add old.vapwd 'Łódź'");
+  Ok("add old.vapwd 'Émile'");
+  EXPECT_EQ(Ok("ls old.vapwd"), "Crème\nEmil\nÉmile\nŁódź\n");
+
+  MakeLegacyFile("full.vapwd");
+  Ok("add full.vapwd '" + Repeat("é", 60) + "'");
+  const Result r = Cli("protect full.vapwd --kdf-ms 1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("entry \"" + Repeat("é", 60) +
+                       "\": its name would not fit its 60 bytes in UTF-8; shorten it"),
             std::string::npos)
-      << refused.err;
-  EXPECT_EQ(Ok("show old.vapwd CRÈME --field user"), "zoë\n");
-  EXPECT_EQ(Ok("ls old.vapwd"), "Crème\nEmil\nZorro\n");
-  Ok("edit old.vapwd emil --name 'Émile'");
-  EXPECT_EQ(Ok("search old.vapwd É"), "Émile\n");
+      << r.err;
+  EXPECT_EQ(Ok("ls full.vapwd"), Repeat("é", 60) + "\n");
+  EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), PathOf("full.vapwd")));
 }
 
 }  // namespace
