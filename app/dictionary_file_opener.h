@@ -38,6 +38,10 @@ class DictionaryFileOpener : public PasswordFileOpener {
   bool Protect(std::string* problem) override;
 
  private:
+  // Makes the program work in the text of the file to open (UTF-8, else
+  // Windows-1252), the file's name with it.
+  void FollowText(bool utf8);
+
   DataDictionary& dictionary_;
   framework::FileManager& types_;
   platform::Platform& platform_;

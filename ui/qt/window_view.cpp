@@ -39,7 +39,7 @@ namespace {
 // in the file the name gives (none when it cannot be read).
 QIcon IconNamed(const std::string& name) {
   if (name == icon::kDownArrow) return QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
-  const QPixmap picture(QString::fromStdString(platform::Utf8FromWindows1252(name)));
+  const QPixmap picture(QString::fromStdString(platform::Utf8FromProgramText(name)));
   return picture.isNull() ? QIcon() : QIcon(picture);
 }
 
@@ -199,7 +199,7 @@ void WindowView::Build() {
       }
       case ControlKind::kImage: {
         p.label = new QLabel(client_);
-        QPixmap picture(QString::fromStdString(platform::Utf8FromWindows1252(c.text)));
+        QPixmap picture(QString::fromStdString(platform::Utf8FromProgramText(c.text)));
         if (!picture.isNull()) {
           p.label->setPixmap(
               picture.scaled(r.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -540,7 +540,7 @@ bool WindowView::Key(QKeyEvent* event) {
   bool printable = !text.isEmpty() && text[0].isPrint() &&
                    !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
   if (printable) {
-    std::optional<std::string> typed = platform::Windows1252FromUtf8(text.toStdString());
+    std::optional<std::string> typed = platform::ProgramTextFromUtf8(text.toStdString());
     if (!typed) {
       // Nothing is stored that the program's character set cannot hold.
       if (window_) window_->engine().Beep();
@@ -616,7 +616,7 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
       auto* im = static_cast<QInputMethodEvent*>(event);
       if (!im->commitString().isEmpty()) {
         std::optional<std::string> typed =
-            platform::Windows1252FromUtf8(im->commitString().toStdString());
+            platform::ProgramTextFromUtf8(im->commitString().toStdString());
         if (!typed) {
           if (window_) window_->engine().Beep();
         } else {

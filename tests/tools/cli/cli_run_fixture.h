@@ -12,16 +12,12 @@
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
+#include "tests/platform/script_samples.h"
 #include "tests/platform/tool_run.h"
 
 namespace vaultara::cli {
 
-// piece given times over ("ł" 30 times: a text of 60 bytes).
-inline std::string Repeat(const std::string& piece, size_t times) {
-  std::string text;
-  for (size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
+using platform::Repeat;
 
 // Runs vaultara-cli itself, as a user does from a shell: in a scratch
 // folder that is also $HOME, the master password in VAULTARA_PASSWORD, no

@@ -9,32 +9,19 @@
 #include <vector>
 
 #include "store/diagnostics/protected_store.h"
+#include "tests/platform/script_samples.h"
 #include "tests/tools/cli/cli_run_fixture.h"
 
 namespace vaultara::cli {
 namespace {
 
-struct Sample {
-  std::string name;
-  std::string user;
-  std::string password;
-  std::string notes;
-};
+using Sample = platform::ScriptSample;
 
-// One entry for each script, and one holding each field's room to the byte.
-const std::vector<Sample>& Samples() {
-  static const std::vector<Sample> samples = {
-      {"Crème Brûlée", "zoë.émile", "çàéîõü-ß", "Ça va?\nTrès bien."},
-      {"Łódź Tram 🚋", "żółw", "Zażółć gęślą jaźń", "Bilet miesięczny"},
-      {"Αθήνα Τράπεζα", "χρήστης", "κωδικός-ΣΟΦΊΑ", "σημειώσεις"},
-      {"Москва Банк", "пользователь", "пароль-ЁЖ", "заметки\tтаб"},
-      {"בנק הפועלים", "משתמש", "סיסמה", "הערות"},
-      {"بنك مصر", "مستخدم", "كلمة-السر", "ملاحظات"},
-      {"中国银行", "用户", "密码", "备注"},
-      {"東京タワー", "ユーザー", "パスワード", "メモ"},
-      {"🙂 Smile", "🙂", "🔑🗝️", "📝"},
-      {Repeat("ł", 30), Repeat("東", 85), Repeat("🔑", 63) + "xyz", Repeat("ж", 4000)},
-  };
+// Every script's entry, and a note with a line break and a tab.
+std::vector<Sample> Samples() {
+  std::vector<Sample> samples = platform::ScriptSamples();
+  samples.front().notes = "Ça va?\nTrès bien.";
+  samples[3].notes = "заметки\tтаб";
   return samples;
 }
 
