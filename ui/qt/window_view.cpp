@@ -537,7 +537,9 @@ bool WindowView::Key(QKeyEvent* event) {
   if (event->type() != QEvent::KeyPress) return true;
   Qt::KeyboardModifiers modifiers = event->modifiers();
   QString text = event->text();
-  bool printable = !text.isEmpty() && text[0].isPrint() &&
+  // A character beyond the first plane comes as a surrogate pair: its code
+  // point says whether it prints.
+  bool printable = !text.isEmpty() && QChar::isPrint(text.toUcs4().front()) &&
                    !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
   if (printable) {
     std::optional<std::string> typed = platform::ProgramTextFromUtf8(text.toStdString());

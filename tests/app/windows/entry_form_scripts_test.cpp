@@ -38,20 +38,6 @@ class EntryFormScriptsTest : public EntryFormFixture {
     backend_.Type(t.user).Key(key::kTab).Type(t.password).Key(key::kTab).Key(key::kTab);
     backend_.Type(t.notes).Click(F::kOk);
   }
-  Texts Stored(int32_t sysid) {
-    EXPECT_EQ(g_.pro_guard.Open(), framework::LevelBenign);
-    DictionaryTable& pro = g_.dictionary.pro;
-    pro.SetLong("PRO:SYSID", sysid);
-    EXPECT_EQ(g_.pro.Fetch(pro.Key("PRO:K__")), framework::LevelBenign);
-    const std::vector<char>& notes = pro.Memo("PRO:NOTES").buffer;
-    std::string memo(notes.begin(), notes.end());
-    memo.erase(memo.find_last_not_of(' ') + 1);
-    Texts t{std::string(data::TrimRight(pro.GetText("PRO:NAME"))),
-            std::string(data::TrimRight(pro.GetText("PRO:USERID"))),
-            std::string(data::TrimRight(pro.GetText("PRO:PASSWORD"))), memo};
-    g_.pro_guard.Close();
-    return t;
-  }
 };
 
 TEST_F(EntryFormScriptsTest, TextOfEveryScriptTypedIsStoredByteForByte) {
@@ -60,7 +46,7 @@ TEST_F(EntryFormScriptsTest, TextOfEveryScriptTypedIsStoredByteForByte) {
     TypeEntry(t);
     ASSERT_EQ(Form(framework::RequestInsert), framework::ResponseCompleted) << t.name;
     EXPECT_TRUE(backend_.messages().empty()) << t.name;
-    const Texts back = Stored(++sysid);
+    const Texts back = StoredEntry(++sysid);
     EXPECT_EQ(back.name, t.name);
     EXPECT_EQ(back.user, t.user) << t.name;
     EXPECT_EQ(back.password, t.password) << t.name;
@@ -83,7 +69,7 @@ TEST_F(EntryFormScriptsTest, AFieldTakesNoCharacterPastItsRoomNorCutsOne) {
   EXPECT_EQ(shown, Repeat("ł", 29) + "x");
   EXPECT_EQ(after, Repeat("ł", 29));
   EXPECT_EQ(backend_.beeps(), 2);
-  EXPECT_EQ(Stored(1).name, Repeat("ł", 29) + "é");
+  EXPECT_EQ(StoredEntry(1).name, Repeat("ł", 29) + "é");
 }
 
 }  // namespace
