@@ -7,18 +7,13 @@
 #include "data/picture_deformat.h"
 #include "data/picture_format.h"
 #include "data/system_formats.h"
+#include "data/text_variable.h"
 
 namespace vaultara::app {
 
 namespace {
 
 constexpr const char* kShortDatePicture = "@d17";
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // "yyyy" where the format has a year of two digits ("yy" standing alone).
 std::string WithFourDigitYear(std::string format) {
@@ -58,7 +53,7 @@ void LoadProgramDateFormats(data::InternationalSettings& settings) {
 }
 
 std::optional<int32_t> ParseDate(const std::string& typed) {
-  const std::string text = Trimmed(typed);
+  const std::string text = std::string(data::Trim(typed));
   if (text.empty()) return 0;
   if (text.size() == 10 && text[4] == '-') return ParseIsoDate(text);
   // The short date's picture reads many texts leniently (a lone number, other
@@ -92,7 +87,7 @@ std::string IsoDate(int32_t day) {
 
 std::string ShortDate(int32_t day) {
   if (day == 0) return {};
-  return Trimmed(data::FormatValue(day, data::CompilePicture(kShortDatePicture)));
+  return std::string(data::Trim(data::FormatValue(day, data::CompilePicture(kShortDatePicture))));
 }
 
 }  // namespace vaultara::app

@@ -34,6 +34,7 @@
 #include "framework/window/browse_list.h"
 #include "framework/window/locators.h"
 #include "framework/window/procedure_window.h"
+#include "framework/window/window_prompter.h"
 #include "platform/platform.h"
 #include "store/driver/zephyron_driver.h"
 #include "ui/headless/headless_backend.h"
@@ -166,9 +167,10 @@ void RunKeys(benchmark::State& state, const std::vector<KeyTimer::Key>& keys) {
     KeyTimer backend;
     backend.keys = keys;
     ui::WindowEngine engine(backend);
+    framework::WindowPrompter prompter(engine);
     framework::ErrorReporter errors;
     errors.Initialise(bench::ScratchPath("browse_list_bench", "AFWError.Log"));
-    errors.SetWindowEngine(&engine);
+    errors.SetPrompter(&prompter);
     data::PushScope(false);
     {
       EntryList window(engine, entries, errors);

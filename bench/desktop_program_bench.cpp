@@ -11,6 +11,14 @@
 //   BM_CategoryKey/n    a letter typed into the "By Category" entry: the
 //                       name completed and the category's entries listed
 //   BM_VendorKey/n      the same in the "By Vendor" entry
+//   BM_SearchKey/n      a letter typed into the search box, or Backspace:
+//                       every field of every entry searched, ignoring case
+//                       and accents, and the entries found listed on "All
+//                       Passwords" (the search reads the file once, on the
+//                       session's first letter, which is not timed:
+//                       search_load_ms reports it); peak_rss_growth_kb is
+//                       how much the peak resident set grew over the timed
+//                       keys
 //   BM_PeakMemory/n     the peak resident set of a fresh program process on
 //                       the Qt backend: at the login, with the list shown,
 //                       and after paging down to the last entry; and that
@@ -59,6 +67,7 @@
 #include "data/statements.h"
 #include "framework/data/error_reporter.h"
 #include "framework/window/request_codes.h"
+#include "framework/window/window_prompter.h"
 #include "platform/desktop_launcher.h"
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
@@ -202,7 +211,8 @@ void RunProgram(ui::Backend& backend, const std::string& file) {
   app::GlobalObjects g(driver, reporter);
   g.GlobalStartup(ScratchFolder() + "/state/AFWError.Log");
   ui::WindowEngine engine(backend);
-  reporter.SetWindowEngine(&engine);
+  framework::WindowPrompter prompter(engine);
+  reporter.SetPrompter(&prompter);
   app::DictionaryFileOpener opener(g.dictionary, g.typ, platform::RealPlatform(), kCheapDerivation);
   platform::RecordingLauncher desktop;
   app::MainWindowContext context{
@@ -451,6 +461,52 @@ void BM_FilterKey(benchmark::State& state) {
   });
 }
 
+// The peak resident set of this process so far, in KiB.
+long PeakKilobytes() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long peak = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::strtol(line + 6, nullptr, 10);
+  }
+  std::fclose(status);
+  return peak;
+}
+
+void BM_SearchKey(benchmark::State& state) {
+  double load_seconds = 0;
+  long peak_before = 0;
+  long peak_after = 0;
+  RunKeys(state, [&](KeyTimer& backend) {
+    // The first letter reads the file for the search; then the timed keys.
+    backend.Key(ui::key::kCtrl + 'F');
+    backend.Timed([](ui::Window& w) { w.TypeText("q"); });
+    backend.Then([&](ui::Window&) {
+      load_seconds = backend.times.back();
+      backend.times.pop_back();
+      backend.cpu_times.pop_back();
+    });
+    backend.Key(ui::key::kBackspace);
+    backend.Then([&](ui::Window&) { peak_before = PeakKilobytes(); });
+    std::mt19937 random(23);
+    for (int i = 0; i < 30; ++i) {
+      const std::string typed = {static_cast<char>('a' + random() % 26),
+                                 static_cast<char>('a' + random() % 26),
+                                 static_cast<char>('a' + random() % 26)};
+      for (const char c : typed) backend.TimedType(c);
+      backend.Then(Expect(backend, "a search for \"" + typed + "\"",
+                          [](const ui::Window& w) { return w.Choice(M::kSheet) == 1; }));
+      backend.TimedKey(ui::key::kBackspace)
+          .TimedKey(ui::key::kBackspace)
+          .TimedKey(ui::key::kBackspace);
+    }
+    backend.Then([&](ui::Window&) { peak_after = PeakKilobytes(); });
+  });
+  state.counters["search_load_ms"] = load_seconds * 1e3;
+  state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_after - peak_before);
+}
+
 // Two letters typed over the whole text of a category or vendor entry,
 // completing each time to a name on file, whose entries the list shows.
 void TypeAheadKeys(KeyTimer& backend, int tab, int entry, const std::vector<std::string>& names) {
@@ -574,6 +630,7 @@ BENCHMARK(BM_LoginToList)
 BENCHMARK(BM_FilterKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CategoryKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VendorKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 namespace {

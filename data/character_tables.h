@@ -121,6 +121,8 @@ inline char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// "0" to "9", whatever the current tables say.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text with every lower-case (ToUpper) or upper-case (ToLower) letter
 // replaced by its partner under the case map of tables.

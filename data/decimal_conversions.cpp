@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "data/character_tables.h"
 #include "data/decimal_arithmetic.h"
 
 namespace vaultara::data {
@@ -63,8 +64,6 @@ DecimalAccumulator FromDigits(const char* digits, int count, int first_place, bo
   value.sign = negative ? 1 : 0;
   return value;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -132,7 +131,7 @@ DecimalAccumulator DecimalFromReal(double value) {
   int count = 0;
   const char* p = text;
   for (; p < end && *p != 'e'; ++p) {
-    if (IsDigit(*p)) digits[count++] = *p;
+    if (IsAsciiDigit(*p)) digits[count++] = *p;
   }
   int exponent = 0;
   std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
@@ -150,7 +149,7 @@ DecimalAccumulator DecimalFromText(std::string_view text) {
   // Integer digits, without leading zeros; only the low 32 are kept.
   char digits[kDecimalPlaceCount] = {};
   int integer_count = 0;
-  while (i < text.size() && IsDigit(text[i])) {
+  while (i < text.size() && IsAsciiDigit(text[i])) {
     if (integer_count > 0 || text[i] != '0') {
       if (integer_count == kUnitsPlace) {
         std::copy(digits + 1, digits + kUnitsPlace, digits);
@@ -165,7 +164,7 @@ DecimalAccumulator DecimalFromText(std::string_view text) {
   if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
     point = true;
     ++i;
-    while (i < text.size() && IsDigit(text[i])) {
+    while (i < text.size() && IsAsciiDigit(text[i])) {
       if (fraction_count < kUnitsPlace) digits[integer_count + fraction_count++] = text[i];
       ++i;
     }
@@ -178,7 +177,7 @@ DecimalAccumulator DecimalFromText(std::string_view text) {
     bool negative_exponent = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
     int32_t exponent = 0;
-    while (i < text.size() && IsDigit(text[i])) {
+    while (i < text.size() && IsAsciiDigit(text[i])) {
       // Beyond a few hundred the result is zero or lost either way.
       exponent = std::min(exponent * 10 + (text[i] - '0'), 100000);
       ++i;

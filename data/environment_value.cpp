@@ -1,5 +1,7 @@
 #include "data/environment_value.h"
 
+#include "data/character_tables.h"
+
 namespace vaultara::data {
 namespace {
 
@@ -10,8 +12,6 @@ struct ValueChar {
   bool coded;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::optional<std::vector<ValueChar>> Decode(std::string_view raw) {
   std::vector<ValueChar> out;
   size_t i = 0;
@@ -20,9 +20,9 @@ std::optional<std::vector<ValueChar>> Decode(std::string_view raw) {
     if (c == '<' && i + 1 < raw.size() && raw[i + 1] == '<') {
       out.push_back({'<', true});
       i += 2;
-    } else if (c == '<' && i + 1 < raw.size() && IsDigit(raw[i + 1])) {
+    } else if (c == '<' && i + 1 < raw.size() && IsAsciiDigit(raw[i + 1])) {
       int code = 0;
-      for (++i; i < raw.size() && IsDigit(raw[i]); ++i) {
+      for (++i; i < raw.size() && IsAsciiDigit(raw[i]); ++i) {
         code = code * 10 + (raw[i] - '0');
         if (code > 255) return std::nullopt;
       }

@@ -8,16 +8,14 @@
 namespace vaultara::data {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsLetter(char c) { return IsAsciiLetter(c) || IsLetterChar(c); }
 
-bool IsAlphanumeric(char c) { return IsDigit(c) || IsAsciiLetter(c); }
+bool IsAlphanumeric(char c) { return IsAsciiDigit(c) || IsAsciiLetter(c); }
 
 int DigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsAsciiDigit(c)) return c - '0';
   c = AsciiUpper(c);
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return 99;
@@ -74,7 +72,7 @@ Token DecimalNumber(std::string_view text, bool real, size_t start, size_t end) 
 }
 
 size_t SkipDigits(std::string_view text, size_t i) {
-  while (i < text.size() && IsDigit(text[i])) ++i;
+  while (i < text.size() && IsAsciiDigit(text[i])) ++i;
   return i;
 }
 
@@ -83,7 +81,7 @@ size_t SkipExponent(std::string_view text, size_t i) {
   if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return i;
   size_t j = i + 1;
   if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-  if (j >= text.size() || !IsDigit(text[j])) return i;
+  if (j >= text.size() || !IsAsciiDigit(text[j])) return i;
   return SkipDigits(text, j);
 }
 
@@ -181,7 +179,7 @@ Token Single(TokenKind kind, size_t start) {
 
 bool IsNameStart(char c) { return c == '_' || IsLetter(c); }
 
-bool IsNameCharacter(char c) { return IsNameStart(c) || IsDigit(c) || c == ':'; }
+bool IsNameCharacter(char c) { return IsNameStart(c) || IsAsciiDigit(c) || c == ':'; }
 
 Token ScanToken(std::string_view text, size_t position) {
   size_t i = position;
@@ -203,7 +201,7 @@ Token ScanToken(std::string_view text, size_t position) {
     t.text.assign(text.substr(i, j - i));
     return t;
   }
-  if (IsDigit(c) || c == '.') return ScanNumber(text, i);
+  if (IsAsciiDigit(c) || c == '.') return ScanNumber(text, i);
   switch (c) {
     case '\'':
       return ScanString(text, i);

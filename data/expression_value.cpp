@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "data/character_tables.h"
+
 namespace vaultara::data {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the number at the start of text (after the caller has skipped
 // blanks); 0 when there is none.
@@ -16,11 +16,11 @@ size_t NumberLength(std::string_view text) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  while (i < text.size() && IsAsciiDigit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     size_t point = i++;
     size_t fraction = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++fraction;
+    while (i < text.size() && IsAsciiDigit(text[i])) ++i, ++fraction;
     if (digits == 0 && fraction == 0) i = point;
     digits += fraction;
   }
@@ -28,8 +28,8 @@ size_t NumberLength(std::string_view text) {
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && IsDigit(text[j])) {
-      while (j < text.size() && IsDigit(text[j])) ++j;
+    if (j < text.size() && IsAsciiDigit(text[j])) {
+      while (j < text.size() && IsAsciiDigit(text[j])) ++j;
       i = j;
     }
   }

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "data/character_tables.h"
 #include "data/locale_texts.h"
 #include "data/system_formats.h"
 
 namespace vaultara::data {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // How picture characters show: "_" as a blank and the grave accent as a comma.
@@ -23,9 +23,9 @@ char Shown(char c) {
 // Reads decimal digits at *pos (at least one); the value saturates above 999
 // so that an absurd number stays invalid rather than wrapping.
 bool ReadNumber(std::string_view text, size_t* pos, int* value) {
-  if (*pos >= text.size() || !IsDigit(text[*pos])) return false;
+  if (*pos >= text.size() || !IsAsciiDigit(text[*pos])) return false;
   int n = 0;
-  while (*pos < text.size() && IsDigit(text[*pos]))
+  while (*pos < text.size() && IsAsciiDigit(text[*pos]))
     n = std::min(n * 10 + (text[(*pos)++] - '0'), 999);
   *value = n;
   return true;
@@ -176,7 +176,7 @@ std::string LongDateLayout(std::string_view format) {
     }
     after_weekday = false;
     if (!layout.empty() && pending_text) {
-      for (char c : between) layout += (c == ' ') ? ' ' : (IsDigit(c) || c == '_') ? '_' : c;
+      for (char c : between) layout += (c == ' ') ? ' ' : (IsAsciiDigit(c) || c == '_') ? '_' : c;
     } else if (!layout.empty()) {
       layout += ' ';
     }
@@ -232,7 +232,7 @@ void ApplyFillAndSeparator(PictureTemplate* t, char fill, char separator, uint8_
 bool CompileDate(std::string_view p, PictureTemplate* t) {
   size_t pos = 1;
   char fill = 0;
-  if (pos + 1 < p.size() && IsFill(p[pos]) && IsDigit(p[pos + 1])) fill = p[pos++];
+  if (pos + 1 < p.size() && IsFill(p[pos]) && IsAsciiDigit(p[pos + 1])) fill = p[pos++];
   int number = 0;
   if (!ReadNumber(p, &pos, &number) || number < 1 || number > 18) return false;
   if (pos < p.size() && (p[pos] == '<' || p[pos] == '>')) {
@@ -266,7 +266,7 @@ bool CompileDate(std::string_view p, PictureTemplate* t) {
 bool CompileTime(std::string_view p, PictureTemplate* t) {
   size_t pos = 1;
   char fill = 0;
-  if (pos + 1 < p.size() && IsFill(p[pos]) && IsDigit(p[pos + 1])) fill = p[pos++];
+  if (pos + 1 < p.size() && IsFill(p[pos]) && IsAsciiDigit(p[pos + 1])) fill = p[pos++];
   int number = 0;
   if (!ReadNumber(p, &pos, &number) || number < 1 || number > 8) return false;
   char separator = 0;

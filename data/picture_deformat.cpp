@@ -10,8 +10,6 @@
 namespace vaultara::data {
 namespace {
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 // The characters of a number a string picture keeps.
 std::string NumberCharacters(std::string_view text) {
   std::string out;
@@ -20,7 +18,7 @@ std::string NumberCharacters(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool after_e = !out.empty() && (out.back() == 'e' || out.back() == 'E');
-    if (IsDigitChar(c)) {
+    if (IsAsciiDigit(c)) {
       out += c;
     } else if (c == '.' && !point) {
       point = true;
@@ -80,7 +78,7 @@ std::string DeformatDateTime(std::string_view text, const PictureTemplate& t, in
     if (part) {
       // A non-digit inside the run ends the part early; the text realigns.
       for (int k = 0; k < run && i < text.size(); ++k) {
-        if (IsDigitChar(text[i])) {
+        if (IsAsciiDigit(text[i])) {
           part->value = part->value * 10 + (text[i] - '0');
           ++part->digits;
           ++i;
@@ -130,7 +128,7 @@ std::string DeformatDateTime(std::string_view text, const PictureTemplate& t, in
     // either out.
     if (i < text.size()) {
       const char ch = text[i];
-      const bool punctuation = !IsDigitChar(ch) && !IsLetterChar(ch);
+      const bool punctuation = !IsAsciiDigit(ch) && !IsLetterChar(ch);
       if ((code == kCellSeparator && punctuation) || ch == t.cells[c].display || ch == ' ') ++i;
     }
     ++c;
@@ -184,7 +182,7 @@ std::string DeformatNumber(std::string_view text, const PictureTemplate& t) {
     std::string& into = exponent.empty() ? digits : exponent;
     if (cell.code == kCellExponentSign && (ch == '+' || ch == '-')) {
       exponent = std::string("e") + ch;
-    } else if (IsDigitChar(ch)) {
+    } else if (IsAsciiDigit(ch)) {
       into += ch;
       if (cell.code == kCellImpliedPoint && !point) {
         into += '.';

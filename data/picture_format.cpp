@@ -14,8 +14,6 @@
 namespace vaultara::data {
 namespace {
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 bool IsDigitCell(uint8_t code) {
   return code == kCellDigit || code == kCellDigitBlankZero || code == kCellImpliedPoint;
 }
@@ -154,7 +152,7 @@ std::string FormatDateOrTime(int64_t value, const PictureTemplate& t) {
           digits[k] = static_cast<char>('0' + p % 10);
         // Leading zeros show the display character where that is not a digit.
         for (int k = 0; k < run - 1 && digits[k] == '0'; ++k) {
-          if (!IsDigitChar(t.cells[i + k].display)) digits[k] = t.cells[i + k].display;
+          if (!IsAsciiDigit(t.cells[i + k].display)) digits[k] = t.cells[i + k].display;
         }
         out += digits;
       }
@@ -194,7 +192,7 @@ void ShowGrouping(const PictureTemplate& t, std::string* out) {
   for (int i = 0; i < t.width; ++i) {
     if (t.cells[i].code != kCellGrouping) continue;
     const char left = i > 0 ? (*out)[i - 1] : ' ';
-    if (IsDigitChar(left)) {
+    if (IsAsciiDigit(left)) {
       (*out)[i] = t.cells[i].display;
     } else if (left == '*') {
       (*out)[i] = '*';
@@ -275,7 +273,7 @@ std::string FormatNumber(const DigitString& value, const PictureTemplate& t) {
       out[i] = ' ';
     }
     int first = i;
-    while (first < t.width && !IsDigitChar(out[first])) ++first;
+    while (first < t.width && !IsAsciiDigit(out[first])) ++first;
     const int start = std::max(0, first - static_cast<int>(leading.size()));
     for (size_t k = 0; k < leading.size() && start + static_cast<int>(k) < t.width; ++k) {
       out[start + k] = leading[k];

@@ -17,6 +17,12 @@ std::string_view TrimRight(std::string_view text) {
   return text.substr(0, end);
 }
 
+std::string_view Trim(std::string_view text) {
+  text = TrimRight(text);
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
 std::string TextVariable::Read() const {
   if (data == nullptr) return {};
   if (length == kZeroTerminated) return std::string(data);

@@ -29,5 +29,7 @@ struct TextVariable {
 
 // Drops trailing spaces.
 std::string_view TrimRight(std::string_view text);
+// Drops leading and trailing spaces.
+std::string_view Trim(std::string_view text);
 
 }  // namespace vaultara::data

@@ -184,9 +184,4 @@ void ViewDriver::Perform(OperationCall& call, DriverState& state) {
   call.error = error;
 }
 
-ViewDriver& TheViewDriver() {
-  static ViewDriver driver;
-  return driver;
-}
-
 }  // namespace vaultara::data

@@ -56,7 +56,4 @@ class ViewDriver : public FramedDriver {
   std::map<const FileControlBlock*, const ViewDeclaration*> declarations_;
 };
 
-// The process's view driver.
-ViewDriver& TheViewDriver();
-
 }  // namespace vaultara::data

@@ -11,11 +11,13 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libsq
 # The user manual turns from Markdown into HTML with cmark.
 packages+=(cmark)
 
-# Text in every script: ordering and case folding of UTF-8 from ICU.
-packages+=(libicu-dev)
-
 # Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
 packages+=(libargon2-dev libssl-dev)
+
+# Text in every script (the order of names, case folding) and the text search,
+# which ignores case and accents, with ICU; the password generator's
+# pass-phrases draw from the American English word list.
+packages+=(libicu-dev wamerican)
 
 # The installation test checks the desktop entry with desktop-file-validate.
 packages+=(desktop-file-utils)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "data/character_tables.h"
 #include "data/decimal_conversions.h"
 #include "data/field_value.h"
 #include "data/statements.h"
@@ -75,13 +76,6 @@ bool Shown(const data::FieldDescriptor& f) {
 bool IsOverlay(const TableLayout& table, size_t i) {
   const auto& fields = table.declaration().fields;
   return i < fields.size() && fields[i].overlay != 0;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
 }
 
 bool DecimalText(std::string_view text) {
@@ -289,8 +283,9 @@ bool RecordFromJson(const Json& json, TableLayout& table, std::string* error) {
       if (!StoreField(f, value, table.record(), error)) return refuse("");
       continue;
     }
-    auto memo = std::find_if(file.memos.begin(), file.memos.end(),
-                             [&](const auto& m) { return name && SameName(MemoName(*m), *name); });
+    auto memo = std::find_if(file.memos.begin(), file.memos.end(), [&](const auto& m) {
+      return name && data::EqualsIgnoringAsciiCase(MemoName(*m), *name);
+    });
     if (memo == file.memos.end()) return refuse("no field or memo " + quoted);
     const std::optional<std::string> text =
         value.is_string() ? platform::Windows1252FromUtf8(value.get_ref<const std::string&>())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "data/character_tables.h"
 #include "data/statements.h"
 
 namespace vaultara::app {
@@ -22,13 +23,6 @@ uint32_t KeyFlagsOf(uint8_t stored) {
   if (stored & s::kPrimary) flags |= k::kPrimary;
   if (stored & s::kIndex) flags |= k::kIndex;
   return flags;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
 }
 
 // Declares the stored fields again, in order. A group's members are the
@@ -141,8 +135,8 @@ std::unique_ptr<TableLayout> TableLayout::Make(const store::TableDeclaration& de
 
 data::KeyControlBlock* TableLayout::FindKey(const std::string& name) {
   for (auto& key : file_.keys) {
-    if (SameName(key->label, name) ||
-        (!key->external_name.empty() && SameName(key->external_name, name))) {
+    if (data::EqualsIgnoringAsciiCase(key->label, name) ||
+        (!key->external_name.empty() && data::EqualsIgnoringAsciiCase(key->external_name, name))) {
       return key.get();
     }
   }

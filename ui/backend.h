@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -48,8 +49,9 @@ class Backend {
   // The warning beep.
   virtual void Beep() = 0;
   // The clipboard, in Windows-1252. What is put there may be a password: a
-  // backend keeps it out of clipboard histories where it can, and takes it
-  // away again after a while unless something else was copied since.
+  // backend marks it secret, keeps it out of clipboard histories where it
+  // can, and takes it away again after the clipboard lifetime, and when the
+  // backend ends, unless something else was copied since.
   // ClipboardText is false when the clipboard holds no text, or text that
   // Windows-1252 cannot hold.
   virtual void PutOnClipboard(const std::string& text) { (void)text; }
@@ -57,6 +59,11 @@ class Backend {
     (void)text;
     return false;
   }
+  // How long what is put on the clipboard from now on stays there.
+  virtual void SetClipboardLifetime(std::chrono::milliseconds lifetime) { (void)lifetime; }
+  // Clears the clipboard now if it still holds what the program put there
+  // last (a lock, an exit); leaves another program's copy alone.
+  virtual void TakeBackClipboard() {}
   // The busy cursor, or the normal one again.
   virtual void SetBusy(bool busy) = 0;
   // Starts (milliseconds > 0) or stops the window's timer: every so often

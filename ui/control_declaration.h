@@ -78,6 +78,9 @@ inline constexpr int kAuto = -1;
 // Icons that buttons may name, drawn by each backend in its own way.
 namespace icon {
 inline constexpr const char* kDownArrow = "down-arrow";  // a look-up button's
+// "theme:" and a name of the freedesktop icon naming ("edit-find"): the
+// desktop theme's icon of that name, or one the backend draws.
+inline constexpr const char* kThemePrefix = "theme:";
 }  // namespace icon
 
 // One control as declared. Children are declared inside their parent: the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "data/character_tables.h"
+
 namespace vaultara::ui {
 
 int ListBand::HeaderLines() const {
@@ -41,7 +43,6 @@ int ListFormat::LinesPerRow() const {
 namespace {
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool AlignmentOf(char c, Alignment* out) {
   switch (Upper(c)) {
@@ -109,12 +110,12 @@ class FormatParser {
   bool Number(int* out) {
     size_t start = i_;
     bool negative = Take('-');
-    if (!IsDigit(Peek())) {
+    if (!data::IsAsciiDigit(Peek())) {
       i_ = start;
       return false;
     }
     long value = 0;
-    while (IsDigit(Peek())) {
+    while (data::IsAsciiDigit(Peek())) {
       value = std::min(value * 10 + (s_[i_++] - '0'), 1L << 30);
     }
     *out = static_cast<int>(negative ? -value : value);
@@ -250,12 +251,12 @@ class FormatParser {
     if (Upper(Peek()) == 'H') {
       ++i_;
       base = 16;
-    } else if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
+    } else if (!std::all_of(digits.begin(), digits.end(), data::IsAsciiDigit)) {
       return false;
     }
     int64_t value = 0;
     for (char c : digits) {
-      int d = IsDigit(c) ? c - '0' : Upper(c) - 'A' + 10;
+      int d = data::IsAsciiDigit(c) ? c - '0' : Upper(c) - 'A' + 10;
       value = std::min<int64_t>(value * base + d, int64_t{1} << 32);
     }
     *out = static_cast<int32_t>(negative ? -value : value);
@@ -346,7 +347,7 @@ class FormatParser {
     }
     // What follows must begin another item, close a group or end the text.
     char next = Peek();
-    return AtEnd() || IsDigit(next) || next == '-' || next == '[' || next == ']';
+    return AtEnd() || data::IsAsciiDigit(next) || next == '-' || next == '[' || next == ']';
   }
 
   bool Group(ListFormat* out) {
@@ -373,7 +374,7 @@ class FormatParser {
     }
     if (!group.width_given && group.right_border) group.width += 1;
     char next = Peek();
-    if (!(AtEnd() || IsDigit(next) || next == '-' || next == '[')) return false;
+    if (!(AtEnd() || data::IsAsciiDigit(next) || next == '-' || next == '[')) return false;
     out->groups.push_back(std::move(group));
     return true;
   }

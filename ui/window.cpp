@@ -447,6 +447,19 @@ void Window::SetDisabled(int control, bool disabled) {
   }
 }
 
+bool Window::Masked(int control) const {
+  const Control* c = Find(control);
+  return c != nullptr && c->Masked();
+}
+
+void Window::SetMasked(int control, bool masked) {
+  if (Control* c = Find(control)) {
+    c->entry_settings = masked ? c->entry_settings | entry_setting::kPassword
+                               : c->entry_settings & ~entry_setting::kPassword;
+    engine_.backend().Redisplay(*this, control, control);
+  }
+}
+
 void Window::SetPosition(int control, int x, int y, int width, int height) {
   if (Control* c = Find(control)) {
     c->x = x;
@@ -493,10 +506,6 @@ void Window::AddAlertKey(int control, int key_code) {
 
 void Window::RemoveAlertKey(int control, int key_code) {
   if (Control* c = Find(control)) std::erase(c->alert_keys, key_code);
-}
-
-void Window::ClearAlertKeys(int control) {
-  if (Control* c = Find(control)) c->alert_keys.clear();
 }
 
 bool Window::AlertedBy(int control, int key_code) const {

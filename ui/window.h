@@ -141,6 +141,9 @@ class Window {
   void SetHidden(int control, bool hidden);
   bool Disabled(int control) const;
   void SetDisabled(int control, bool disabled);
+  // An entry that shows its text masked, or as it is.
+  bool Masked(int control) const;
+  void SetMasked(int control, bool masked);
   bool Immediate(int control) const;
   void SetImmediate(int control, bool immediate);
   // Moves a control to x, y and makes it width by height dialog units; a
@@ -157,7 +160,6 @@ class Window {
   std::vector<int> AlertKeys(int control) const;
   void AddAlertKey(int control, int key_code);
   void RemoveAlertKey(int control, int key_code);
-  void ClearAlertKeys(int control);
   UseVariable Use(int control) const;
   void SetUse(int control, UseVariable use);
   // A key code that presses a button or menu item (0: none).
@@ -195,6 +197,9 @@ class Window {
   void TypeText(std::string_view text);
   void Click(int control, int button = key::kMouseLeft);
   void DoubleClick(int control);
+  // A double click on a line of a text box (from 0, a line being what ends
+  // in a line break): the caret goes to the line's start first.
+  void DoubleClickLine(int control, int line);
   // A click on a row of a list shown from the top (visible_row from 0).
   void ClickRow(int control, int visible_row, int button = key::kMouseLeft);
   void DoubleClickRow(int control, int visible_row);

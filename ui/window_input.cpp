@@ -411,6 +411,20 @@ void Window::DoubleClick(int control) {
   }
 }
 
+void Window::DoubleClickLine(int control, int line) {
+  Click(control);
+  if (!Reachable(control) || controls_[control - 1].kind != ControlKind::kTextBox) return;
+  Control& c = controls_[control - 1];
+  size_t at = 0;
+  for (int i = 0; i < line && at < c.screen.size(); ++i) {
+    const size_t end = c.screen.find('\n', at);
+    at = end == std::string::npos ? c.screen.size() : end + 1;
+  }
+  c.sel_start = c.caret = at;
+  engine_.SetLastKey(key::kMouseLeftDouble, 0);
+  if (AlertedBy(control, key::kMouseLeftDouble)) Alert(control);
+}
+
 void Window::ClickRow(int control, int visible_row, int button) {
   if (!Reachable(control)) return;
   Control& c = controls_[control - 1];

@@ -102,9 +102,32 @@ void DetailsPane::FinishLayout() {
   }
 }
 
+void DetailsPane::Mask(const std::string& label, bool masked) {
+  if (items_ == nullptr) return;
+  for (Item& item : *items_) {
+    if (item.kind == Kind::kField && item.label == label) item.masked = masked;
+  }
+}
+
+std::string DetailsPane::LabelOfLineAt(size_t offset) const {
+  if (offset > text_.size()) return {};
+  const size_t line_break = offset == 0 ? std::string::npos : text_.rfind('\n', offset - 1);
+  const size_t from = line_break == std::string::npos ? 0 : line_break + 1;
+  const size_t end = text_.find_first_of("\t\r\n", from);
+  if (end == std::string::npos || text_[end] != '\t') return {};
+  const std::string label = text_.substr(from, end - from);
+  if (items_ != nullptr) {
+    for (const Item& item : *items_) {
+      if (item.kind == Kind::kField && item.label == label) return label;
+    }
+  }
+  return {};
+}
+
 std::string DetailsPane::ValueOf(const Item& item) const {
   switch (item.kind) {
     case Kind::kField: {
+      if (item.masked) return WithoutTrailingBlanks(item.variable.Text()).empty() ? "" : kMask;
       std::string shown = WithoutTrailingBlanks(item.variable.Show(&item.picture));
       // Numbers and dates come right-aligned from their pictures.
       if (!item.variable.HoldsText()) shown.erase(0, shown.find_first_not_of(' '));

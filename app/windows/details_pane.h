@@ -42,6 +42,13 @@ class DetailsPane {
   void AddMultiLine(const std::string& label, ui::UseVariable variable, bool indent);
   // An empty line.
   void AddSeparator(const std::string& text);
+  // Shows the value of the field line of that label as kMask (a value of
+  // any length the same), or as it is again; Rebuild shows the change.
+  void Mask(const std::string& label, bool masked);
+  static constexpr const char* kMask = "********";
+  // The label of the line the offset of the text falls on; empty for a
+  // continuation line, a separator or the hint.
+  std::string LabelOfLineAt(size_t offset) const;
   // Works out the value column and each line's tabs from the labels.
   void FinishLayout();
   // Builds the text from the variables' values and shows it.
@@ -71,6 +78,7 @@ class DetailsPane {
     int width = 0;  // of the label, in pixels
     uint8_t tabs = 0;
     bool indent = false;
+    bool masked = false;
   };
   void Add(Item item);
   std::string ValueOf(const Item& item) const;

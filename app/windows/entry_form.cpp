@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/windows/declared_control.h"
+#include "app/windows/generator_window.h"
 #include "app/windows/lookup_pairs.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "platform/secret.h"
 #include "ui/control_declaration.h"
 
 namespace vaultara::app {
@@ -89,12 +91,20 @@ ui::WindowDeclaration EntryForm::Declaration() {
                 prompt("User ID:", 46),
                 entry("PRO:USERID", "@s255", 46),
                 prompt("Password:", 60),
-                entry("PRO:PASSWORD", "@s255", 60),
+                entry("PRO:PASSWORD", "@s255", 60, 157),
                 prompt("Expire Date:", 74),
                 entry("PRO:EXPIREDATE", "@d17b", 74, 60),
                 prompt("Notes:", 88),
                 notes};
   AppendButtons(d, 128, 156);
+  ui::ControlDeclaration show = Declared(K::kButton, kHideText, 211, 59, 24, 14);
+  show.tip = "Show or hide the password";
+  show.settings = ui::setting::kSkip;
+  ui::ControlDeclaration generate = Declared(K::kButton, "Generate", 237, 59, 34, 14);
+  generate.tip = "Make a new random password";
+  generate.settings = ui::setting::kSkip;
+  d.controls.push_back(show);
+  d.controls.push_back(generate);
   return d;
 }
 
@@ -128,6 +138,12 @@ void EntryForm::TablesOpened() {
 
 int32_t EntryForm::WindowReady() {
   if (vendor_.Open(*Win) != 0 || category_.Open(*Win) != 0) return framework::LevelNotify;
+  // Hidden passwords are masked here too, until shown.
+  if (ProgramSettings::Load(g_.settings).hide_passwords) {
+    Win->SetMasked(kPassword, true);
+    Win->SetText(kShowPassword, kShowText);
+  }
+  if (Request == framework::RequestView) Win->SetDisabled(kGeneratePassword, true);
   return framework::LevelBenign;
 }
 
@@ -137,6 +153,30 @@ int32_t EntryForm::HandleEvent() {
   vendor_.TakeEvent();
   category_.TakeEvent();
   return result;
+}
+
+int32_t EntryForm::OnAccepted() {
+  if (int32_t result = UpdateForm::OnAccepted(); result != framework::LevelBenign) return result;
+  switch (Win->EventControl()) {
+    case kShowPassword: {
+      const bool mask = !Win->Masked(kPassword);
+      Win->SetMasked(kPassword, mask);
+      Win->SetText(kShowPassword, mask ? kShowText : kHideText);
+      break;
+    }
+    case kGeneratePassword: {
+      std::optional<std::string> made = RunGenerator(engine(), g_);
+      if (made) {
+        Win->Change(kPassword, *made);
+        platform::WipeString(*made);
+      }
+      Win->Select(kPassword);
+      break;
+    }
+    default:
+      break;
+  }
+  return framework::LevelBenign;
 }
 
 void EntryForm::ClosingTables() { CloseTypeAhead(); }

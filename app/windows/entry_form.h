@@ -52,7 +52,12 @@ class EntryForm : public UpdateForm {
     kCancel = 18,
     kHelp = 19,
     kActionMessage = 20,
+    // Beside the password: masking it or showing it, and the generator.
+    kShowPassword = 21,
+    kGeneratePassword = 22,
   };
+  static constexpr const char* kShowText = "Show";
+  static constexpr const char* kHideText = "Hide";
 
   // history is the procedure's, kept for the whole run; desktop is the one
   // the vendor browse of the look-up hands addresses to.
@@ -61,6 +66,7 @@ class EntryForm : public UpdateForm {
   ~EntryForm() override;
 
   int32_t HandleEvent() override;
+  int32_t OnAccepted() override;
 
  private:
   ui::WindowDeclaration Declaration() override;

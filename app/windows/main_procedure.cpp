@@ -7,6 +7,7 @@
 #include "data/environment_file.h"
 #include "data/system_formats.h"
 #include "framework/data/program_halt.h"
+#include "framework/window/window_prompter.h"
 #include "platform/protection_keys.h"
 
 namespace vaultara::app {
@@ -25,7 +26,8 @@ void StartRuntime(platform::Platform& platform) {
 int MainProcedure(ui::WindowEngine& engine, MainWindowContext& context,
                   platform::WindowDragging& dragging, const std::string& log_path) {
   GlobalObjects& globals = context.globals;
-  globals.errors.SetWindowEngine(&engine);
+  framework::WindowPrompter prompter(engine);
+  globals.errors.SetPrompter(&prompter);
   globals.GlobalStartup(log_path);
 
   const bool dragging_switched = dragging.FullWindows();
@@ -44,6 +46,7 @@ int MainProcedure(ui::WindowEngine& engine, MainWindowContext& context,
   globals.settings.ShutdownHook();
   if (dragging_switched) dragging.SetFullWindows(true);
   globals.GlobalShutdown();
+  globals.errors.SetPrompter(nullptr);
   return exit_code;
 }
 

@@ -8,17 +8,24 @@
 #include "app/windows/address_buttons.h"
 #include "app/windows/browse_buttons.h"
 #include "app/windows/category_browse.h"
+#include "app/windows/copy_from_list.h"
 #include "app/windows/declared_control.h"
 #include "app/windows/entry_form.h"
+#include "app/windows/expiry_marks.h"
 #include "app/windows/login_window.h"
 #include "app/windows/lookup_pairs.h"
+#include "app/windows/main_toolbar.h"
 #include "app/windows/replaced_file.h"
+#include "app/windows/settings_window.h"
 #include "app/windows/vendor_browse.h"
 #include "app/windows/window_size.h"
+#include "data/expression_scope.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "platform/protection_keys.h"
+#include "platform/secret.h"
 #include "store/diagnostics/file_info.h"
+#include "ui/backend.h"
 #include "ui/control_declaration.h"
 #include "ui/event_codes.h"
 #include "ui/key_codes.h"
@@ -71,6 +78,10 @@ MainWindow::MainWindow(ui::WindowEngine& engine, MainWindowContext& context)
       vendor_name_(kNoVendor),
       row_layout_(data::RecordDeclarationBuilder()
                       .String("Q:NAME", 60)
+                      .Long("Q:FG")
+                      .Long("Q:BG")
+                      .Long("Q:SELFG")
+                      .Long("Q:SELBG")
                       .String("Q:URL", 100)
                       .String("Q:EMAIL", 60)
                       .Long("Q:SYSID")
@@ -113,10 +124,12 @@ std::string MainWindow::VendorText(const char* label) const {
 
 ui::WindowDeclaration MainWindow::Declaration() {
   using K = ui::ControlKind;
+  // Everything stands below the toolbar.
+  constexpr int top = main_toolbar::kHeight;
   ui::WindowDeclaration d;
   d.icon = "vaultara";
   d.width = 418;
-  d.height = 215;
+  d.height = 215 + top;
   d.settings = ui::setting::kImmediate | ui::setting::kResize;
 
   auto item = [](const char* text) { return Declared(K::kMenuItem, text, 0, 0, 0, 0); };
@@ -129,48 +142,65 @@ ui::WindowDeclaration MainWindow::Declaration() {
       WithChildren(Declared(K::kMenu, "&Help", 0, 0, 0, 0), {item("&About")});
 
   auto name_entry = [](std::string* text) {
-    ui::ControlDeclaration e = Declared(K::kEntry, "", 44, 19, 190, 10);
+    ui::ControlDeclaration e = Declared(K::kEntry, "", 44, 19 + top, 190, 10);
     e.use = ui::UseVariable::OfText(text, 60);
     e.picture = "@s60";
     return e;  // made immediate, with Up and Down as alert keys, by its pair
   };
   auto lookup = [] {
-    ui::ControlDeclaration b = Declared(K::kButton, "", 236, 18, 12, 12);
+    ui::ControlDeclaration b = Declared(K::kButton, "", 236, 18 + top, 12, 12);
     b.icon = ui::icon::kDownArrow;
     b.settings = ui::setting::kHide | ui::setting::kSkip;
     b.tip = "Mouse Look Up Button";
     return b;
   };
-  ui::ControlDeclaration sheet = WithChildren(
-      Declared(K::kSheet, "", 4, 4, 250, 192),
-      {Declared(K::kTab, "All Passwords", 0, 0, 0, 0),
-       WithChildren(Declared(K::kTab, "By Category", 0, 0, 0, 0),
-                    {Declared(K::kPrompt, "Category:", 8, 20, 34, 10), name_entry(&category_name_),
-                     lookup()}),
-       WithChildren(
-           Declared(K::kTab, "By Vendor", 0, 0, 0, 0),
-           {Declared(K::kPrompt, "Vendor:", 8, 20, 34, 10), name_entry(&vendor_name_), lookup()})});
+  ui::ControlDeclaration sheet =
+      WithChildren(Declared(K::kSheet, "", 4, 4 + top, 250, 192),
+                   {Declared(K::kTab, "All Passwords", 0, 0, 0, 0),
+                    WithChildren(Declared(K::kTab, "By Category", 0, 0, 0, 0),
+                                 {Declared(K::kPrompt, "Category:", 8, 20 + top, 34, 10),
+                                  name_entry(&category_name_), lookup()}),
+                    WithChildren(Declared(K::kTab, "By Vendor", 0, 0, 0, 0),
+                                 {Declared(K::kPrompt, "Vendor:", 8, 20 + top, 34, 10),
+                                  name_entry(&vendor_name_), lookup()})});
 
-  ui::ControlDeclaration locator = Declared(K::kEntry, "", 30, 199, 110, 10);
+  ui::ControlDeclaration locator = Declared(K::kEntry, "", 30, 199 + top, 110, 10);
   locator.picture = "@s100";
-  ui::ControlDeclaration filter = Declared(K::kString, "Filter:", 4, 200, 24, 10);
+  ui::ControlDeclaration filter = Declared(K::kString, "Filter:", 4, 200 + top, 24, 10);
   filter.settings = ui::setting::kTransparent;
   d.controls = {file_menu,
                 help_menu,
                 sheet,
-                BrowsingList("240L(2)|M~Product~C(0)@s60@", rows_.get(), kListX, kListTop,
+                BrowsingList("240L(2)|M*~Product~C(0)@s60@", rows_.get(), kListX, kListTop + top,
                              kListWidth, kListHeight),
-                DetailsBox(258, 4, 156, 189),
-                Hidden(Declared(K::kButton, "&Insert", 242, 197, 45, 14)),
-                Hidden(Declared(K::kButton, "&Change", 242, 197, 45, 14)),
-                Hidden(Declared(K::kButton, "&Delete", 242, 197, 45, 14)),
+                DetailsBox(258, 4 + top, 156, 189),
+                Hidden(Declared(K::kButton, "&Insert", 242, 197 + top, 45, 14)),
+                Hidden(Declared(K::kButton, "&Change", 242, 197 + top, 45, 14)),
+                Hidden(Declared(K::kButton, "&Delete", 242, 197 + top, 45, 14)),
                 locator,
-                EmailButton(146, 197),
-                UrlButton(194, 197),
-                Declared(K::kButton, "&Select", 242, 197, 45, 14),
-                Declared(K::kButton, "&Close", 320, 197, 45, 14),
-                HelpButton(369, 197),
-                filter};
+                EmailButton(146, 197 + top),
+                UrlButton(194, 197 + top),
+                Declared(K::kButton, "&Select", 242, 197 + top, 45, 14),
+                Declared(K::kButton, "&Close", 320, 197 + top, 45, 14),
+                HelpButton(369, 197 + top),
+                filter,
+                Hidden(Declared(K::kButton, "Copy &Password", 242, 197 + top, 45, 14)),
+                Hidden(Declared(K::kButton, "Copy &User ID", 242, 197 + top, 45, 14)),
+                Hidden(Declared(K::kButton, "Copy &Web Address", 242, 197 + top, 45, 14))};
+  for (ui::ControlDeclaration& button : MainToolbarButtons()) d.controls.push_back(button);
+  ui::ControlDeclaration search =
+      Declared(K::kEntry, "", main_toolbar::kSearchPromptX + 30, 3, 130, 11);
+  search.use = ui::UseVariable::OfText(&search_text_, 100);
+  search.picture = "@s100";
+  search.settings = ui::setting::kImmediate;
+  search.tip = "Search every field: name, user ID, category, vendor, web address, notes (Ctrl+F)";
+  d.controls.push_back(Declared(K::kPrompt, "Searc&h:", main_toolbar::kSearchPromptX, 4, 28, 10));
+  d.controls.push_back(search);
+  d.controls.push_back(
+      WithChildren(Declared(K::kMenu, "&Edit", 0, 0, 0, 0), {item("&Settings...")}));
+  d.controls.push_back(
+      WithChildren(Declared(K::kMenu, "&View", 0, 0, 0, 0),
+                   {item(settings_.hide_passwords ? kShowText : kHideText), item(kExpiredText)}));
   return d;
 }
 
@@ -210,6 +240,7 @@ int32_t MainWindow::Initialise() {
   view_declaration_.primary.joins = {vendor, category};
   view_ = std::make_unique<data::View>(view_declaration_);
 
+  settings_ = ProgramSettings::Load(g_.settings);
   if (!OpenWindow(Declaration())) return framework::LevelNotify;
   Opened = true;
   browse_.Initialise(kList, *view_, *rows_, *this, g_.pro_guard);
@@ -227,7 +258,21 @@ int32_t MainWindow::Initialise() {
   SetUpList();
   if (category_->Open(*Win) != 0 || vendor_->Open(*Win) != 0) return framework::LevelNotify;
   RegisterAlerts();
+  // Ctrl+F reaches the search box from wherever the focus is; a double
+  // click on the pane's "Pwd:" line copies the password.
+  for (const int control : {kList, kLocator, kDetails, kCategory, kVendor})
+    Win->AddAlertKey(control, ui::key::kCtrl + 'F');
+  Win->AddAlertKey(kDetails, ui::key::kMouseLeftDouble);
+  BindSearchHits();
+  ApplySettings();
   return framework::LevelBenign;
+}
+
+void MainWindow::ApplySettings() {
+  engine().backend().SetClipboardLifetime(std::chrono::seconds(settings_.clipboard_seconds));
+  details_.Mask("Pwd:", settings_.hide_passwords);
+  Win->SetText(kHidePasswords, settings_.hide_passwords ? kShowText : kHideText);
+  details_.Rebuild();
 }
 
 void MainWindow::SetUpDetails() {
@@ -314,14 +359,16 @@ void MainWindow::LayOut() {
     Win->SetPosition(control, p.x + move_x, p.y + move_y, p.width + grow_x, p.height + grow_y);
   };
   place(kSheet, 0, 0, list_x, grown_y);
+  constexpr int top = main_toolbar::kHeight;
   if (SortOrderOfTab() == kByName) {
-    Win->SetPosition(kList, kListX, kListTop, kListWidth + list_x, kListHeight + grown_y);
+    Win->SetPosition(kList, kListX, kListTop + top, kListWidth + list_x, kListHeight + grown_y);
   } else {
-    Win->SetPosition(kList, kListX, kListTopBelowEntry, kListWidth + list_x,
+    Win->SetPosition(kList, kListX, kListTopBelowEntry + top, kListWidth + list_x,
                      kListHeightBelowEntry + grown_y);
   }
   place(kDetails, list_x, 0, grown_x - list_x, grown_y);
-  for (int control : {kInsert, kChange, kDelete, kLocator, kEmail, kUrl, kSelect, kFilterPrompt})
+  for (int control : {kInsert, kChange, kDelete, kLocator, kEmail, kUrl, kSelect, kFilterPrompt,
+                      kCopyPassword, kCopyUser, kCopyUrl})
     place(control, 0, grown_y, 0, 0);
   for (int control : {kClose, kHelp}) place(control, grown_x, grown_y, 0, 0);
 }
@@ -402,6 +449,45 @@ void MainWindow::List::ShowValues() {
   BrowseList::ShowValues();
   owner_.ShowAddressButtons();
   owner_.ShowReadOnly();
+  owner_.ShowToolbar();
+}
+
+void MainWindow::List::StoreRow() {
+  BrowseList::StoreRow();
+  // The view has just read the entry into the buffer the row came from.
+  int32_t colour = static_cast<int32_t>(ExpiryColour(ExpiryOf(
+      owner_.g_.dictionary.pro.GetLong("PRO:EXPIREDATE"), Today(owner_.context_.platform))));
+  int32_t none = -1;
+  owner_.RowField("Q:FG").Assign(framework::AnyValue::Refer(colour));
+  for (const char* label : {"Q:BG", "Q:SELFG", "Q:SELBG"})
+    owner_.RowField(label).Assign(framework::AnyValue::Refer(none));
+}
+
+void MainWindow::List::RegisterAlerts() {
+  BrowseList::RegisterAlerts();
+  if (Popup == nullptr) return;
+  struct CopyItem {
+    int control;
+    int key;
+    const char* text;
+  };
+  static constexpr CopyItem kItems[] = {{kCopyPassword, ui::key::kCtrl + 'C', "Copy &Password"},
+                                        {kCopyUser, ui::key::kCtrl + 'B', "Copy &User ID"},
+                                        {kCopyUrl, ui::key::kCtrl + 'U', "Copy &Web Address"}};
+  if (Popup->Find("Separator") == nullptr) Popup->AppendItem("-");
+  for (const CopyItem& item : kItems) {
+    Win().AddAlertKey(kList, item.key);
+    Popup->AddMimicItem(item.text, static_cast<int16_t>(item.control),
+                        std::string("!") + item.text);
+  }
+}
+
+void MainWindow::List::PutOrderFilter(int32_t n, const std::string& text, const std::string& id) {
+  if (Order == nullptr) return;
+  const size_t active = Order->Current;
+  Order->Current = static_cast<size_t>(n);
+  PutNamedFilter(text, id);
+  Order->Current = active;
 }
 
 void MainWindow::ReadVendorNotes() {
@@ -427,7 +513,8 @@ void MainWindow::ShowAddressButtons() {
 
 void MainWindow::Refresh(bool force) {
   ui::Control* entry = nullptr;
-  if (Win != nullptr && (Win->FocusedControl() == kCategory || Win->FocusedControl() == kVendor))
+  if (Win != nullptr && (Win->FocusedControl() == kCategory || Win->FocusedControl() == kVendor ||
+                         Win->FocusedControl() == kSearch))
     entry = Win->Find(Win->FocusedControl());
   if (entry == nullptr) {
     ProcedureWindow::Refresh(force);
@@ -457,6 +544,7 @@ void MainWindow::WatchOtherPrograms() {
   const std::optional<uint32_t> changes = ChangesOfFile();
   if (!changes || changes == seen_changes_) return;
   seen_changes_ = changes;
+  SearchIsStale();
   // In place: the list is read again around the highlighted entry, which
   // stays highlighted, and the pane shows it as it is now.
   Refresh(true);
@@ -477,6 +565,9 @@ int32_t MainWindow::HandleEvent() {
       Win->KeyCode() == ui::key::kEscape) {
     return OnEscape();
   }
+  if (Win != nullptr && Win->EventCode() == ui::event::kAlertKey) {
+    if (const int32_t result = OnAlertKey(); result != framework::LevelBenign) return result;
+  }
   // The pane follows the highlight before the list acts on the move, so that
   // a popup menu the move opens stands beside the entry it is for; and again
   // after, as the list may have moved on.
@@ -494,6 +585,8 @@ int32_t MainWindow::HandleEvent() {
     Refresh(true);
   } else if (code == ui::event::kSized && control == 0) {
     LayOut();
+  } else if (code == ui::event::kNewSelection && control == kSearch) {
+    ApplySearch();
   }
   if (result == framework::LevelBenign) {
     category_->LookupButtonState();
@@ -512,7 +605,162 @@ void MainWindow::FollowHighlight() {
   details_.Follow(browse_, [this] { ReadVendorNotes(); });
 }
 
+int32_t MainWindow::OnAlertKey() {
+  const int key = Win->KeyCode();
+  const int control = Win->EventControl();
+  if (key == ui::key::kCtrl + 'F') {
+    Win->Select(kSearch);
+    return framework::LevelNotify;
+  }
+  if (control == kList) {
+    const int copy = key == ui::key::kCtrl + 'C'   ? kCopyPassword
+                     : key == ui::key::kCtrl + 'B' ? kCopyUser
+                     : key == ui::key::kCtrl + 'U' ? kCopyUrl
+                                                   : 0;
+    if (copy == 0) return framework::LevelBenign;
+    CopyField(copy);
+    return framework::LevelNotify;
+  }
+  if (control == kDetails && key == ui::key::kMouseLeftDouble) {
+    const ui::Control* pane = Win->Find(kDetails);
+    if (pane != nullptr && details_.LabelOfLineAt(pane->caret) == "Pwd:") CopyField(kCopyPassword);
+    return framework::LevelNotify;
+  }
+  return framework::LevelBenign;
+}
+
+void MainWindow::CopyField(int control) {
+  if (browse_.ListQueue == nullptr || browse_.ListQueue->Count() == 0) {
+    Win->Beep();
+    return;
+  }
+  std::string text = control == kCopyPassword ? g_.dictionary.pro.GetText("PRO:PASSWORD")
+                     : control == kCopyUser   ? g_.dictionary.pro.GetText("PRO:USERID")
+                                              : VendorText("VENA:URL");
+  CopyToClipboard(engine(), text);
+  platform::WipeString(text);
+}
+
+void MainWindow::BindSearchHits() {
+  std::vector<uint8_t>& hits = search_.Hits();
+  data::ExpressionVariable variable;
+  variable.type = data::FieldType::kByte;
+  variable.address = reinterpret_cast<char*>(hits.data());
+  variable.element_size = 1;
+  variable.dimensions = {static_cast<uint32_t>(hits.size())};
+  data::Bind(kSearchHits, variable);
+}
+
+void MainWindow::RefreshSearchHits() {
+  if (search_stale_) {
+    LoadEntrySearch(g_, &search_);
+    search_stale_ = false;
+    // The hits may have moved: the filter compiles anew at the next read.
+    BindSearchHits();
+  }
+  search_.Find(Win->Shows(kSearch));
+}
+
+void MainWindow::ApplySearch() {
+  if (TrimmedRight(Win->Shows(kSearch)).empty()) {
+    ClearSearch();
+    return;
+  }
+  // The box's variable follows what is typed, so that showing the window
+  // again keeps it.
+  Win->Update(kSearch);
+  RefreshSearchHits();
+  if (!search_active_) {
+    search_active_ = true;
+    browse_.PutOrderFilter(kByName, std::string(kSearchHits) + "[PRO:SYSID]", "search");
+    tab_before_search_ = Win->Choice(kSheet);
+    if (tab_before_search_ != 1) {
+      Win->SetChoice(kSheet, 1);
+      LayOut();
+    }
+  }
+  Refresh(true);
+  FollowHighlight();
+}
+
+void MainWindow::ClearSearch() {
+  if (!TrimmedRight(Win->Shows(kSearch)).empty()) Win->Change(kSearch, "");
+  if (!search_active_) return;
+  search_active_ = false;
+  browse_.PutOrderFilter(kByName, "", "search");
+  if (tab_before_search_ != 1) {
+    Win->SetChoice(kSheet, tab_before_search_);
+    LayOut();
+  }
+  Refresh(true);
+  FollowHighlight();
+}
+
+void MainWindow::SearchIsStale() {
+  search_stale_ = true;
+  if (!search_active_) return;
+  RefreshSearchHits();
+  browse_.RebuildViewFilter();
+}
+
+void MainWindow::ShowExpiredOnly(bool only) {
+  expired_only_ = only;
+  for (const int32_t order : {kByCategory, kByVendor, kByName})
+    browse_.PutOrderFilter(order, only ? kExpiringFilter : "", "expiry");
+  Win->SetText(kExpiredOnly, only ? kAllEntriesText : kExpiredText);
+  Refresh(true);
+  FollowHighlight();
+}
+
+void MainWindow::ToggleHidePasswords() {
+  settings_.hide_passwords = !settings_.hide_passwords;
+  settings_.Save(g_.settings);
+  ApplySettings();
+}
+
+void MainWindow::ShowToolbar() {
+  if (Win == nullptr) return;
+  const bool rows = browse_.ListQueue != nullptr && browse_.ListQueue->Count() > 0;
+  for (int i = 0; i < main_toolbar::kButtonCount; ++i) {
+    const int32_t number = main_toolbar::kButtons[i].number;
+    bool enabled = true;
+    if (number == framework::toolbar::kInsert) enabled = !Win->Disabled(kInsert);
+    if (number == framework::toolbar::kChange) enabled = rows && !Win->Disabled(kChange);
+    if (number == framework::toolbar::kDelete) enabled = rows && !Win->Disabled(kDelete);
+    if (number == main_toolbar::kCopyUser || number == main_toolbar::kCopyPassword) enabled = rows;
+    if (number == main_toolbar::kOpenUrl) enabled = !Win->Disabled(kUrl);
+    if (Win->Disabled(kToolFirst + i) == enabled) Win->SetDisabled(kToolFirst + i, !enabled);
+  }
+}
+
+void MainWindow::OnToolbarNumber(int32_t number) {
+  switch (number) {
+    case main_toolbar::kCopyUser:
+      CopyField(kCopyUser);
+      break;
+    case main_toolbar::kCopyPassword:
+      CopyField(kCopyPassword);
+      break;
+    case main_toolbar::kOpenUrl:
+      if (!Win->Disabled(kUrl)) Win->Post(ui::event::kAccepted, kUrl);
+      break;
+    case main_toolbar::kSearch:
+      Win->Select(kSearch);
+      break;
+    default:
+      // The standard buttons go to the list through the toolbar's routing.
+      Win->Post(ui::event::kAccepted, number);
+      break;
+  }
+}
+
 int32_t MainWindow::OnEscape() {
+  // Escape empties the search box first, and lists what it listed before.
+  if (search_active_ || !TrimmedRight(Win->Shows(kSearch)).empty()) {
+    ClearSearch();
+    Win->Select(kList);
+    return framework::LevelNotify;
+  }
   // A stray Escape must not end the program: it clears the filter's (or the
   // locator's) text, and otherwise does nothing.
   if (!TrimmedRight(Win->Shows(kLocator)).empty() && !Win->Disabled(kLocator)) {
@@ -563,6 +811,7 @@ int32_t MainWindow::OnAccepted() {
       // page, the pane and the address buttons show the categories and
       // vendors as the browse left them.
       NameChosenLink(g_.dictionary.typ, g_.typ, &category_id_, &category_name_, kNoCategory);
+      SearchIsStale();
       Refresh(true);
       break;
     case kVendors:
@@ -572,6 +821,7 @@ int32_t MainWindow::OnAccepted() {
       if (const int32_t result = ActOnReplacedFile(); result != framework::LevelBenign)
         return result;
       NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
+      SearchIsStale();
       Refresh(true);
       break;
     case kAbout:
@@ -587,7 +837,24 @@ int32_t MainWindow::OnAccepted() {
       PushControls();
       context_.desktop.Open(VendorText("VENA:URL"));
       break;
+    case kCopyPassword:
+    case kCopyUser:
+    case kCopyUrl:
+      CopyField(Win->EventControl());
+      break;
+    case kSettings:
+      PushControls();
+      if (RunSettingsWindow(engine(), g_, &settings_)) ApplySettings();
+      break;
+    case kHidePasswords:
+      ToggleHidePasswords();
+      break;
+    case kExpiredOnly:
+      ShowExpiredOnly(!expired_only_);
+      break;
     default:
+      if (const int control = Win->EventControl(); control >= kToolFirst && control <= kToolLast)
+        OnToolbarNumber(main_toolbar::kButtons[control - kToolFirst].number);
       break;
   }
   return framework::LevelBenign;
@@ -648,6 +915,7 @@ int32_t MainWindow::ShowFileOpened() {
   NameChosenLink(g_.dictionary.ven, g_.ven, &vendor_id_, &vendor_name_, kNoVendor);
   NoteOpenedFile();
   ShowTitle();
+  SearchIsStale();
   Refresh(true);
   return framework::LevelBenign;
 }
@@ -668,7 +936,9 @@ void MainWindow::NameChosenLink(DictionaryTable& table, framework::FileManager& 
 uint8_t MainWindow::RunUpdate(int32_t /*number*/, uint8_t request) {
   if (Request == framework::RequestView) return framework::ResponseCancelled;
   Global().request = request;
-  return UpdateProduct(engine(), g_, context_.desktop);
+  const uint8_t response = UpdateProduct(engine(), g_, context_.desktop);
+  if (response == framework::ResponseCompleted) SearchIsStale();
+  return response;
 }
 
 int32_t MainWindow::Kill() {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_search.h"
 #include "app/global_objects.h"
 #include "app/password_file_opener.h"
+#include "app/program_settings.h"
 #include "app/windows/details_pane.h"
 #include "app/windows/recent_files.h"
 #include "app/windows/type_ahead_entry.h"
@@ -100,6 +102,21 @@ class MainWindow : public framework::ProcedureWindow {
     kClose = 27,
     kHelp = 28,
     kFilterPrompt = 29,
+    // Copying from the highlighted entry: hidden buttons that the keys, the
+    // list's popup menu and the toolbar press.
+    kCopyPassword = 30,
+    kCopyUser = 31,
+    kCopyUrl = 32,
+    // The toolbar (main_toolbar.h), then its search box.
+    kToolFirst = 33,
+    kToolLast = kToolFirst + 6,
+    kSearchPrompt = 40,
+    kSearch = 41,
+    kEditMenu = 42,
+    kSettings = 43,
+    kViewMenu = 44,
+    kHidePasswords = 45,
+    kExpiredOnly = 46,
   };
   // The sort orders of the list, in the order they are defined.
   enum SortOrderNumber : int32_t { kByCategory = 1, kByVendor = 2, kByName = 3 };
@@ -125,6 +142,12 @@ class MainWindow : public framework::ProcedureWindow {
   int32_t CategoryId() const { return category_id_; }
   int32_t VendorId() const { return vendor_id_; }
 
+  // The menu items' texts as they flip.
+  static constexpr const char* kHideText = "&Hide Passwords";
+  static constexpr const char* kShowText = "&Show Passwords";
+  static constexpr const char* kExpiredText = "&Expired Entries Only";
+  static constexpr const char* kAllEntriesText = "&All Entries";
+
  private:
   // The list, which follows the selected tab's sort order when refreshed and
   // sets the address buttons after each update.
@@ -133,6 +156,13 @@ class MainWindow : public framework::ProcedureWindow {
     explicit List(MainWindow& owner) : owner_(owner) {}
     void Refresh(bool force) override;
     void ShowValues() override;
+    // Colours the name of an entry past or near its expiry.
+    void StoreRow() override;
+    // The copy items of the popup menu and their keys, after the browse's.
+    void RegisterAlerts() override;
+    // Puts (or, with an empty text, removes) the named filter of sort order
+    // n, leaving the active order as it was.
+    void PutOrderFilter(int32_t n, const std::string& text, const std::string& id);
 
    private:
     MainWindow& owner_;
@@ -181,6 +211,33 @@ class MainWindow : public framework::ProcedureWindow {
   static constexpr int kWatchMilliseconds = 300;
   // Escape, which the window engine turns into a close request.
   int32_t OnEscape();
+  // Ctrl+F, the copy keys on the list, a double click on the pane.
+  int32_t OnAlertKey();
+  // The search read anew when stale, and run for the box's text.
+  void RefreshSearchHits();
+  // The name the view's search filter reads the hits by.
+  static constexpr const char* kSearchHits = "VAULTARA:SEARCHHITS";
+  // The program's settings put to work: the clipboard time, the masked
+  // password.
+  void ApplySettings();
+  // Copies a field of the highlighted entry (its record in the buffers).
+  void CopyField(int control);
+  // What the search box holds is looked for in every field; the entries
+  // found are listed on "All Passwords" (the tab shown before is shown again
+  // when the box is emptied).
+  void ApplySearch();
+  void ClearSearch();
+  // The search reads the file again before its next use.
+  void SearchIsStale();
+  // Binds the search's hits for the view's filter.
+  void BindSearchHits();
+  // Lists only the entries past or near their expiry, or all again.
+  void ShowExpiredOnly(bool only);
+  void ToggleHidePasswords();
+  // The toolbar's buttons enabled as what they press.
+  void ShowToolbar();
+  // A toolbar button of the main window's own (main_toolbar.h).
+  void OnToolbarNumber(int32_t number);
   // Another password file: the login until one is opened or the user
   // declines "Try again?" (LevelFatal).
   int32_t OpenAnotherFile();
@@ -214,6 +271,13 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> vendor_;
   bool entered_ = false;
   bool read_only_ = false;
+  ProgramSettings settings_;
+  EntrySearch search_;
+  std::string search_text_;
+  bool search_stale_ = true;
+  bool search_active_ = false;
+  int tab_before_search_ = 1;
+  bool expired_only_ = false;
 };
 
 // The program's main window: runs the login, then lists the password entries

@@ -84,8 +84,8 @@ void ErrorReporter::AppendMessageTable(std::string_view packed) {
 
 void ErrorReporter::AddHistoryEntry() { History.push_back(HistoryRecord); }
 
-int32_t ErrorReporter::ShowWithHistory(const std::string& caption, ui::MessageIcon icon,
-                                       int32_t buttons, int32_t default_button) {
+int32_t ErrorReporter::ShowWithHistory(const std::string& caption, PromptIcon icon, int32_t buttons,
+                                       int32_t default_button) {
   const MessageEntry* entry = current_ >= 0 ? &Errors[current_] : nullptr;
   const std::string text = History.empty() ? std::string() : History.back().Txt;
   return ShowMessageBox(entry ? entry->Fatality : 0, text, caption, icon, buttons, default_button,
@@ -175,18 +175,12 @@ std::string ErrorReporter::Stamp() {
   const int32_t day = data::DayNumber(now.year, now.month, now.day);
   const int32_t time =
       ((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.millisecond / 10 + 1;
-  auto trimmed = [](std::string s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-  };
-  return trimmed(data::FormatValue(day, data::CompilePicture("@D17"))) + "@" +
-         trimmed(data::FormatValue(time, data::CompilePicture("@T8")));
+  return std::string(data::Trim(data::FormatValue(day, data::CompilePicture("@D17")))) + "@" +
+         std::string(data::Trim(data::FormatValue(time, data::CompilePicture("@T8"))));
 }
 
-int32_t ErrorReporter::Present(const std::string& text, const std::string& title,
-                               ui::MessageIcon icon, int32_t buttons, int32_t default_button,
-                               int32_t style) {
+int32_t ErrorReporter::Present(const std::string& text, const std::string& title, PromptIcon icon,
+                               int32_t buttons, int32_t default_button, int32_t style) {
   if (LogErrors && ErrorLog != nullptr) {
     ErrorLog->OpenLog(false);
     ErrorLog->WriteLine(Stamp() + " --> " + text);
@@ -216,16 +210,16 @@ int32_t ErrorReporter::Present(const std::string& text, const std::string& title
 }
 
 int32_t ErrorReporter::ShowMessageBox(int32_t /*level*/, const std::string& text,
-                                      const std::string& title, ui::MessageIcon icon,
-                                      int32_t buttons, int32_t default_button, int32_t /*style*/) {
-  if (windows_ == nullptr) return default_button;
-  ui::MessageRequest request;
+                                      const std::string& title, PromptIcon icon, int32_t buttons,
+                                      int32_t default_button, int32_t /*style*/) {
+  if (prompter_ == nullptr) return default_button;
+  PromptRequest request;
   request.text = text;
   request.title = title;
   request.icon = icon;
-  request.buttons = buttons;
-  request.default_button = default_button;
-  return windows_->Message(request);
+  request.answers = buttons;
+  request.default_answer = default_button;
+  return prompter_->Ask(request);
 }
 
 int32_t ErrorReporter::HandleBenign() { return LevelBenign; }
@@ -235,10 +229,9 @@ void ErrorReporter::HandleFatal() {
   const std::string title = entry ? std::string(entry->Title) : std::string();
   const std::string text =
       (entry ? Substitute(*entry) : std::string()) + "  Press OK to end this application";
-  Present(text, title, ui::MessageIcon::kExclamation, ui::button::kOk, ui::button::kOk, 0);
+  Present(text, title, PromptIcon::kExclamation, answer::kOk, answer::kOk, 0);
   if (!Silent) {
-    ShowMessageBox(LevelFatal, title, "Halt", ui::MessageIcon::kStop, ui::button::kOk,
-                   ui::button::kOk, 0);
+    ShowMessageBox(LevelFatal, title, "Halt", PromptIcon::kStop, answer::kOk, answer::kOk, 0);
   }
   throw ProgramHalt(title, 0);
 }
@@ -246,8 +239,8 @@ void ErrorReporter::HandleFatal() {
 int32_t ErrorReporter::HandleNotify() {
   const MessageEntry* entry = current_ >= 0 ? &Errors[current_] : nullptr;
   if (entry == nullptr) return LevelNotify;
-  Present(Substitute(*entry), std::string(entry->Title), ui::MessageIcon::kExclamation,
-          ui::button::kOk, ui::button::kOk, 0);
+  Present(Substitute(*entry), std::string(entry->Title), PromptIcon::kExclamation, answer::kOk,
+          answer::kOk, 0);
   return LevelNotify;
 }
 
@@ -263,14 +256,14 @@ int32_t ErrorReporter::HandleConfirm() {
   if (entry == nullptr) return LevelCancel;
   std::string text = Substitute(*entry);
   if (!Subject.empty()) text += "||" + Subject;
-  const int32_t answer = Present(text, std::string(entry->Title), ui::MessageIcon::kQuestion,
-                                 ui::button::kYes | ui::button::kNo, ui::button::kYes, 0);
-  return answer == ui::button::kYes ? LevelBenign : LevelCancel;
+  const int32_t answer = Present(text, std::string(entry->Title), PromptIcon::kQuestion,
+                                 answer::kYes | answer::kNo, answer::kYes, 0);
+  return answer == answer::kYes ? LevelBenign : LevelCancel;
 }
 
 int32_t ErrorReporter::ShowHistory() {
-  return ShowWithHistory("Errors History", ui::MessageIcon::kNone,
-                         ui::button::kOk | ui::button::kHelp, ui::button::kOk);
+  return ShowWithHistory("Errors History", PromptIcon::kNone, answer::kOk | answer::kHelp,
+                         answer::kOk);
 }
 
 int32_t ErrorReporter::Raise(uint16_t id) {
@@ -308,8 +301,8 @@ int32_t ErrorReporter::Ask(uint16_t id, int32_t buttons, int32_t default_button)
   if (Silent) return default_button;
   const MessageEntry* entry = SelectEntry(id);
   if (entry == nullptr) return default_button;
-  return ShowMessageBox(0, Substitute(*entry), std::string(entry->Title),
-                        ui::MessageIcon::kQuestion, buttons, default_button, 0);
+  return ShowMessageBox(0, Substitute(*entry), std::string(entry->Title), PromptIcon::kQuestion,
+                        buttons, default_button, 0);
 }
 
 void ErrorReporter::NoteFileName(std::string_view name) { FileName = TrimmedTo(name, kTextLimit); }

@@ -10,10 +10,9 @@
 
 #include "framework/data/error_log_interface.h"
 #include "framework/data/message_levels.h"
+#include "framework/data/prompter.h"
 #include "framework/data/standard_error_log.h"
 #include "platform/platform.h"
-#include "ui/window_engine.h"
-#include "ui/window_services.h"
 
 namespace vaultara::framework {
 
@@ -47,9 +46,9 @@ struct ProcedureNameEntry {
 // question, or ending the program (ProgramHalt is thrown after the message
 // has been shown, so that the program's shut-down still runs).
 //
-// Boxes are shown through the window engine handed to SetWindowEngine;
-// without one, or when Silent is set, nothing is shown and every box answers
-// its default button. Operations run on the thread of the window that raises
+// Messages reach the person through the prompter handed to SetPrompter;
+// without one, or when Silent is set, nothing is shown and every message
+// answers its default. Operations run on the thread of the window that raises
 // the message; the procedure-name stack is tagged with the thread.
 class ErrorReporter {
  public:
@@ -67,18 +66,18 @@ class ErrorReporter {
   virtual void AddHistoryEntry();
   // Shows the message with the kept history. The history window belongs to
   // the window side; here it is the plain box. Returns the button pressed.
-  virtual int32_t ShowWithHistory(const std::string& caption, ui::MessageIcon icon, int32_t buttons,
+  virtual int32_t ShowWithHistory(const std::string& caption, PromptIcon icon, int32_t buttons,
                                   int32_t default_button);
   // Sets ErrorLog, loads the default table, starts the procedure stack and,
   // unless it exists, the history.
   virtual void Initialise(ErrorLogInterface& error_log);
   // Logs, keeps in the history and shows (see the .cpp); returns the button
   // pressed, or default_button when nothing was shown.
-  virtual int32_t Present(const std::string& text, const std::string& title, ui::MessageIcon icon,
+  virtual int32_t Present(const std::string& text, const std::string& title, PromptIcon icon,
                           int32_t buttons, int32_t default_button, int32_t style);
-  // The window engine's plain message box; level is handed along unused.
+  // The prompter's plain message; level is handed along unused.
   virtual int32_t ShowMessageBox(int32_t level, const std::string& text, const std::string& title,
-                                 ui::MessageIcon icon, int32_t buttons, int32_t default_button,
+                                 PromptIcon icon, int32_t buttons, int32_t default_button,
                                  int32_t style);
   virtual int32_t HandleBenign();
   // Shows the message with "  Press OK to end this application" and throws
@@ -124,10 +123,10 @@ class ErrorReporter {
   // before. Null only before Initialise.
   const MessageEntry* SelectEntry(uint16_t id);
 
-  void SetWindowEngine(ui::WindowEngine* engine) { windows_ = engine; }
-  // The engine boxes are shown through (null when none); the framework's
-  // data side also shows its busy cursor there.
-  ui::WindowEngine* window_engine() const { return windows_; }
+  void SetPrompter(Prompter* prompter) { prompter_ = prompter; }
+  // What messages are shown through (null when none); the framework's data
+  // side also says there when it is busy.
+  Prompter* prompter() const { return prompter_; }
 
   std::string DefaultCategory;
   std::vector<MessageEntry> Errors;
@@ -162,7 +161,7 @@ class ErrorReporter {
   std::string Stamp();
 
   platform::Platform& platform_;
-  ui::WindowEngine* windows_ = nullptr;
+  Prompter* prompter_ = nullptr;
   std::deque<std::string> tables_;
   bool history_made_ = false;
 };

@@ -21,17 +21,17 @@ bool Active(uint8_t mode) { return mode >= RelationClear && mode <= RelationCasc
 class BusyCursor {
  public:
   explicit BusyCursor(const ErrorReporter* errors)
-      : engine_(errors != nullptr ? errors->window_engine() : nullptr) {
-    if (engine_ != nullptr) engine_->SetBusy(true);
+      : prompter_(errors != nullptr ? errors->prompter() : nullptr) {
+    if (prompter_ != nullptr) prompter_->SetBusy(true);
   }
   ~BusyCursor() {
-    if (engine_ != nullptr) engine_->SetBusy(false);
+    if (prompter_ != nullptr) prompter_->SetBusy(false);
   }
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 
  private:
-  ui::WindowEngine* engine_;
+  Prompter* prompter_;
 };
 
 // A fatal message ends the program by unwinding through here: a transaction

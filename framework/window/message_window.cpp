@@ -158,10 +158,17 @@ int32_t MessageWindow::OnAccepted() {
   return LevelNotify;
 }
 
-int32_t WindowedErrorReporter::ShowWithHistory(const std::string& caption, ui::MessageIcon icon,
+void WindowedErrorReporter::SetWindowEngine(ui::WindowEngine* engine) {
+  prompter_.reset();
+  if (engine != nullptr) prompter_.emplace(*engine);
+  SetPrompter(prompter_ ? &*prompter_ : nullptr);
+}
+
+int32_t WindowedErrorReporter::ShowWithHistory(const std::string& caption, PromptIcon icon,
                                                int32_t buttons, int32_t default_button) {
-  if (window_engine() == nullptr) return default_button;
-  MessageWindow window(*window_engine(), *this, caption, icon, buttons, default_button);
+  if (!prompter_) return default_button;
+  MessageWindow window(prompter_->engine(), *this, caption, MessageIconFor(icon), buttons,
+                       default_button);
   window.Run();
   return window.MsgRVal;
 }

@@ -5,11 +5,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/data/error_reporter.h"
 #include "framework/window/procedure_window.h"
 #include "framework/window/window_component.h"
+#include "framework/window/window_prompter.h"
 #include "ui/list_source.h"
 #include "ui/window_services.h"
 
@@ -93,8 +95,13 @@ class MessageWindow : public ProcedureWindow {
 class WindowedErrorReporter : public ErrorReporter {
  public:
   using ErrorReporter::ErrorReporter;
-  int32_t ShowWithHistory(const std::string& caption, ui::MessageIcon icon, int32_t buttons,
+  // Shows every message through engine (null: nothing is shown).
+  void SetWindowEngine(ui::WindowEngine* engine);
+  int32_t ShowWithHistory(const std::string& caption, PromptIcon icon, int32_t buttons,
                           int32_t default_button) override;
+
+ private:
+  std::optional<WindowPrompter> prompter_;
 };
 
 }  // namespace vaultara::framework

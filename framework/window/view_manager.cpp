@@ -17,8 +17,6 @@ constexpr size_t kFilterIdLength = 30;
 constexpr uint16_t kRecordRetrievalError = 1;
 constexpr uint16_t kViewOpenError = 40;
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 // A value as the filter writes it: a text quoted, with its quotes doubled
 // (and wrapped in UPPER when the name it is compared with is), a number as
 // its text.
@@ -32,7 +30,7 @@ std::string Literal(const AnyValue& value, const std::string& name) {
     if (c == '\'') quoted += '\'';
   }
   quoted += "'";
-  return StartsWith(name, "UPPER(") ? "UPPER(" + quoted + ")" : quoted;
+  return name.starts_with("UPPER(") ? "UPPER(" + quoted + ")" : quoted;
 }
 
 // The value a range entry applies: for a range on related fields the copy
@@ -184,7 +182,7 @@ void ViewManager::ExtendOrderText(const std::string& text) {
   std::string order = active->Order;
   if (order.empty()) {
     order = text;
-  } else if (StartsWith(text, "*")) {
+  } else if (text.starts_with("*")) {
     order = text.substr(1);
   } else {
     order += "," + text;

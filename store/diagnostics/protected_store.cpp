@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/text_variable.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
@@ -11,11 +12,6 @@
 namespace vaultara::store {
 
 namespace {
-
-std::string_view Trimmed(std::string_view owner) {
-  while (!owner.empty() && owner.back() == ' ') owner.remove_suffix(1);
-  return owner;
-}
 
 std::string SystemText(platform::SysError error) {
   switch (error) {
@@ -101,7 +97,7 @@ std::optional<std::string> CopyInto(platform::File& source, platform::File& targ
 bool CreateProtectedStore(platform::Platform& platform, const std::string& path,
                           std::string_view owner, std::string* problem,
                           std::optional<platform::Argon2Parameters> parameters) {
-  owner = Trimmed(owner);
+  owner = data::TrimRight(owner);
   if (owner.empty()) {
     *problem = "a protected file needs a password";
     return false;
@@ -120,12 +116,12 @@ platform::ProtectionResult UnlockProtectedFile(platform::Platform& platform,
   platform::ProtectionResult result;
   if (!IsProtected(platform, path, &envelope, &result) || !result.ok()) return result;
   std::shared_ptr<const platform::ProtectionKeys> keys;
-  return platform::UnlockProtection(Trimmed(owner), envelope, &keys);
+  return platform::UnlockProtection(data::TrimRight(owner), envelope, &keys);
 }
 
 bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std::string_view owner,
                       const ProtectOptions& options, std::string* problem) {
-  owner = Trimmed(owner);
+  owner = data::TrimRight(owner);
   auto fail = [&](const std::string& why) {
     *problem = path + ": " + why;
     return false;

@@ -1,33 +1,16 @@
 #include "store/tables/index_components.h"
 
+#include "data/character_tables.h"
 #include "data/error_texts.h"
+#include "data/text_variable.h"
 #include "store/tables/key_component.h"
 
 namespace vaultara::store {
 
-namespace {
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view TrimTrailing(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 int32_t ParseIndexComponents(std::string_view text, const TableDeclaration& table,
                              std::vector<StoredComponent>* components) {
   components->clear();
-  text = TrimTrailing(text);
+  text = data::TrimRight(text);
   if (text.empty()) return data::err::kInvalidIndexString;
   for (;;) {
     const size_t comma = text.find(',');
@@ -38,10 +21,10 @@ int32_t ParseIndexComponents(std::string_view text, const TableDeclaration& tabl
       descending = item.front() == '-';
       item.remove_prefix(1);
     }
-    item = TrimTrailing(item);
+    item = data::TrimRight(item);
     int32_t found = -1;
     for (size_t i = 0; i < table.fields.size() && !item.empty(); ++i) {
-      if (SameName(table.fields[i].name, item)) {
+      if (data::EqualsIgnoringAsciiCase(table.fields[i].name, item)) {
         found = static_cast<int32_t>(i);
         break;
       }

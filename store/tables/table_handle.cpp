@@ -23,10 +23,6 @@ namespace err = data::err;
 
 Identifier FromBytes(const std::array<uint8_t, 4>& bytes) { return LoadBigU32(bytes.data()); }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 // ---- Making a handle ----------------------------------------------------
@@ -165,7 +161,7 @@ int32_t TableHandle::DeleteTableEntries(StoreFile& file, Identifier table) {
   for (;;) {
     std::optional<StoreEntry> entry;
     STORE_TRY(file.Predecessor(end, &entry));
-    if (!entry || !StartsWith(entry->key(), prefix)) return err::kNone;
+    if (!entry || !entry->key().starts_with(prefix)) return err::kNone;
     STORE_TRY(file.Delete(entry->key()));
   }
 }

@@ -21,10 +21,6 @@ struct TableKeys::Undo {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 // The entry at key, or else the first one after it.
 Status AtOrAfter(StoreFile& file, std::string_view key, std::optional<StoreEntry>* entry) {
   Status status = file.Find(key, entry);
@@ -89,7 +85,7 @@ std::optional<StoreEntry> TableKeys::EntryOf(size_t i, const char* image, Identi
 }
 
 bool TableKeys::InKey(size_t i, const std::optional<StoreEntry>& entry) const {
-  return entry.has_value() && StartsWith(entry->key(), KeyPrefix(table_, keys_[i].number));
+  return entry.has_value() && entry->key().starts_with(KeyPrefix(table_, keys_[i].number));
 }
 
 Status TableKeys::Maintain(const char* old_image, const char* new_image, Identifier record,
@@ -297,7 +293,7 @@ Status TableKeys::DeleteFrom(size_t i, StoreFile& file, uint32_t start, uint32_t
   const std::string prefix = KeyPrefix(table_, keys_[i].number);
   std::optional<StoreEntry> entry;
   Status status = file.Successor(prefix, &entry);
-  while (status.ok() && entry && StartsWith(entry->key(), prefix)) {
+  while (status.ok() && entry && entry->key().starts_with(prefix)) {
     const std::string at(entry->key());
     if (RecordOfKeyEntry(*entry, keys_[i]) >= start) {
       status = file.Delete(at);
@@ -373,7 +369,7 @@ Status TableKeys::SortRecords(size_t i, char* buffer, Identifier record_length,
   Status status = AtOrAfter(file_, DataKey(table_, start), &record);
   uint64_t read = 0;
   const uint32_t interval = std::max<uint32_t>(1, options.progress.interval);
-  while (status.ok() && record && StartsWith(record->key(), data_prefix)) {
+  while (status.ok() && record && record->key().starts_with(data_prefix)) {
     ++read;
     if (options.progress.report && read % interval == 0 && options.progress.report(read)) {
       *cancelled = true;

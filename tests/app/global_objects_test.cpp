@@ -18,10 +18,10 @@ namespace {
 // A reporter that answers Yes and remembers the last text it showed.
 class NotingReporter : public framework::ErrorReporter {
  public:
-  int32_t ShowMessageBox(int32_t, const std::string& text, const std::string&, ui::MessageIcon,
-                         int32_t buttons, int32_t, int32_t) override {
+  int32_t ShowMessageBox(int32_t, const std::string& text, const std::string&,
+                         framework::PromptIcon, int32_t buttons, int32_t, int32_t) override {
     last = text;
-    return (buttons & ui::button::kYes) != 0 ? ui::button::kYes : ui::button::kOk;
+    return (buttons & framework::answer::kYes) != 0 ? framework::answer::kYes : framework::answer::kOk;
   }
   std::string last;
 };

@@ -330,7 +330,7 @@ TEST(DesktopClipboardTest, CopiesAreMarkedSecretPastedAsTypedAndClearedAfterAWhi
 
   // While it runs, a copy stays for its lifetime, marked as a password.
   ScriptedQtBackend desktop;
-  desktop.set_clipboard_lifetime(std::chrono::milliseconds(300));
+  desktop.SetClipboardLifetime(std::chrono::milliseconds(300));
   desktop.Give({Click(1), Key(key::kCtrl + 'A'), Key(key::kCtrl + 'C'), CloseBox()});
   RunLogged(desktop, d);
   ASSERT_NE(clipboard->mimeData(), nullptr);

@@ -10,6 +10,8 @@
 
 #include "app/entry_dates.h"
 #include "app/field_rules.h"
+#include "app/password_generator.h"
+#include "data/date_time.h"
 #include "data/system_formats.h"
 #include "platform/code_page.h"
 #include "platform/key_derivation.h"
@@ -20,7 +22,6 @@
 #include "tools/cli/entry_exchange.h"
 #include "tools/cli/master_password_change.h"
 #include "tools/cli/password_file_session.h"
-#include "tools/cli/password_generator.h"
 #include "tools/cli/secret_input.h"
 #include "tools/cli/terminal_reporter.h"
 
@@ -30,6 +31,21 @@ namespace {
 
 constexpr int kFailure = 1;
 constexpr int kMisuse = 2;
+
+// A password of length characters (letters and digits, and symbols unless
+// told not to), or a pass-phrase of words words, by the desktop's generator.
+std::string Generated(int length, bool no_symbols, int words) {
+  app::PasswordRecipe recipe;
+  recipe.length = length;
+  recipe.symbols = !no_symbols;
+  recipe.words = words;
+  app::GeneratedPassword made = app::GeneratePassword(recipe);
+  if (made.text.empty()) {
+    throw CliFailure(std::string("no word list for pass-phrases: ") + app::kWordListFile +
+                     " (Debian package wamerican) cannot be read");
+  }
+  return std::move(made.text);
+}
 
 // The options of the entry commands, as given.
 struct EntryOptions {
@@ -622,7 +638,7 @@ EntryChange Cli::ChangeFromOptions(const std::string& entry_name) {
     change.expires = *day;
   }
   if (e.password_prompt) change.password = Secrets().EntryPassword(entry_name);
-  if (e.generate) change.password = GeneratePassword(e.length, !e.no_symbols);
+  if (e.generate) change.password = Generated(e.length, e.no_symbols, 0);
   return change;
 }
 
@@ -658,11 +674,9 @@ void Cli::Clip() {
 }
 
 void Cli::Generate() {
-  if (o_.words) {
-    out_ << GeneratePassphrase(*o_.words) << "\n";
-  } else {
-    out_ << GeneratePassword(o_.length, !o_.no_symbols) << "\n";
-  }
+  std::string made = Generated(o_.length, o_.no_symbols, o_.words.value_or(0));
+  out_ << made << "\n";
+  platform::WipeString(made);
 }
 
 // ---- Categories -----------------------------------------------------------

@@ -101,26 +101,27 @@ TerminalReporter::TerminalReporter(std::ostream& err, Answer policy, platform::P
     : ErrorReporter(platform), err_(err), policy_(policy) {}
 
 int32_t TerminalReporter::ShowMessageBox(int32_t /*level*/, const std::string& text,
-                                         const std::string& title, ui::MessageIcon /*icon*/,
+                                         const std::string& title, framework::PromptIcon /*icon*/,
                                          int32_t buttons, int32_t default_button,
                                          int32_t /*style*/) {
   ++shown_;
   const std::string line = OneLine(text);
   const std::string titled = title.empty() ? line : OneLine(title) + ": " + line;
-  const bool question = (buttons & ui::button::kYes) != 0 && (buttons & ui::button::kNo) != 0;
+  const bool question =
+      (buttons & framework::answer::kYes) != 0 && (buttons & framework::answer::kNo) != 0;
   if (!question) {
     Say(titled);
-    return (buttons & ui::button::kOk) != 0 ? ui::button::kOk : default_button;
+    return (buttons & framework::answer::kOk) != 0 ? framework::answer::kOk : default_button;
   }
   bool yes = policy_ == Answer::kYes;
   if (policy_ == Answer::kAsk) {
     err_ << std::flush;
     bool asked = false;
     yes = AskYesOnTerminal(titled, &asked);
-    if (asked) return yes ? ui::button::kYes : ui::button::kNo;
+    if (asked) return yes ? framework::answer::kYes : framework::answer::kNo;
   }
   Say(titled + (yes ? " Yes (--yes)" : " No (give --yes to answer Yes)"));
-  return yes ? ui::button::kYes : ui::button::kNo;
+  return yes ? framework::answer::kYes : framework::answer::kNo;
 }
 
 }  // namespace vaultara::cli

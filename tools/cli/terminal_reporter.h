@@ -39,7 +39,7 @@ class TerminalReporter : public framework::ErrorReporter {
   int32_t HandleNotify() override;
 
   int32_t ShowMessageBox(int32_t level, const std::string& text, const std::string& title,
-                         ui::MessageIcon icon, int32_t buttons, int32_t default_button,
+                         framework::PromptIcon icon, int32_t buttons, int32_t default_button,
                          int32_t style) override;
 
   // How many messages have been shown so far.

@@ -37,6 +37,10 @@ HeadlessBackend& HeadlessBackend::ClickRow(int control, int visible_row, int but
   return Then([=](Window& w) { w.ClickRow(control, visible_row, button); });
 }
 
+HeadlessBackend& HeadlessBackend::DoubleClickLine(int control, int line) {
+  return Then([=](Window& w) { w.DoubleClickLine(control, line); });
+}
+
 HeadlessBackend& HeadlessBackend::DoubleClickRow(int control, int visible_row) {
   return Then([=](Window& w) { w.DoubleClickRow(control, visible_row); });
 }
@@ -63,6 +67,10 @@ HeadlessBackend& HeadlessBackend::DropDown(int combo) {
 
 HeadlessBackend& HeadlessBackend::CloseBox() {
   return Then([](Window& w) { w.PressCloseBox(); });
+}
+
+HeadlessBackend& HeadlessBackend::ClipboardTimePasses() {
+  return Then([this](Window&) { TakeBackClipboard(); });
 }
 
 HeadlessBackend& HeadlessBackend::TimerGoesOff() {
@@ -199,6 +207,12 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
 
 void HeadlessBackend::PutOnClipboard(const std::string& text) {
   clipboard_ = platform::Utf8FromProgramText(text);
+  clipboard_ours_ = true;
+}
+
+void HeadlessBackend::TakeBackClipboard() {
+  if (clipboard_ours_) clipboard_.clear();
+  clipboard_ours_ = false;
 }
 
 bool HeadlessBackend::ClipboardText(std::string* text) {

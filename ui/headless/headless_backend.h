@@ -43,6 +43,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& Type(const std::string& utf8);
   HeadlessBackend& Click(int control, int button = key::kMouseLeft);
   HeadlessBackend& DoubleClick(int control);
+  HeadlessBackend& DoubleClickLine(int control, int line);
   HeadlessBackend& ClickRow(int control, int visible_row, int button = key::kMouseLeft);
   HeadlessBackend& DoubleClickRow(int control, int visible_row);
   HeadlessBackend& ClickTreeBox(int control, int visible_row);
@@ -53,6 +54,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& CloseBox();
   // The waiting window's timer goes off (nothing happens without one).
   HeadlessBackend& TimerGoesOff();
+  // The clipboard lifetime of what the program copied last runs out.
+  HeadlessBackend& ClipboardTimePasses();
   // Runs step on the first tool window beside the waiting window, as a
   // person turning to it; a window with no tool window beside it fails the
   // script.
@@ -73,8 +76,14 @@ class HeadlessBackend : public Backend {
   const std::vector<std::string>& windows_closed() const { return windows_closed_; }
   int beeps() const { return beeps_; }
   // The clipboard, as another program would fill it and read it.
-  void set_clipboard(const std::string& utf8) { clipboard_ = utf8; }
+  void set_clipboard(const std::string& utf8) {
+    clipboard_ = utf8;
+    clipboard_ours_ = false;
+  }
   const std::string& clipboard() const { return clipboard_; }
+  // Whether the clipboard holds what the program put there, marked secret.
+  bool clipboard_secret() const { return clipboard_ours_; }
+  std::chrono::milliseconds clipboard_lifetime() const { return clipboard_lifetime_; }
   bool busy() const { return busy_; }
   size_t steps_left() const { return steps_.size(); }
   // How long a window with nothing scripted waits for a post from another
@@ -102,6 +111,10 @@ class HeadlessBackend : public Backend {
   void SetBusy(bool busy) override { busy_ = busy; }
   void PutOnClipboard(const std::string& text) override;
   bool ClipboardText(std::string* text) override;
+  void SetClipboardLifetime(std::chrono::milliseconds lifetime) override {
+    clipboard_lifetime_ = lifetime;
+  }
+  void TakeBackClipboard() override;
   void ShowHelp(const std::string& topic) override { help_shown_.push_back(topic); }
   // A proportional font of fixed metrics, the same in every run: digits 6
   // pixels wide, "i", "l", "!", "|", ".", ",", ":", ";" and "'" 2, the blank,
@@ -121,6 +134,8 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> windows_closed_;
   int beeps_ = 0;
   std::string clipboard_;  // UTF-8
+  bool clipboard_ours_ = false;
+  std::chrono::milliseconds clipboard_lifetime_{10000};
   bool busy_ = false;
   std::chrono::milliseconds idle_timeout_{1000};
   std::mutex wake_mutex_;

@@ -55,9 +55,10 @@ class QtBackend : public Backend {
   // does) or when the backend goes, unless something else was copied since.
   void PutOnClipboard(const std::string& text) override;
   bool ClipboardText(std::string* text) override;
-  void set_clipboard_lifetime(std::chrono::milliseconds lifetime) {
+  void SetClipboardLifetime(std::chrono::milliseconds lifetime) override {
     clipboard_lifetime_ = lifetime;
   }
+  void TakeBackClipboard() override;
   // Help shows the page that page_of names for a window's title (a path in
   // the file system's UTF-8) in a viewer of its own, modal as a message box;
   // while page_of is unset, names no page or one that is not there, a
@@ -93,8 +94,6 @@ class QtBackend : public Backend {
 
  private:
   WindowView* ViewOf(const Window& window) const;
-  // Clears the clipboard while it still holds what this backend copied last.
-  void TakeBackClipboard();
   QWidget* TopWidget() const;
 
   std::map<const Window*, WindowView*> views_;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/code_page.h"
 #include "ui/control.h"
@@ -37,8 +39,58 @@ namespace {
 // shortcut of Qt's own (the engine handles the hot keys).
 // A button's icon: the style's own arrow for a down arrow, else the picture
 // in the file the name gives (none when it cannot be read).
+// An icon drawn for a theme name the desktop's theme does not have: a few
+// strokes in the palette's text colour, enough to tell the buttons apart.
+QIcon DrawnIcon(const QString& name) {
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = QApplication::palette().color(QPalette::WindowText);
+  painter.setPen(QPen(ink, 2.5));
+  auto page = [&] {
+    painter.drawPolygon(QPolygonF({{7, 3}, {20, 3}, {26, 9}, {26, 29}, {7, 29}}));
+  };
+  if (name == "document-new") {
+    page();
+    painter.drawLine(QPointF(16, 12), QPointF(16, 24));
+    painter.drawLine(QPointF(10, 18), QPointF(22, 18));
+  } else if (name == "document-properties") {
+    page();
+    for (int y : {12, 18, 24}) painter.drawLine(QPointF(11, y), QPointF(22, y));
+  } else if (name == "edit-delete") {
+    painter.setPen(QPen(QColor(190, 30, 30), 4));
+    painter.drawLine(QPointF(7, 7), QPointF(25, 25));
+    painter.drawLine(QPointF(25, 7), QPointF(7, 25));
+  } else if (name == "contact-new") {
+    painter.drawEllipse(QPointF(16, 10), 6, 6);
+    painter.drawArc(QRectF(5, 18, 22, 20), 0, 180 * 16);
+  } else if (name == "dialog-password") {
+    painter.drawEllipse(QPointF(10, 16), 6, 6);
+    painter.drawLine(QPointF(16, 16), QPointF(29, 16));
+    painter.drawLine(QPointF(25, 16), QPointF(25, 22));
+    painter.drawLine(QPointF(29, 16), QPointF(29, 21));
+  } else if (name == "internet-web-browser") {
+    painter.drawEllipse(QPointF(16, 16), 12, 12);
+    painter.drawEllipse(QPointF(16, 16), 5, 12);
+    painter.drawLine(QPointF(4, 16), QPointF(28, 16));
+  } else if (name == "edit-find") {
+    painter.drawEllipse(QPointF(13, 13), 8, 8);
+    painter.setPen(QPen(ink, 4));
+    painter.drawLine(QPointF(19, 19), QPointF(28, 28));
+  } else {
+    painter.drawText(picture.rect(), Qt::AlignCenter, name.left(1).toUpper());
+  }
+  return QIcon(picture);
+}
+
 QIcon IconNamed(const std::string& name) {
   if (name == icon::kDownArrow) return QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
+  if (name.rfind(icon::kThemePrefix, 0) == 0) {
+    const QString theme = QString::fromStdString(name.substr(std::strlen(icon::kThemePrefix)));
+    const QIcon themed = QIcon::fromTheme(theme);
+    return themed.isNull() ? DrawnIcon(theme) : themed;
+  }
   const QPixmap picture(QString::fromStdString(platform::Utf8FromProgramText(name)));
   return picture.isNull() ? QIcon() : QIcon(picture);
 }
@@ -317,6 +369,7 @@ void WindowView::Build() {
 
 void WindowView::BuildMenus(QMenuBar* bar) {
   Window& w = *window_;
+  QMenu* help_menu = nullptr;
   for (int n = 1; n <= w.ControlCount(); ++n) {
     const Control& c = *w.Find(n);
     Part& p = parts_[n];
@@ -326,8 +379,14 @@ void WindowView::BuildMenus(QMenuBar* bar) {
     if (c.kind == ControlKind::kMenu) {
       if (c.parent && parts_[c.parent].menu) {
         p.menu = parts_[c.parent].menu->addMenu(title);
+      } else if (help_menu != nullptr) {
+        // The Help menu stays at the end of the bar, where desktops put it,
+        // whatever menus a window declares after it.
+        p.menu = new QMenu(title, bar);
+        bar->insertMenu(help_menu->menuAction(), p.menu);
       } else {
         p.menu = bar->addMenu(title);
+        if (CaptionOf(c.text) == "Help") help_menu = p.menu;
       }
       p.action = p.menu->menuAction();
     } else if (c.kind == ControlKind::kMenuItem && c.parent && parts_[c.parent].menu) {
@@ -566,7 +625,14 @@ bool WindowView::Mouse(int control, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       swallow_release_ = true;
       if (mouse->button() == Qt::LeftButton && control) {
-        Input([control](Window& w) { w.DoubleClick(control); });
+        const Part& p = parts_[static_cast<size_t>(control)];
+        if (p.text != nullptr) {
+          // A text box says which of its lines was double-clicked.
+          const int line = p.text->cursorForPosition(mouse->pos()).blockNumber();
+          Input([control, line](Window& w) { w.DoubleClickLine(control, line); });
+        } else {
+          Input([control](Window& w) { w.DoubleClick(control); });
+        }
       }
       return true;
     case QEvent::MouseButtonRelease: {

@@ -8,6 +8,7 @@
 #include "app/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "data/error_state.h"
+#include "framework/window/window_prompter.h"
 #include "platform/profile_strings.h"
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
@@ -25,7 +26,7 @@ class LoginSetup {
   LoginSetup(ui::Backend& backend, const std::string& folder)
       : engine_(backend), settings(folder + "/config/vaultara.ini") {
     reporter_.Initialise(folder + "/AFWError.Log");
-    reporter_.SetWindowEngine(&engine_);
+    reporter_.SetPrompter(&prompter_);
     file = std::make_unique<framework::PasswordFile>(driver_, reporter_, "", "");
     opener = std::make_unique<DictionaryFileOpener>(
         file->dictionary, file->typ, platform::RealPlatform(), platform::Argon2Parameters{1, 8, 1});
@@ -70,6 +71,7 @@ class LoginSetup {
  private:
   store::ZephyronDriver driver_{platform::RealPlatform()};
   ui::WindowEngine engine_;
+  framework::WindowPrompter prompter_{engine_};
   framework::ErrorReporter reporter_;
 
  public:

@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, OpensOnTheFileAndListsEveryEntryByName) {
   backend_.Then([&](ui::Window& w) {
     described = HeadlessBackend::Describe(w);
     EXPECT_EQ(w.Frame().width, 418);
-    EXPECT_EQ(w.Frame().height, 215);
+    EXPECT_EQ(w.Frame().height, 233);  // 215 below an 18 units high toolbar
     for (int hidden :
          {M::kInsert, M::kChange, M::kDelete, M::kSelect, M::kCategoryLookup, M::kVendorLookup}) {
       EXPECT_TRUE(w.Hidden(hidden)) << hidden;
@@ -314,11 +314,11 @@ TEST_F(MainWindowTest, TheWindowGrowsItsListAndPaneAndKeepsItsSizeForTheNextRun)
   Placed declared, grown, shrunk, next_run;
   LogIn();
   look(&declared);
-  backend_.Then([](ui::Window& w) { w.Resize(618, 415); });
+  backend_.Then([](ui::Window& w) { w.Resize(618, 433); });
   look(&grown);
   // Never below the declared size; the last size is what the next run gets.
   backend_.Then([](ui::Window& w) { w.Resize(300, 100); }).Then([](ui::Window& w) {
-    w.Resize(518, 315);
+    w.Resize(518, 333);
   });
   look(&shrunk);
   backend_.Click(M::kClose);
@@ -329,9 +329,9 @@ TEST_F(MainWindowTest, TheWindowGrowsItsListAndPaneAndKeepsItsSizeForTheNextRun)
   Run();
   EXPECT_EQ(backend_.steps_left(), 0u);
   EXPECT_EQ(declared.width, 418);
-  EXPECT_EQ(declared.height, 215);
+  EXPECT_EQ(declared.height, 233);
   EXPECT_EQ(grown.width, 618);
-  EXPECT_EQ(grown.height, 415);
+  EXPECT_EQ(grown.height, 433);
   // 200 more units across, 200 more down: half the width to each of the list
   // and the pane, all the height to both; the buttons keep their size.
   EXPECT_EQ(grown.list.width - declared.list.width, 100);
@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, TheWindowGrowsItsListAndPaneAndKeepsItsSizeForTheNextRun)
   EXPECT_GT(grown.rows_room, declared.rows_room);
   EXPECT_EQ(shrunk.width, 518);
   EXPECT_EQ(next_run.width, 518);
-  EXPECT_EQ(next_run.height, 315);
+  EXPECT_EQ(next_run.height, 333);
   EXPECT_EQ(next_run.details.width, shrunk.details.width);
 }
 

@@ -15,6 +15,7 @@
 #include "data/statements.h"
 #include "data/text_variable.h"
 #include "framework/window/request_codes.h"
+#include "framework/window/window_prompter.h"
 #include "platform/desktop_launcher.h"
 #include "platform/fault_injection.h"
 #include "shell/store_shell.h"
@@ -47,7 +48,7 @@ class TableWindowsTestOn : public platform::ScratchFolder {
                                             platform::Argon2Parameters{1, 8, 1}))
         << problem;
     g_.GlobalStartup(PathOf("AFWError.Log"));
-    reporter_.SetWindowEngine(&engine_);
+    reporter_.SetPrompter(&prompter_);
     g_.dictionary.SetMasterPassword(kPassword);
     g_.dictionary.SetPasswordFile(path_);
     data::PushScope(false);
@@ -187,6 +188,7 @@ class TableWindowsTestOn : public platform::ScratchFolder {
 
   Backend backend_;
   ui::WindowEngine engine_{backend_};
+  framework::WindowPrompter prompter_{engine_};
   framework::ErrorReporter reporter_;
   platform::FaultInjection faults_{platform::RealPlatform()};
   store::ZephyronDriver driver_{faults_};

@@ -12,6 +12,7 @@
 #include "data/error_texts.h"
 #include "framework/data/message_table.h"
 #include "framework/data/program_halt.h"
+#include "framework/window/window_prompter.h"
 #include "platform/forwarding.h"
 #include "tests/platform/scratch_folder.h"
 #include "ui/headless/headless_backend.h"
@@ -31,7 +32,7 @@ class ErrorReporterTest : public platform::ScratchFolder {
   void SetUp() override {
     ScratchFolder::SetUp();
     reporter_.Initialise(PathOf("logs/AFWError.Log"));
-    reporter_.SetWindowEngine(&engine_);
+    reporter_.SetPrompter(&prompter_);
     data::ClearErrors();
   }
   void TearDown() override {
@@ -50,6 +51,7 @@ class ErrorReporterTest : public platform::ScratchFolder {
   FixedClock clock_;
   ui::HeadlessBackend backend_;
   ui::WindowEngine engine_{backend_};
+  framework::WindowPrompter prompter_{engine_};
   ErrorReporter reporter_{clock_};
 };
 

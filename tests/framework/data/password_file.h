@@ -13,6 +13,7 @@
 #include "framework/data/error_reporter.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_guard.h"
+#include "framework/window/window_prompter.h"
 #include "platform/fault_injection.h"
 #include "platform/forwarding.h"
 #include "store/driver/zephyron_driver.h"
@@ -99,7 +100,7 @@ struct PasswordFile {
 class AnsweringReporter : public ErrorReporter {
  public:
   int32_t ShowMessageBox(int32_t, const std::string& text, const std::string& title,
-                         ui::MessageIcon, int32_t buttons, int32_t, int32_t) override {
+                         framework::PromptIcon, int32_t buttons, int32_t, int32_t) override {
     shown.push_back(title + ": " + text);
     return (buttons & ui::button::kNo) != 0 ? ui::button::kNo : ui::button::kOk;
   }
@@ -138,7 +139,7 @@ class PasswordFileTest : public platform::ScratchFolder {
     ScratchFolder::SetUp();
     path_ = PathOf("mine.vapwd");
     reporter_.Initialise(PathOf("AFWError.Log"));
-    reporter_.SetWindowEngine(&engine_);
+    reporter_.SetPrompter(&prompter_);
     file_ = std::make_unique<PasswordFile>(driver_, reporter_, path_);
     data::ClearErrors();
   }
@@ -187,6 +188,7 @@ class PasswordFileTest : public platform::ScratchFolder {
   store::ZephyronDriver driver_{faults_};
   BusyNotingBackend backend_;
   ui::WindowEngine engine_{backend_};
+  framework::WindowPrompter prompter_{engine_};
   ErrorReporter reporter_;
   std::string path_;
   std::unique_ptr<PasswordFile> file_;

@@ -98,8 +98,8 @@ TEST_F(MessageWindowTest, ACaptionlessWindowIsCalledError) {
   reporter_.HistoryThreshold = -1;
   reporter_.Raise(22);
   backend_.Then([](ui::Window& w) { EXPECT_EQ(w.Text(0), "Error"); }).Key(ui::key::kEnter);
-  EXPECT_EQ(reporter_.ShowWithHistory("", ui::MessageIcon::kNone,
-                                      ui::button::kYes | ui::button::kNo, ui::button::kNo),
+  EXPECT_EQ(reporter_.ShowWithHistory("", PromptIcon::kNone, ui::button::kYes | ui::button::kNo,
+                                      ui::button::kNo),
             ui::button::kNo);
 }
 

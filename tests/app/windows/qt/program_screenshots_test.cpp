@@ -15,8 +15,11 @@
 
 #include "app/entry_dates.h"
 #include "app/windows/category_browse.h"
+#include "app/windows/entry_form.h"
+#include "app/windows/generator_window.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
+#include "app/windows/settings_window.h"
 #include "app/windows/vendor_browse.h"
 #include "data/system_formats.h"
 #include "tests/app/windows/program_fixture.h"
@@ -119,6 +122,16 @@ TEST_F(ProgramScreenshotsTest, EveryWindowOfTheProgram) {
   Step(qt::Click(VendorBrowse::kClose));
   Step(qt::Menu(M::kAbout));
   Step(qt::Key(key::kEnter), "about_box");
+  // The search box over every field, then the generator and the settings.
+  Step(qt::Key(key::kCtrl + 'F'));
+  Step(qt::Type("acc"));
+  Step(qt::Key(key::kEscape), "main_window_search");
+  Step(qt::Key(key::kCtrl + key::kEnter));
+  Step(qt::Click(EntryForm::kGeneratePassword));
+  Step(qt::Click(GeneratorWindow::kCancel), "generator");
+  Step(qt::Key(key::kEscape));
+  Step(qt::Menu(M::kSettings));
+  Step(qt::Click(SettingsWindow::kCancel), "settings");
   Step(qt::Menu(M::kOpenAnother));
   Step(qt::Click(LoginWindow::kCancel));
   backend_.message_answers.push_back(ui::button::kNo);

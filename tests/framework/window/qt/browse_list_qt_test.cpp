@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/expression_scope.h"
+#include "framework/window/window_prompter.h"
 #include "tests/framework/window/entry_browse.h"
 #include "tests/ui_qt/two_backends.h"
 
@@ -22,7 +23,7 @@ class BrowseListQtTest : public platform::ScratchFolder {
   void SetUp() override {
     ScratchFolder::SetUp();
     reporter_.Initialise(PathOf("AFWError.Log"));
-    reporter_.SetWindowEngine(&engine_);
+    reporter_.SetPrompter(&prompter_);
     file_ = std::make_unique<PasswordFile>(driver_, reporter_, PathOf("mine.vapwd"));
     data::PushScope(false);
     ASSERT_EQ(file_->pro_guard.Open(), LevelBenign);
@@ -45,6 +46,7 @@ class BrowseListQtTest : public platform::ScratchFolder {
   store::ZephyronDriver driver_{platform::RealPlatform()};
   qt::ScriptedQtBackend desktop_;
   ui::WindowEngine engine_{desktop_};
+  framework::WindowPrompter prompter_{engine_};
   ErrorReporter reporter_;
   std::unique_ptr<PasswordFile> file_;
 };

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 
+#include "framework/window/window_prompter.h"
 #include "tests/framework/window/category_form.h"
 #include "tests/ui_qt/two_backends.h"
 
@@ -17,7 +18,7 @@ class CategoryFormQtTest : public platform::ScratchFolder {
   void SetUp() override {
     ScratchFolder::SetUp();
     reporter_.Initialise(PathOf("AFWError.Log"));
-    reporter_.SetWindowEngine(&engine_);
+    reporter_.SetPrompter(&prompter_);
     file_ = std::make_unique<PasswordFile>(driver_, reporter_, PathOf("mine.vapwd"));
     ASSERT_EQ(file_->pro_guard.Open(), LevelBenign);
     Global() = HandOff{};
@@ -40,6 +41,7 @@ class CategoryFormQtTest : public platform::ScratchFolder {
   store::ZephyronDriver driver_{platform::RealPlatform()};
   qt::ScriptedQtBackend desktop_;
   ui::WindowEngine engine_{desktop_};
+  framework::WindowPrompter prompter_{engine_};
   ErrorReporter reporter_;
   std::unique_ptr<PasswordFile> file_;
   std::vector<char> history_ = std::vector<char>(172, ' ');
