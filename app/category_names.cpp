@@ -21,8 +21,8 @@ int32_t FindCategoryNamed(DictionaryTable& typa, framework::FileManager& typa_ma
   int32_t found = 0;
   if (data::SetKeyKey(key, key) == 0) {
     while (data::Next(typa.file) == 0 && typa.GetLong("TYPA:TYPETYPE") == kCategoryKind) {
-      const std::string other = platform::Utf8FromWindows1252(typa.GetText("TYPA:NAME"));
-      if (!BeginsAlikeInAscii(other, beginning)) break;
+      const std::string other = platform::Utf8FromProgramText(typa.GetText("TYPA:NAME"));
+      if (!BeginsAlike(other, beginning)) break;
       const int32_t id = typa.GetLong("TYPA:SYSID");
       if (id != except_id && SameIgnoringCase(other, name)) {
         found = id;
@@ -39,7 +39,7 @@ int32_t CategoryFileManager::CheckWholeRecord(int32_t* failed_field) {
       level != framework::LevelBenign) {
     return level;
   }
-  const std::string name = platform::Utf8FromWindows1252(typ_.GetText("TYP:NAME"));
+  const std::string name = platform::Utf8FromProgramText(typ_.GetText("TYP:NAME"));
   // Names in ASCII are the name key's to refuse.
   if (AsciiBeginning(name) == name || typ_.GetLong("TYP:TYPETYPE") != kCategoryKind) {
     return framework::LevelBenign;

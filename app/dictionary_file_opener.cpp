@@ -4,6 +4,8 @@
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "framework/data/message_levels.h"
+#include "platform/code_page.h"
+#include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
 #include "store/diagnostics/store_file_check.h"
 
@@ -14,14 +16,42 @@ void DictionaryFileOpener::NameTables(const std::string& file_name) {
   dictionary_.SetTableNames(file_name);
 }
 
+namespace {
+
+// The master password as a file's owner: its Windows-1252 bytes when it has
+// only such characters (as every older file's has), else its UTF-8 bytes,
+// whichever text the program works in now.
+platform::SecretString OwnerBytes(const std::string& password) {
+  platform::SecretString owner(password);
+  if (platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8) {
+    std::optional<std::string> code_page = platform::Windows1252FromUtf8(password);
+    if (code_page) owner.Assign(std::move(*code_page));  // wipes the copy
+  }
+  return owner;
+}
+
+}  // namespace
+
+void DictionaryFileOpener::FollowText(bool utf8) {
+  const platform::TextEncoding wanted =
+      utf8 ? platform::TextEncoding::kUtf8 : platform::TextEncoding::kWindows1252;
+  if (platform::ProgramTextEncoding() == wanted) return;
+  // The file's name goes over into the file's text with the program.
+  const std::string outside = platform::Utf8FromProgramText(file_name_);
+  platform::SetProgramTextEncoding(wanted);
+  NameTables(platform::ProgramTextFromUtf8(outside).value_or(file_name_));
+}
+
 void DictionaryFileOpener::Prepare(const std::string& password) {
   made_.clear();
   problem_.clear();
   if (file_name_.empty() || platform_.IsDirectory(file_name_)) return;
+  const platform::SecretString owner = OwnerBytes(password);
   if (platform_.Exists(file_name_)) {
     // The keys derived are kept for the opens that follow.
-    store::UnlockProtectedFile(platform_, file_name_, password);
-  } else if (store::CreateProtectedStore(platform_, file_name_, password, &problem_, protection_)) {
+    store::UnlockProtectedFile(platform_, file_name_, owner.view());
+  } else if (store::CreateProtectedStore(platform_, file_name_, owner.view(), &problem_,
+                                         protection_)) {
     made_ = file_name_;
   }
 }
@@ -34,17 +64,21 @@ OpenOutcome DictionaryFileOpener::Reopen(const std::string& password) {
   return OpenFile(password, false);
 }
 
-OpenOutcome DictionaryFileOpener::OpenFile(const std::string& password, bool remove_placeholders) {
+OpenOutcome DictionaryFileOpener::OpenFile(const std::string& given, bool remove_placeholders) {
+  const platform::SecretString owner = OwnerBytes(given);
+  const std::string_view password = owner.view();
   dictionary_.SetMasterPassword(password);
   legacy_ = false;
   old_protection_ = false;
   bool made = !made_.empty() && made_ == file_name_;
   made_.clear();
+  if (made) FollowText(true);  // a new file keeps UTF-8
   if (!file_name_.empty() && !platform_.Exists(file_name_)) {
     if (!store::CreateProtectedStore(platform_, file_name_, password, &problem_, protection_)) {
       return OpenOutcome::kFailed;
     }
     made = true;
+    FollowText(true);  // a new file keeps UTF-8
   } else if (!made && !file_name_.empty() && !platform_.IsDirectory(file_name_)) {
     problem_.clear();
     const store::StoreFileCheck check = store::CheckStoreFile(platform_, file_name_, password);
@@ -52,6 +86,7 @@ OpenOutcome DictionaryFileOpener::OpenFile(const std::string& password, bool rem
       case store::StoreFileCheck::Verdict::kOpens:
         legacy_ = check.legacy();
         old_protection_ = check.old_protection();
+        FollowText(check.utf8);
         break;
       case store::StoreFileCheck::Verdict::kChanged:
         problem_ = check.message;

@@ -41,6 +41,9 @@ class DictionaryFileOpener : public PasswordFileOpener {
 
  private:
   OpenOutcome OpenFile(const std::string& password, bool remove_placeholders);
+  // Makes the program work in the text of the file to open (UTF-8, else
+  // Windows-1252), the file's name with it.
+  void FollowText(bool utf8);
 
   DataDictionary& dictionary_;
   framework::FileManager& types_;

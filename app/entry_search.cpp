@@ -58,10 +58,10 @@ std::string MemoText(DictionaryTable& table, const char* label) {
 
 }  // namespace
 
-std::string FoldForSearch(std::string_view windows1252) {
-  if (std::all_of(windows1252.begin(), windows1252.end(),
+std::string FoldForSearch(std::string_view given) {
+  if (std::all_of(given.begin(), given.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string folded(windows1252);
+    std::string folded(given);
     for (char& c : folded) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -69,11 +69,11 @@ std::string FoldForSearch(std::string_view windows1252) {
   }
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* decompose = icu::Normalizer2::getNFDInstance(status);
-  if (U_FAILURE(status)) return std::string(windows1252);
+  if (U_FAILURE(status)) return std::string(given);
   const icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(platform::Utf8FromWindows1252(windows1252));
+      icu::UnicodeString::fromUTF8(platform::Utf8FromProgramText(given));
   const icu::UnicodeString parts = decompose->normalize(text, status);
-  if (U_FAILURE(status)) return std::string(windows1252);
+  if (U_FAILURE(status)) return std::string(given);
   // The accents are the marks that decomposition set apart.
   icu::UnicodeString bare;
   for (int32_t i = 0; i < parts.length();) {

@@ -12,9 +12,9 @@ struct GlobalObjects;
 
 // A text made ready for searching: letters folded to their lower case and
 // stripped of their accents by Unicode's rules (ICU), so that "CRÉDIT",
-// "Crédit" and "credit" all give "credit". The text is Windows-1252, the
-// result UTF-8.
-std::string FoldForSearch(std::string_view windows1252);
+// "Crédit" and "credit" all give "credit". The text is the program's (that
+// of the file open: UTF-8 or Windows-1252), the result UTF-8.
+std::string FoldForSearch(std::string_view given);
 
 // The password entries as the search box searches them: for each entry its
 // fields folded once, so that a keystroke costs one pass over memory. An
@@ -25,7 +25,8 @@ class EntrySearch {
  public:
   // Forgets every entry.
   void Clear();
-  // An entry (its id from 1) and the texts it is found by, Windows-1252.
+  // An entry (its id from 1) and the texts it is found by, in the
+  // program's text.
   void Add(int32_t id, std::initializer_list<std::string_view> fields);
   size_t Size() const { return entries_.size(); }
 

@@ -39,30 +39,42 @@ inline constexpr TextField kMasterPassword{"master password", 100, true};
 // the table's name, in at most 200 characters.
 inline constexpr TextField kPasswordFilePath{"file name", 190};
 
-// The text (UTF-8) as the file keeps it (Windows-1252), or nullopt with
+// The text (UTF-8) as the file keeps it, in the program's text encoding
+// (that of the open file: platform::ProgramTextEncoding), or nullopt with
 // *problem saying why it cannot be kept exactly: a character the file
 // cannot hold (by its position), a line break in a one-line field, too long
-// for the field (in characters), or blanks at its end, which the file does
-// not keep. The problem names the field and never holds the value.
+// for the field, or blanks at its end, which the file does not keep. A field's
+// room is in bytes: in a Windows-1252 file one a character, in a UTF-8 file
+// one to four, so the refusal says how many characters of each kind fit. The
+// problem names the field and never holds the value.
 std::optional<std::string> StorableText(const TextField& field, std::string_view utf8,
                                         std::string* problem);
 
-// The same for a new master password, which must also not be blank.
+// The master password as the file's owner: its Windows-1252 bytes when it
+// has only characters of that code page (every password of an older file
+// has), else its UTF-8 bytes, so that a file is opened with the same bytes
+// before the program knows how the file keeps its text. nullopt with
+// *problem when it is not valid text, holds a control character or more
+// than 100 bytes, or (a new one) is blank or ends in a blank.
+std::optional<std::string> StorableMasterPassword(std::string_view utf8, std::string* problem);
 std::optional<std::string> StorableNewMasterPassword(std::string_view utf8, std::string* problem);
 
-// Letter case as the file's character set knows it: every letter with an
-// upper-case partner in Windows-1252 ("É" and "é", "Š" and "š") is folded,
-// not only A to Z. Texts are in UTF-8.
+// Letter case as the open file knows it: in a UTF-8 file by Unicode case
+// folding, every script; in a Windows-1252 file every letter with an
+// upper-case partner in that code page ("É" and "é", "Š" and "š"). Texts
+// are in UTF-8.
 std::string FoldCase(std::string_view utf8);
 // Whether the two texts are the same after FoldCase; whether text holds part.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
-// The store's name keys fold A to Z only. A look-up by name that folds every
-// letter reads the key from the longest beginning of the name in ASCII (on
-// which both folds agree) while the names there begin alike, A to Z folded,
-// and compares each with SameIgnoringCase.
+// A look-up by name reads the name key from the longest beginning of the
+// name in ASCII while the names there begin alike, and compares each with
+// SameIgnoringCase. In a Windows-1252 file the name keys fold A to Z only
+// and "alike" is A to Z folded; in a UTF-8 file the keys order names by
+// their base letters, so "alike" is by base letter (data::UnicodeBeginsAlike)
+// and the names beginning so lie together in the key.
 std::string AsciiBeginning(std::string_view utf8);
-bool BeginsAlikeInAscii(std::string_view name, std::string_view beginning);
+bool BeginsAlike(std::string_view name, std::string_view beginning);
 
 }  // namespace vaultara::app

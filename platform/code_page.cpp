@@ -1,6 +1,7 @@
 #include "platform/code_page.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -288,6 +289,41 @@ std::optional<std::string> Windows1252FromUtf8(std::string_view text) {
     result.push_back(static_cast<char>(0x80 + found));
   }
   return result;
+}
+
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!DecodeUtf8(text, &i)) return false;
+  }
+  return true;
+}
+
+size_t Utf8CharacterCount(std::string_view utf8) {
+  size_t count = 0;
+  for (char c : utf8) count += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+namespace {
+std::atomic<TextEncoding> program_text_encoding{TextEncoding::kWindows1252};
+}  // namespace
+
+TextEncoding ProgramTextEncoding() { return program_text_encoding.load(std::memory_order_relaxed); }
+
+void SetProgramTextEncoding(TextEncoding encoding) {
+  program_text_encoding.store(encoding, std::memory_order_relaxed);
+}
+
+std::optional<std::string> ProgramTextFromUtf8(std::string_view utf8) {
+  if (ProgramTextEncoding() == TextEncoding::kWindows1252) return Windows1252FromUtf8(utf8);
+  if (!IsUtf8(utf8)) return std::nullopt;
+  return std::string(utf8);
+}
+
+std::string Utf8FromProgramText(std::string_view text) {
+  if (ProgramTextEncoding() == TextEncoding::kWindows1252) return Utf8FromWindows1252(text);
+  return std::string(text);
 }
 
 }  // namespace vaultara::platform

@@ -25,4 +25,24 @@ std::string Utf8FromWindows1252(std::string_view text);
 // character Windows-1252 cannot hold. Never stores a mangled text.
 std::optional<std::string> Windows1252FromUtf8(std::string_view text);
 
+// Whether text is well-formed UTF-8 (no stray or cut sequences, no
+// surrogates, nothing above U+10FFFF).
+bool IsUtf8(std::string_view text);
+// The number of characters in a UTF-8 text (the bytes that begin one).
+size_t Utf8CharacterCount(std::string_view utf8);
+
+// How the program's own texts are kept: those of the password file in use.
+// Legacy files and older protected files keep Windows-1252; new files keep
+// UTF-8. The program works in one at a time: it follows the file it opens.
+enum class TextEncoding : uint8_t { kWindows1252, kUtf8 };
+TextEncoding ProgramTextEncoding();
+void SetProgramTextEncoding(TextEncoding encoding);
+
+// The edges' conversions: UTF-8 from the outside (the system, a terminal, a
+// toolkit) as the program's text, nullopt when it is not valid UTF-8 or
+// holds a character the program's text cannot; and back. With UTF-8 as the
+// program's text both pass the text through untouched.
+std::optional<std::string> ProgramTextFromUtf8(std::string_view utf8);
+std::string Utf8FromProgramText(std::string_view text);
+
 }  // namespace vaultara::platform

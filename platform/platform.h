@@ -34,8 +34,9 @@ enum class FileKind : uint8_t {
 // drivers receive a Platform and make every file, folder, lock and clock call
 // through it; tests hand them another implementation (see FaultInjection).
 //
-// Paths are Windows-1252 text with "/" separators; the implementation turns
-// them into UTF-8 before handing them to the system. Files are created with
+// Paths are the program's text (platform::ProgramTextEncoding) with "/"
+// separators; the implementation turns them into UTF-8 before handing them to
+// the system. Files are created with
 // mode 0600.
 class Platform {
  public:

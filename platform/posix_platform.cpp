@@ -38,7 +38,7 @@ constexpr size_t kCopyBufferSize = size_t{64} * 1024;
 // The system's form of a path: UTF-8. A NUL inside the name is refused.
 SysError NativePath(const std::string& path, std::string* native) {
   if (path.find('\0') != std::string::npos) return syserr::kInvalidName;
-  *native = Utf8FromWindows1252(path);
+  *native = Utf8FromProgramText(path);
   return syserr::kOk;
 }
 
@@ -407,7 +407,7 @@ class PosixPlatform : public Platform {
     if (fd < 0) return PathError(errno, name);
     unlink(buffer.data());  // gone from the folder; lives until closed
     const std::string native(buffer.data());
-    std::optional<std::string> path = Windows1252FromUtf8(native);
+    std::optional<std::string> path = ProgramTextFromUtf8(native);
     *file = std::make_unique<PosixFile>(fd, path ? *path : native, Access::kReadWrite);
     return syserr::kOk;
   }
@@ -502,7 +502,7 @@ class PosixPlatform : public Platform {
     if (error != syserr::kOk) return error;
     char* resolved = realpath(native.c_str(), nullptr);
     if (resolved == nullptr) return PathError(errno, native);
-    const std::optional<std::string> inside = Windows1252FromUtf8(resolved);
+    const std::optional<std::string> inside = ProgramTextFromUtf8(resolved);
     std::free(resolved);
     if (!inside) return syserr::kInvalidName;
     *target = *inside;
@@ -565,7 +565,7 @@ class PosixPlatform : public Platform {
       if (errno != ERANGE) return FromErrno(errno);
       buffer.resize(buffer.size() * 2);
     }
-    std::optional<std::string> converted = Windows1252FromUtf8(buffer.data());
+    std::optional<std::string> converted = ProgramTextFromUtf8(buffer.data());
     if (!converted) return syserr::kInvalidName;  // not expressible in our characters
     *path = std::move(*converted);
     return syserr::kOk;

@@ -14,7 +14,8 @@ packages+=(cmark)
 # Protected files: Argon2id from the reference library, AES-XTS from OpenSSL 3.
 packages+=(libargon2-dev libssl-dev)
 
-# Text search ignores case and accents with ICU; the password generator's
+# Text in every script (the order of names, case folding) and the text search,
+# which ignores case and accents, with ICU; the password generator's
 # pass-phrases draw from the American English word list.
 packages+=(libicu-dev wamerican)
 

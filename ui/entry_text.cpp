@@ -5,6 +5,7 @@
 
 #include "data/picture_deformat.h"
 #include "data/picture_format.h"
+#include "platform/code_page.h"
 #include "platform/secret.h"
 #include "platform/text_rules.h"
 #include "ui/window.h"
@@ -25,6 +26,27 @@ bool ShowsText(const data::PictureTemplate& picture) {
 // what its text variable holds (a text box on a field takes no more than
 // the field stores), and 255 at most for a masked entry (its buffer is sized
 // for no more); else no limit.
+bool InUtf8() { return platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8; }
+
+bool Continues(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
+
+// Where the character before (after) the one at `at` begins: one byte
+// back (on) in Windows-1252, a whole sequence in UTF-8, so that the caret
+// never stands inside a character and an edit never cuts one.
+size_t PreviousCharacter(const std::string& text, size_t at) {
+  if (at == 0) return 0;
+  --at;
+  while (InUtf8() && at > 0 && Continues(text[at])) --at;
+  return at;
+}
+
+size_t NextCharacter(const std::string& text, size_t at) {
+  if (at >= text.size()) return text.size();
+  ++at;
+  while (InUtf8() && at < text.size() && Continues(text[at])) ++at;
+  return at;
+}
+
 size_t MaxLength(const Control& c) {
   if (c.picture.valid() && ShowsText(c.picture)) return static_cast<size_t>(c.picture.width);
   const size_t held = c.use.TextCapacity();
@@ -206,19 +228,24 @@ void Window::Edited(Control& c, bool text_changed) {
   engine_.backend().Redisplay(*this, c.number, c.number);
 }
 
-void Window::Insert(Control& c, char ch) {
-  if (c.ReadOnly()) return;
+void Window::Insert(Control& c, std::string_view character) {
+  if (c.ReadOnly() || character.empty()) return;
   size_t from = std::min(c.sel_start, c.caret), to = std::max(c.sel_start, c.caret);
   c.screen.erase(from, to - from);
   c.caret = from;
-  if (c.screen.size() >= MaxLength(c)) {
+  if (c.screen.size() + character.size() > MaxLength(c)) {
     c.sel_start = c.caret;
     Beep();
     return;
   }
-  if (c.entry_settings & entry_setting::kUpper) ch = platform::ToUpper(ch);
-  c.screen.insert(c.caret, 1, ch);
-  c.sel_start = ++c.caret;
+  std::string typed(character);
+  if ((c.entry_settings & entry_setting::kUpper) && typed.size() == 1 &&
+      (!InUtf8() || static_cast<uint8_t>(typed[0]) < 0x80)) {
+    typed[0] = platform::ToUpper(typed[0]);
+  }
+  c.screen.insert(c.caret, typed);
+  c.caret += typed.size();
+  c.sel_start = c.caret;
   Edited(c, true);
 }
 
@@ -283,10 +310,10 @@ void Window::EditKey(Control& c, int key_code) {
   };
   switch (key::Base(key_code)) {
     case key::kLeft:
-      move(c.caret > 0 ? c.caret - 1 : 0);
+      move(PreviousCharacter(c.screen, c.caret));
       break;
     case key::kRight:
-      move(std::min(size, c.caret + 1));
+      move(NextCharacter(c.screen, c.caret));
       break;
     case key::kHome:
       move(0);
@@ -298,7 +325,8 @@ void Window::EditKey(Control& c, int key_code) {
       if (from != to) {
         erase(from, to - from);
       } else if (c.caret > 0) {
-        erase(c.caret - 1, 1);
+        const size_t start = PreviousCharacter(c.screen, c.caret);
+        erase(start, c.caret - start);
       } else if (c.immediate) {
         Edited(c, false);  // nothing left to erase; an immediate entry still hears the key
       }
@@ -307,7 +335,7 @@ void Window::EditKey(Control& c, int key_code) {
       if (from != to) {
         erase(from, to - from);
       } else if (c.caret < size) {
-        erase(c.caret, 1);
+        erase(c.caret, NextCharacter(c.screen, c.caret) - c.caret);
       } else if (c.immediate) {
         Edited(c, false);
       }

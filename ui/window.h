@@ -279,7 +279,10 @@ class Window {
   // Ctrl+A, and cut, copy and paste with Ctrl+X, C, V or Shift+Delete,
   // Ctrl+Insert, Shift+Insert; false for any other key.
   bool ClipboardKey(Control& c, int key_code);
-  void Insert(Control& c, char ch);
+  void Insert(Control& c, char ch) { Insert(c, std::string_view(&ch, 1)); }
+  // One character: a byte, or in UTF-8 program text its whole sequence,
+  // which goes in whole or, past the entry's room, not at all.
+  void Insert(Control& c, std::string_view character);
   void Edited(Control& c, bool text_changed);
   void ComboRow(int combo, int32_t row, bool chosen);
   void MouseCodes(int control, int down, int up);

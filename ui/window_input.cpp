@@ -2,6 +2,7 @@
 // its controls.
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include "ui/window.h"
 #include "ui/window_engine.h"
 
@@ -309,7 +310,21 @@ bool Window::StepTab(int step) {
 
 void Window::TypeText(std::string_view text) {
   char previous = 0;
-  for (char ch : text) {
+  const bool utf8 = platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char ch = text[at];
+    // In UTF-8 a character beyond ASCII is its whole sequence.
+    if (utf8 && static_cast<uint8_t>(ch) >= 0xC0) {
+      size_t end = at + 1;
+      while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
+      const std::string_view character = text.substr(at, end - at);
+      at = end - 1;
+      previous = 0;
+      if (!focus_ || !Reachable(focus_)) continue;
+      Control& f = controls_[focus_ - 1];
+      if (f.IsEditable()) Insert(f, character);
+      continue;
+    }
     const bool line_feed_of_break = previous == '\r' && ch == '\n';
     previous = ch;
     if (IsControlCharacter(ch) && focus_ && Reachable(focus_) &&

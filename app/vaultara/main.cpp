@@ -72,7 +72,7 @@ int RunProgram(const std::string& initial_file) {
                                  platform::RealDesktopLauncher(),
                                  app::RecentFiles::DefaultSettingsFile(),
                                  initial_file,
-                                 platform::Windows1252FromUtf8(icon).value_or("")};
+                                 platform::ProgramTextFromUtf8(icon).value_or("")};
   return app::MainProcedure(engine, context, platform::SystemWindowDragging());
 }
 
@@ -99,11 +99,14 @@ int Main(int argc, char** argv) {
     return kMisuse;
   }
 
+  // The program works in UTF-8, the text of new files, until it opens an
+  // older file of Windows-1252.
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
   std::string initial_file;
   if (!file.empty()) {
     // The login keeps full paths, in the program's own character set.
     const std::optional<std::string> inside =
-        platform::Windows1252FromUtf8(std::filesystem::absolute(file).lexically_normal().string());
+        platform::ProgramTextFromUtf8(std::filesystem::absolute(file).lexically_normal().string());
     if (!inside) {
       std::cerr << "vaultara: " << file << ": a password file's name cannot hold this name's "
                 << "characters\n";

@@ -34,7 +34,7 @@ std::string AboutBox::ManualPlace(const std::string& manual_folder) {
   if (manual_folder.empty()) return "(it is installed in share/doc/vaultara/manual)";
   // The window shows Windows-1252; a folder it cannot name is named by where
   // it lies in an installation.
-  return platform::Windows1252FromUtf8(manual_folder).value_or("share/doc/vaultara/manual") +
+  return platform::ProgramTextFromUtf8(manual_folder).value_or("share/doc/vaultara/manual") +
          "/index.html";
 }
 

@@ -42,7 +42,7 @@ std::string DefaultFolder(platform::Platform& platform) {
   if (home.empty()) return {};
   for (const std::string& candidate : {DocumentsSetting(home), home + "/Documents", home}) {
     if (candidate.empty()) continue;
-    const std::optional<std::string> named = platform::Windows1252FromUtf8(candidate);
+    const std::optional<std::string> named = platform::ProgramTextFromUtf8(candidate);
     if (named && platform.IsDirectory(*named)) return *named;
   }
   return {};

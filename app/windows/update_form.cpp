@@ -174,7 +174,7 @@ int32_t UpdateForm::OnRejected() {
     // The typed text stays for the person to mend; the rules say why, once
     // for a text (leaving the entry by a click on OK refuses it twice).
     std::string problem;
-    if (StorableText(*field, platform::Utf8FromWindows1252(entry->screen), &problem)) break;
+    if (StorableText(*field, platform::Utf8FromProgramText(entry->screen), &problem)) break;
     Win->Select(control);
     // A digest, not the text: it may be a password.
     const auto refused = std::make_pair(control, std::hash<std::string>{}(entry->screen));

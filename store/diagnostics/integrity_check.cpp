@@ -10,6 +10,7 @@
 #include "data/character_tables.h"
 #include "store/pages/byte_order.h"
 #include "store/pages/page_image.h"
+#include "store/tables/collation_block.h"
 #include "store/tables/declaration_stream.h"
 #include "store/tables/entry_kinds.h"
 #include "store/tables/key_descriptor.h"
@@ -360,15 +361,12 @@ class TableWalk {
     }
 
     std::optional<data::CharacterTables> stored_tables;
-    bool oem = false;
-    if (collation != nullptr && collation->data().size() >= 1 + data::kLocaleBlockSize) {
-      oem = collation->data()[0] != 0;
-      data::LocaleBlock block;
-      std::memcpy(block.data(), collation->data().data() + 1, block.size());
-      stored_tables = data::LoadLocale(block);
-    }
+    const CollationBlock block =
+        collation != nullptr ? CollationBlock::Decode(collation->data()) : CollationBlock{};
+    if (!block.known) Problem(where + ": its collation block names a text encoding not known");
+    if (block.locale) stored_tables = data::LoadLocale(*block.locale);
     const KeyCollation collate{stored_tables ? &*stored_tables : &data::CurrentCharacterTables(),
-                               oem, false};
+                               block.oem, false, block.utf8};
 
     for (const auto& [number, list] : key_entries) {
       if (number >= declaration.keys.size()) {

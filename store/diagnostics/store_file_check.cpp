@@ -5,6 +5,9 @@
 #include "data/text_variable.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
+#include "store/pages/entry_cursor.h"
+#include "store/tables/collation_block.h"
+#include "store/tables/entry_kinds.h"
 
 namespace vaultara::store {
 
@@ -21,6 +24,19 @@ StoreFileCheck Refused(Verdict verdict, std::string message, bool protected_file
   check.message = std::move(message);
   check.protected_file = protected_file;
   return check;
+}
+
+// Whether the file's first table (its tables are made alike) keeps UTF-8.
+Status KeepsUtf8(StoreFile& file, bool* utf8) {
+  EntryCursor names(file);
+  Status status = names.Seek(std::string(1, static_cast<char>(entry_kind::kTableName)));
+  if (!status.ok() || !names.valid()) return status;
+  const EntryKey name = EntryKey::Decode(names.entry().key());
+  if (name.kind != EntryKey::Kind::kTableName || names.entry().data().size() < 4) return status;
+  std::optional<StoreEntry> collation;
+  status = file.Find(CollationBlockKey(ReadBigEndian(names.entry().data())), &collation);
+  if (status.ok() && collation) *utf8 = CollationBlock::Decode(collation->data()).utf8;
+  return status;
 }
 
 }  // namespace
@@ -73,8 +89,10 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
   InspectedFile inspected;
   const uint64_t refusals = platform::ChangedFileCount();
   Status status = OpenForInspection(platform, path, owner, &inspected);
+  bool utf8 = false;
   if (status.ok()) {
     status = inspected->Validate();
+    if (status.ok()) status = KeepsUtf8(*inspected, &utf8);
     inspected->EndOperation();
   }
   if (!status.ok()) {
@@ -90,6 +108,7 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
   StoreFileCheck check;
   check.protected_file = protected_file;
   if (protected_file) check.protection_version = envelope.version;
+  check.utf8 = utf8;
   return check;
 }
 

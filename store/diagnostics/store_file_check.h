@@ -39,6 +39,9 @@ struct StoreFileCheck {
   // The file begins with a protection envelope, of this version.
   bool protected_file = false;
   uint16_t protection_version = 0;
+  // Its tables keep their text in UTF-8 (else Windows-1252); known when the
+  // file opens.
+  bool utf8 = false;
 
   bool opens() const { return verdict == Verdict::kOpens; }
   // A store file kept only under the store's own cipher (or none): weak

@@ -194,6 +194,9 @@ void ZephyronDriver::SetProperty(data::OperationCall& call, ZephyronState& state
     case property::kOptions:
       table.set_options(value);
       return;
+    case kTextUtf8Property:
+      table.set_utf8(!value.empty() && Number(value) != 0);
+      return;
     case property::kOwner:
       table.set_owner(value);
       return;
@@ -252,6 +255,9 @@ void ZephyronDriver::GetProperty(data::OperationCall& call, ZephyronState& state
       return;
     case property::kOem:
       answer = Truth(table.oem());
+      return;
+    case kTextUtf8Property:
+      answer = Truth(table.utf8());
       return;
     case property::kWatched:
       answer = Truth(state.bits & bit::kWatched);

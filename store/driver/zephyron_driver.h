@@ -19,6 +19,12 @@ namespace vaultara::store {
 // The window message a build with progress events is announced with.
 inline constexpr int32_t kBuildRequestMessage = 9248;
 
+// The property that tells how an open table keeps its text: "1" for UTF-8,
+// "" for Windows-1252 (data::GetProperty). A table is made as the property
+// was set before the create, else in the program's text encoding
+// (platform::ProgramTextEncoding).
+inline constexpr int32_t kTextUtf8Property = 29476;
+
 // The record store as a file driver: every file statement on a table
 // declared for "ZEPHYRON" comes here as one operation and is carried out on
 // the table's TableHandle, its keys (StoreKeys) and its file's locks and

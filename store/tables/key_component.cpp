@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/unicode_text.h"
+
 namespace vaultara::store {
 
 using data::FieldType;
@@ -41,6 +43,13 @@ std::string TextOf(const KeyField& field, const char* at) {
 }
 
 std::string CollatedText(const KeyField& field, const char* at, const KeyCollation& collation) {
+  if (collation.utf8) {
+    const std::string text = TextOf(field, at);
+    std::string key = data::UnicodeCollationKey(
+        std::string_view(text.data(), strnlen(text.data(), text.size())), collation.no_case);
+    key.resize(field.size, '\0');
+    return key;
+  }
   const data::CharacterTables& tables =
       collation.tables != nullptr ? *collation.tables : data::CurrentCharacterTables();
   std::string text = TextOf(field, at);

@@ -11,11 +11,13 @@ namespace vaultara::store {
 // How the string components of one table's keys are turned into bytes: the
 // table's own character tables (its stored locale block, or the current ones
 // when it has none), whether the table is in OEM mode, and whether the key
-// ignores case.
+// ignores case; for a table that keeps UTF-8, the Unicode collation instead
+// of the character tables.
 struct KeyCollation {
   const data::CharacterTables* tables = nullptr;
   bool oem = false;
   bool no_case = false;
+  bool utf8 = false;
 };
 
 // Where a key component lies in the record and what it holds.
@@ -39,7 +41,10 @@ struct KeyField {
 //   STRING, GROUP, CSTRING, the text (a CSTRING up to its zero byte, a
 //   PSTRING                 PSTRING over its length byte's count, zero
 //                           filled) case-folded and mapped to collation
-//                           weights, digraphs expanded within the length
+//                           weights, digraphs expanded within the length;
+//                           in a UTF-8 table its Unicode collation key
+//                           (data::UnicodeCollationKey) cut or zero-filled
+//                           to the length
 //   others (BYTE)           the bytes themselves
 //
 // A descending component is inverted as a whole after that; for a negative

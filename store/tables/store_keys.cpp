@@ -36,7 +36,7 @@ void StoreKeys::Opened(TableHandle& table) {
     }
   }
   keys->SetKeys(std::move(descriptors));
-  keys->SetCollation(&table.character_tables(), table.oem());
+  keys->SetCollation(&table.character_tables(), table.oem(), table.utf8());
   tables_[&table] = std::move(keys);
 }
 
@@ -115,7 +115,8 @@ int32_t StoreKeys::BuildAll(TableHandle& table, const BuildSettings& settings) {
     status = table.file().Commit();
     table.file().EndOperation();
     if (!status.ok()) return table.ErrorOf(status);
-    if (TableKeys* keys = KeysOf(table)) keys->SetCollation(&table.character_tables(), table.oem());
+    if (TableKeys* keys = KeysOf(table))
+      keys->SetCollation(&table.character_tables(), table.oem(), table.utf8());
   }
   TableKeys* keys = KeysOf(table);
   for (size_t i = 0; keys != nullptr && i < keys->keys().size(); ++i) {

@@ -11,6 +11,7 @@
 #include "store/pages/entry_cursor.h"
 #include "store/pages/error_code_of.h"
 #include "store/pages/store_file.h"
+#include "store/tables/collation_block.h"
 #include "store/tables/declaration_stream.h"
 #include "store/tables/table_operation.h"
 
@@ -82,12 +83,13 @@ const data::CharacterTables& TableHandle::character_tables() const {
 }
 
 int32_t TableHandle::RenewCollation() {
-  const data::LocaleBlock locale = data::SaveLocale();
-  std::string collation(1, oem_ ? '\1' : '\0');
-  collation.append(reinterpret_cast<const char*>(locale.data()), locale.size());
+  CollationBlock block;
+  block.oem = oem_;
+  block.locale = data::SaveLocale();
+  block.utf8 = utf8_;
   STORE_TRY(file().Delete(CollationBlockKey(table_)));
-  STORE_TRY(file().Insert(StoreEntry(CollationBlockKey(table_), collation)));
-  stored_tables_ = data::LoadLocale(locale);
+  STORE_TRY(file().Insert(StoreEntry(CollationBlockKey(table_), block.Encode())));
+  stored_tables_ = data::LoadLocale(*block.locale);
   return err::kNone;
 }
 
@@ -207,10 +209,11 @@ int32_t TableHandle::Create() {
     STORE_TRY(file.Insert(StoreEntry(TableNameKey(name.table), BigEndian(table))));
     const int32_t e = WriteFreshDeclaration(file, table);
     if (e != err::kNone) return e;
-    const data::LocaleBlock locale = data::SaveLocale();
-    std::string collation(1, oem_ ? '\1' : '\0');
-    collation.append(reinterpret_cast<const char*>(locale.data()), locale.size());
-    STORE_TRY(file.Insert(StoreEntry(CollationBlockKey(table), collation)));
+    CollationBlock block;
+    block.oem = oem_;
+    block.utf8 =
+        utf8_set_ ? utf8_ : platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8;
+    STORE_TRY(file.Insert(StoreEntry(CollationBlockKey(table), block.Encode())));
     STORE_TRY(file.Commit());
     return err::kNone;
   };
@@ -256,11 +259,16 @@ int32_t TableHandle::OpenTable(uint32_t access_mode, bool check_declaration) {
     std::optional<StoreEntry> collation;
     STORE_TRY(file().Find(CollationBlockKey(table_), &collation));
     stored_tables_.reset();
-    if (collation && collation->data().size() >= 1 + data::kLocaleBlockSize) {
-      oem_ = collation->data()[0] != 0;
-      data::LocaleBlock block;
-      std::memcpy(block.data(), collation->data().data() + 1, block.size());
-      stored_tables_ = data::LoadLocale(block);
+    utf8_ = false;
+    if (collation) {
+      const CollationBlock block = CollationBlock::Decode(collation->data());
+      // Text in an encoding this program does not know is not to be read.
+      if (!block.known) return err::kInvalidDataFile;
+      if (block.locale) {
+        oem_ = block.oem;
+        utf8_ = block.utf8;
+        stored_tables_ = data::LoadLocale(*block.locale);
+      }
     }
     return err::kNone;
   };

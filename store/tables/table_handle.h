@@ -180,6 +180,15 @@ class TableHandle {
   bool oem() const { return oem_; }
   // OEM mode by property (taken at create; an open takes it from the file).
   void set_oem(bool on) { oem_ = on; }
+  // Whether the table keeps its text in UTF-8 (else Windows-1252). A table
+  // is made as set here, else in the program's text encoding
+  // (platform::ProgramTextEncoding); an open takes it from the file's
+  // collation block.
+  bool utf8() const { return utf8_; }
+  void set_utf8(bool on) {
+    utf8_ = on;
+    utf8_set_ = true;
+  }
   bool full_build() const { return full_build_; }
   void set_full_build(bool on) { full_build_ = on; }
   int fault_status() const { return fault_status_; }
@@ -282,6 +291,8 @@ class TableHandle {
 
   bool open_ = false;
   bool oem_ = false;
+  bool utf8_ = false;
+  bool utf8_set_ = false;
   bool hold_requested_ = false;
   bool held_ = false;
   std::vector<Identifier> changed_records_;  // locked until the commit

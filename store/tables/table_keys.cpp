@@ -60,9 +60,10 @@ void TableKeys::SetKeys(std::vector<KeyDescriptor> keys) {
   private_.resize(keys_.size());
 }
 
-void TableKeys::SetCollation(const data::CharacterTables* tables, bool oem) {
+void TableKeys::SetCollation(const data::CharacterTables* tables, bool oem, bool utf8) {
   collation_.tables = tables;
   collation_.oem = oem;
+  collation_.utf8 = utf8;
 }
 
 StoreFile* TableKeys::StoreOf(size_t i) {

@@ -67,7 +67,7 @@ class TableKeys {
 
   // The character tables for string keys (nullptr: the program's current
   // ones; the object must outlive its use here), in OEM mode or not.
-  void SetCollation(const data::CharacterTables* tables, bool oem);
+  void SetCollation(const data::CharacterTables* tables, bool oem, bool utf8);
   const KeyCollation& collation() const { return collation_; }
 
   // The store holding key i's entries, or nullptr for a dynamic index that

@@ -204,9 +204,12 @@ void ScriptedQtBackend::Perform(Window& window, const Step& s) {
     }
     case Step::kType: {
       QWidget* target = FocusTarget(window);
-      for (QChar ch : QString::fromStdString(s.text)) {
-        Qt::Key qt_key = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, target, qt_key, QString(ch), Qt::NoModifier);
+      // One key a character, as a keyboard gives it: a character beyond
+      // the first plane (an emoji) is one key with its surrogate pair.
+      for (const char32_t c : QString::fromStdString(s.text).toUcs4()) {
+        const QString ch = QString::fromUcs4(&c, 1);
+        Qt::Key qt_key = c < 128 ? Qt::Key(ch[0].toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, target, qt_key, ch, Qt::NoModifier);
       }
       break;
     }

@@ -14,6 +14,7 @@
 #include "data/date_time.h"
 #include "data/system_formats.h"
 #include "platform/file_system.h"
+#include "platform/code_page.h"
 #include "platform/key_derivation.h"
 #include "platform/protected_file.h"
 #include "platform/secret.h"
@@ -509,21 +510,34 @@ void Cli::Protect() {
   const std::string target = ReplaceableFile();
   const platform::SecretString password = Secrets().MasterPassword(o_.file);
   bool old_protection = false;
+  bool utf8 = false;
   {
     PasswordFileSession session(platform_, Reporter());
     session.Open(o_.file, password);
     old_protection = session.old_protection();
+    utf8 = session.utf8();
   }
   store::ProtectOptions options;
   if (o_.backup) options.backup_path = Inside(*o_.backup);
   options.parameters = Protection();
   std::string problem;
-  const bool lifting = old_protection;
-  const bool done =
-      store::ProtectStoreFile(platform_, target, OwnerPassword(password).view(), options, &problem);
+  const platform::SecretString owner = OwnerPassword(password);
+  const bool done = store::ProtectStoreFile(platform_, target, owner.view(), options, &problem);
   if (!done) throw CliFailure(o_.file + ": " + problem);
   out_ << "protected " << o_.file << "\n";
-  if (o_.backup && lifting) {
+  if (!utf8) {
+    // Its text is rewritten in UTF-8, so that it keeps every script from
+    // now on; until that is done it stays a protected Windows-1252 file.
+    const std::string failure = ChangeMasterPassword(platform_, target, owner.view(), owner.view(),
+                                                     options.parameters, true);
+    if (!failure.empty()) {
+      throw CliFailure(o_.file + ": " + failure +
+                       "; the file is protected and keeps the letters of Western European "
+                       "languages only");
+    }
+    out_ << "its text is kept in UTF-8 now: names, notes and passwords may be in any script\n";
+  }
+  if (o_.backup && old_protection) {
     out_ << "the backup " << *o_.backup
          << " keeps the first version of the protection, which does not find changes made to "
             "it outside Vaultara\n";
@@ -801,6 +815,8 @@ void Cli::Import() {
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err, platform::Platform& platform) {
+  // Arguments, paths and streams are UTF-8; a file opened may say otherwise.
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
   Cli cli(in, out, err, platform);
   return cli.Run(args);
 }

@@ -1,13 +1,17 @@
 #include "tools/cli/master_password_change.h"
 
 #include <algorithm>
+#include <cctype>
+#include <span>
 #include <vector>
 
 #include "app/data_dictionary.h"
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "data/statements.h"
+#include "data/text_variable.h"
 #include "data/transaction_statements.h"
+#include "platform/code_page.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
 #include "store/diagnostics/protected_store.h"
@@ -30,14 +34,63 @@ std::vector<app::DictionaryTable*> StoredTables(app::DataDictionary& d) {
   return {&d.typ, &d.ven, &d.pro};
 }
 
-// Copies every record and memo of from into to (open).
-std::string CopyRecords(app::DictionaryTable& from, app::DictionaryTable& to, int32_t* count) {
+// What a table's records are called in a message.
+std::string RecordKind(const app::DictionaryTable& table) {
+  return table.prefix == "PRO" ? "entry" : table.prefix == "VEN" ? "vendor" : "category";
+}
+
+// How a message names a field ("PRO:USERID": "user id").
+std::string FieldWord(std::string_view name) {
+  std::string word(name.substr(name.find(':') + 1));
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word == "userid" ? "user id" : word;
+}
+
+// text (Windows-1252, padded with blanks to its room) in UTF-8, padded again
+// to the same room; false when it does not fit there.
+bool InUtf8(std::span<char> text) {
+  std::string_view held(text.data(), text.size());
+  const std::string utf8 = platform::Utf8FromWindows1252(data::TrimRight(held));
+  if (utf8.size() > text.size()) return false;
+  std::fill(std::copy(utf8.begin(), utf8.end(), text.begin()), text.end(), ' ');
+  return true;
+}
+
+// Turns the text of the record and memos in to (just copied from a
+// Windows-1252 table) into UTF-8; else says which text no longer fits.
+std::string RecordInUtf8(app::DictionaryTable& to) {
+  const std::string name =
+      platform::Utf8FromWindows1252(data::TrimRight(to.GetText(to.prefix + ":NAME")));
+  const std::string record = RecordKind(to) + " \"" + name + "\"";
+  for (const data::FieldDescriptor& field : to.declaration.fields) {
+    if (field.type != data::FieldType::kString) continue;
+    if (!InUtf8(std::span<char>(to.record.data() + field.offset, field.size))) {
+      return record + ": its " + FieldWord(field.Name()) + " would not fit its " +
+             std::to_string(field.size) + " bytes in UTF-8; shorten it and try again";
+    }
+  }
+  for (const auto& memo : to.file.memos) {
+    if (!InUtf8(std::span<char>(memo->buffer.data(), memo->buffer.size()))) {
+      return record + ": its notes would not fit their " + std::to_string(memo->buffer.size()) +
+             " bytes in UTF-8; shorten them and try again";
+    }
+  }
+  return {};
+}
+
+// Copies every record and memo of from into to (open), turning their text
+// into UTF-8 when to_utf8 is set.
+std::string CopyRecords(app::DictionaryTable& from, app::DictionaryTable& to, bool to_utf8,
+                        int32_t* count) {
   *count = 0;
   if (data::SetFile(from.file) != 0) return StatementFailure("reading " + from.prefix);
   while (data::Next(from.file) == 0) {
     std::copy(from.record.begin(), from.record.end(), to.record.begin());
     for (size_t m = 0; m < from.file.memos.size(); ++m) {
       to.file.memos[m]->buffer = from.file.memos[m]->buffer;
+    }
+    if (to_utf8) {
+      if (std::string failure = RecordInUtf8(to); !failure.empty()) return failure;
     }
     if (data::Add(to.file) != 0) return StatementFailure("writing " + to.prefix);
     ++*count;
@@ -80,14 +133,19 @@ void CloseOldTables(app::DataDictionary& old_file, const std::vector<int32_t>& c
 // tables of the new file, as one transaction: the new file is written once,
 // and flushed once, however many records there are. A table the old file
 // does not hold yet is left out of the new one too.
-std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_file,
+std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_file, bool to_utf8,
                        std::vector<int32_t>* counts) {
   const std::vector<app::DictionaryTable*> from = StoredTables(old_file);
   const std::vector<app::DictionaryTable*> to = StoredTables(new_file);
   std::vector<data::FileControlBlock*> opened;
   std::string failure;
+  bool converting = false;
   for (size_t i = 0; i < from.size() && failure.empty(); ++i) {
     if ((*counts)[i] < 0) continue;
+    // The new table keeps the old one's text, or UTF-8 when asked.
+    const bool utf8 = !data::GetProperty(from[i]->file, store::kTextUtf8Property).empty();
+    converting = converting || (to_utf8 && !utf8);
+    data::SetProperty(to[i]->file, store::kTextUtf8Property, utf8 || to_utf8 ? "1" : "");
     if (data::Create(to[i]->file) != 0) {
       failure = StatementFailure("creating " + to[i]->prefix);
     } else if (data::Open(to[i]->file, kReadWriteDenyAll) != 0) {
@@ -101,7 +159,7 @@ std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_f
   }
   if (failure.empty()) {
     for (size_t i = 0; i < from.size() && failure.empty(); ++i) {
-      if ((*counts)[i] >= 0) failure = CopyRecords(*from[i], *to[i], &(*counts)[i]);
+      if ((*counts)[i] >= 0) failure = CopyRecords(*from[i], *to[i], converting, &(*counts)[i]);
     }
     if (failure.empty() && data::Commit() != 0) failure = StatementFailure("storing the copy");
     if (!failure.empty()) data::Rollback();
@@ -138,7 +196,8 @@ std::string Verify(platform::Platform& platform, app::DataDictionary& new_file,
 
 std::string ChangeMasterPassword(platform::Platform& platform, const std::string& path,
                                  std::string_view old_password, std::string_view new_password,
-                                 std::optional<platform::Argon2Parameters> protection) {
+                                 std::optional<platform::Argon2Parameters> protection,
+                                 bool to_utf8) {
   const std::string new_path = path + ".passwd-new";
   if (platform.Exists(new_path) && platform.Delete(new_path) != platform::syserr::kOk) {
     return "cannot replace the unfinished " + new_path;
@@ -158,7 +217,7 @@ std::string ChangeMasterPassword(platform::Platform& platform, const std::string
     new_file.SetMasterPassword(new_password);
     new_file.SetPasswordFile(new_path);
     failure = OpenOldTables(old_file, &counts);
-    if (failure.empty()) failure = CopyTables(old_file, new_file, &counts);
+    if (failure.empty()) failure = CopyTables(old_file, new_file, to_utf8, &counts);
     if (failure.empty()) failure = Verify(platform, new_file, new_path, new_password, counts);
     if (failure.empty()) {
       platform.Checkpoint("passwd: before rename");

@@ -9,7 +9,7 @@
 
 namespace vaultara::cli {
 
-// Rewrites every table of the password file at path (Windows-1252) under
+// Rewrites every table of the password file at path (the program's text) under
 // new_password into a new file beside it (path + ".passwd-new"), checks the
 // new file (its integrity, and that it opens with the new password and
 // holds as many records as the old), and only then puts it in the old
@@ -24,9 +24,15 @@ namespace vaultara::cli {
 // derived from the new password with the given parameters (measured on this
 // machine when absent). It takes the old file's owner and mode. Returns an
 // empty text on success, else what went wrong.
+//
+// The new file keeps its text as the old one did, or in UTF-8 when to_utf8
+// is set: every text field and memo of a Windows-1252 file is then turned
+// into UTF-8, and a text that would no longer fit its field (a character
+// beyond ASCII takes two to four bytes) stops the rewrite, naming the
+// record and the field, the old file unchanged.
 std::string ChangeMasterPassword(
     platform::Platform& platform, const std::string& path, std::string_view old_password,
     std::string_view new_password,
-    std::optional<platform::Argon2Parameters> protection = std::nullopt);
+    std::optional<platform::Argon2Parameters> protection = std::nullopt, bool to_utf8 = false);
 
 }  // namespace vaultara::cli

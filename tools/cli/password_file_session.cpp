@@ -111,9 +111,8 @@ platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool ne
   // an existing one is taken without them, as the store takes it.
   const std::string_view given = new_file ? utf8.view() : data::TrimRight(utf8.view());
   std::string problem;
-  std::optional<std::string> text = new_file
-                                        ? app::StorableNewMasterPassword(given, &problem)
-                                        : app::StorableText(app::kMasterPassword, given, &problem);
+  std::optional<std::string> text = new_file ? app::StorableNewMasterPassword(given, &problem)
+                                             : app::StorableMasterPassword(given, &problem);
   if (!text) throw CliFailure(problem);
   platform::SecretString owner;
   owner.Assign(std::move(*text));  // wipes the text
@@ -121,18 +120,18 @@ platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool ne
 }
 
 std::string Inside(const std::string& utf8) {
-  std::optional<std::string> text = platform::Windows1252FromUtf8(utf8);
+  std::optional<std::string> text = platform::ProgramTextFromUtf8(utf8);
   if (!text) throw CliFailure("a text given holds a character that a password file cannot keep");
   return *text;
 }
 
-std::string Outside(const std::string& windows1252) {
-  return platform::Utf8FromWindows1252(windows1252);
-}
+std::string Outside(const std::string& text) { return platform::Utf8FromProgramText(text); }
 
 PasswordFileSession::PasswordFileSession(platform::Platform& platform,
                                          framework::ErrorReporter& errors)
     : platform_(platform), driver_(platform), objects_(driver_, errors, platform) {
+  // Until a file is open, texts pass as they are: a new file keeps UTF-8.
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
   data::PushScope(false);
   objects_.GlobalStartup();
   objects_.dictionary.BindCategoryKind();
@@ -142,6 +141,7 @@ PasswordFileSession::~PasswordFileSession() {
   Close();
   objects_.GlobalShutdown();
   data::PopScope();
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
 }
 
 void PasswordFileSession::Check(int32_t level) {
@@ -162,7 +162,7 @@ int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
 
 void PasswordFileSession::Open(const std::string& path, const platform::SecretString& password,
                                bool writing) {
-  const std::string inside = Inside(path);
+  std::string inside = Inside(path);
   const platform::SecretString owner = OwnerPassword(password);
   if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
   if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
@@ -182,6 +182,17 @@ void PasswordFileSession::Open(const std::string& path, const platform::SecretSt
   const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner.view());
   if (!check.opens()) throw CliFailure(path + ": " + check.message);
   legacy_ = check.legacy();
+  utf8_ = check.utf8;
+  // From here on the tool's texts are the file's.
+  platform::SetProgramTextEncoding(check.utf8 ? platform::TextEncoding::kUtf8
+                                              : platform::TextEncoding::kWindows1252);
+  const std::optional<std::string> named = platform::ProgramTextFromUtf8(path);
+  if (!named) {
+    throw CliFailure(path +
+                     ": the file keeps the letters of Western European languages only, and its "
+                     "name has others; rename it to open it");
+  }
+  inside = *named;
   file_system_ = platform_.FileSystemOf(inside);
   old_protection_ = check.old_protection();
   objects_.dictionary.SetMasterPassword(owner.view());
@@ -205,6 +216,7 @@ void PasswordFileSession::Create(const std::string& path, const platform::Secret
     const bool named = problem.rfind(inside + ": ", 0) == 0;
     throw CliFailure(named ? Outside(problem) : path + ": " + problem);
   }
+  utf8_ = true;
   objects_.dictionary.SetMasterPassword(owner.view());
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;
@@ -284,7 +296,7 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
   // has it; the view narrows the read to names beginning alike in ASCII, the
   // part on which the name key's folding agrees.
   const std::optional<std::string> equals_inside =
-      platform::Windows1252FromUtf8(filter.name_equals);
+      platform::ProgramTextFromUtf8(filter.name_equals);
   if (!equals_inside) return {};  // no name in the file can hold it
   std::string equals = *equals_inside;
   const bool equals_in_ascii = app::AsciiBeginning(filter.name_equals) == filter.name_equals;
@@ -510,7 +522,7 @@ std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
   if (data::SetKeyKey(key, key) != 0) return ids;
   while (data::Next(d.ven.file) == 0) {
     const std::string found = Outside(d.ven.GetText("VEN:NAME"));
-    if (!app::BeginsAlikeInAscii(found, beginning)) break;
+    if (!app::BeginsAlike(found, beginning)) break;
     if (app::SameIgnoringCase(found, name)) ids.push_back(d.ven.GetLong("VEN:SYSID"));
   }
   std::sort(ids.begin(), ids.end());

@@ -117,6 +117,8 @@ class PasswordFileSession {
   const platform::FileSystem& file_system() const { return file_system_; }
   // A legacy() file protected by the first version of the protection.
   bool old_protection() const { return old_protection_; }
+  // The file open keeps its text in UTF-8 (else Windows-1252).
+  bool utf8() const { return utf8_; }
 
   // Entries in name order, without their notes (Entry reads them).
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
@@ -193,6 +195,7 @@ class PasswordFileSession {
   bool open_ = false;
   bool legacy_ = false;
   bool old_protection_ = false;
+  bool utf8_ = false;
   bool create_missing_ = false;
   bool in_transaction_ = false;
   platform::FileSystem file_system_;
@@ -200,7 +203,7 @@ class PasswordFileSession {
 };
 
 // Throws CliFailure, naming the file as shown, unless the file at path
-// (Windows-1252) may be written by this process now: a file the caller may
+// (the program's text) may be written by this process now: a file the caller may
 // only read, one on a read-only disk and one that another program keeps
 // others from writing are told apart.
 void RequireWritable(platform::Platform& platform, const std::string& shown,
@@ -212,8 +215,9 @@ void RequireWritable(platform::Platform& platform, const std::string& shown,
 // blank nor end in a blank.
 platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool new_file = false);
 
-// Texts between the tool (UTF-8) and the password file (Windows-1252).
+// Texts between the tool (UTF-8) and the password file (in the program's
+// text encoding: that of the file open, UTF-8 before one is).
 std::string Inside(const std::string& utf8);
-std::string Outside(const std::string& windows1252);
+std::string Outside(const std::string& text);
 
 }  // namespace vaultara::cli

@@ -41,8 +41,8 @@ bool OffersRetry(uint16_t id) {
 }
 
 // A message's text on one line, in UTF-8.
-std::string OneLine(const std::string& windows1252) {
-  std::string line = platform::Utf8FromWindows1252(windows1252);
+std::string OneLine(const std::string& text) {
+  std::string line = platform::Utf8FromProgramText(text);
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }

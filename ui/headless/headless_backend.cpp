@@ -18,7 +18,7 @@ HeadlessBackend& HeadlessBackend::Key(int key_code) {
 
 HeadlessBackend& HeadlessBackend::Type(const std::string& utf8) {
   return Then([this, utf8](Window& w) {
-    std::optional<std::string> text = platform::Windows1252FromUtf8(utf8);
+    std::optional<std::string> text = platform::ProgramTextFromUtf8(utf8);
     if (!text) {
       Beep();
       return;
@@ -82,7 +82,7 @@ HeadlessBackend& HeadlessBackend::TimerGoesOff() {
 HeadlessBackend& HeadlessBackend::InTool(Step step) {
   return Then([step = std::move(step)](Window& w) {
     if (w.Tools().empty()) {
-      throw HeadlessScriptError("the window \"" + platform::Utf8FromWindows1252(w.Text(0)) +
+      throw HeadlessScriptError("the window \"" + platform::Utf8FromProgramText(w.Text(0)) +
                                 "\" has no tool window beside it");
     }
     step(*w.Tools().front());
@@ -105,7 +105,7 @@ HeadlessBackend& HeadlessBackend::AnswerPopup(int choice) {
 }
 
 std::string HeadlessBackend::Shows(const Window& window, int control) {
-  return platform::Utf8FromWindows1252(window.Shows(control));
+  return platform::Utf8FromProgramText(window.Shows(control));
 }
 
 std::vector<std::vector<std::string>> HeadlessBackend::Cells(const Window& window, int control) {
@@ -113,7 +113,7 @@ std::vector<std::vector<std::string>> HeadlessBackend::Cells(const Window& windo
   for (const ListRowView& row : window.Rows(control)) {
     rows.emplace_back();
     for (const ListCell& cell : row.cells) {
-      rows.back().push_back(platform::Utf8FromWindows1252(cell.text));
+      rows.back().push_back(platform::Utf8FromProgramText(cell.text));
     }
   }
   return rows;
@@ -133,7 +133,7 @@ std::string HeadlessBackend::Describe(const Window& window) {
     for (const ListRowView& row : window.Rows(n)) {
       out += row.highlighted ? "  > " : "    ";
       for (size_t i = 0; i < row.cells.size(); ++i) {
-        out += (i ? " | " : "") + platform::Utf8FromWindows1252(row.cells[i].text);
+        out += (i ? " | " : "") + platform::Utf8FromProgramText(row.cells[i].text);
       }
       out += "\n";
     }
@@ -142,7 +142,7 @@ std::string HeadlessBackend::Describe(const Window& window) {
 }
 
 void HeadlessBackend::WindowClosed(Window& window) {
-  windows_closed_.push_back(platform::Utf8FromWindows1252(window.Text(0)));
+  windows_closed_.push_back(platform::Utf8FromProgramText(window.Text(0)));
 }
 
 void HeadlessBackend::WaitForInput(Window& window) {
@@ -154,7 +154,7 @@ void HeadlessBackend::WaitForInput(Window& window) {
   }
   std::unique_lock lock(wake_mutex_);
   if (!wake_.wait_for(lock, idle_timeout_, [this] { return woken_; })) {
-    throw HeadlessScriptError("the window \"" + platform::Utf8FromWindows1252(window.Text(0)) +
+    throw HeadlessScriptError("the window \"" + platform::Utf8FromProgramText(window.Text(0)) +
                               "\" waits for input and the script has no step left");
   }
   woken_ = false;
@@ -172,8 +172,8 @@ int HeadlessBackend::ShowMessage(const MessageRequest& request) {
   messages_.push_back(request);
   if (message_answers_.empty()) {
     throw HeadlessScriptError("unexpected message box \"" +
-                              platform::Utf8FromWindows1252(request.title) +
-                              "\": " + platform::Utf8FromWindows1252(request.text));
+                              platform::Utf8FromProgramText(request.title) +
+                              "\": " + platform::Utf8FromProgramText(request.text));
   }
   int answer = message_answers_.front();
   message_answers_.pop_front();
@@ -184,12 +184,12 @@ bool HeadlessBackend::ChooseFile(const FileDialogRequest& request, std::string* 
   file_dialogs_.push_back(request);
   if (file_answers_.empty()) {
     throw HeadlessScriptError("unexpected file dialog \"" +
-                              platform::Utf8FromWindows1252(request.title) + "\"");
+                              platform::Utf8FromProgramText(request.title) + "\"");
   }
   std::optional<std::string> answer = std::move(file_answers_.front());
   file_answers_.pop_front();
   if (!answer) return false;
-  std::optional<std::string> path = platform::Windows1252FromUtf8(*answer);
+  std::optional<std::string> path = platform::ProgramTextFromUtf8(*answer);
   if (!path) return false;
   *chosen = *path;
   return true;
@@ -200,7 +200,7 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
   (void)y;
   popup_menus_.push_back(menu);
   if (popup_answers_.empty()) {
-    throw HeadlessScriptError("unexpected popup menu: " + platform::Utf8FromWindows1252(menu));
+    throw HeadlessScriptError("unexpected popup menu: " + platform::Utf8FromProgramText(menu));
   }
   int answer = popup_answers_.front();
   popup_answers_.pop_front();
@@ -208,7 +208,7 @@ int HeadlessBackend::ShowPopupMenu(const std::string& menu, int x, int y) {
 }
 
 void HeadlessBackend::PutOnClipboard(const std::string& text) {
-  clipboard_ = platform::Utf8FromWindows1252(text);
+  clipboard_ = platform::Utf8FromProgramText(text);
   clipboard_ours_ = true;
 }
 
@@ -224,7 +224,7 @@ HeadlessBackend& HeadlessBackend::SessionLocks() {
 bool HeadlessBackend::TakeSessionLocked() { return std::exchange(session_locked_, false); }
 
 bool HeadlessBackend::ClipboardText(std::string* text) {
-  std::optional<std::string> held = platform::Windows1252FromUtf8(clipboard_);
+  std::optional<std::string> held = platform::ProgramTextFromUtf8(clipboard_);
   if (!held) return false;
   *text = std::move(*held);
   return true;

@@ -29,8 +29,8 @@ class HeadlessScriptError : public std::runtime_error {
 // window opened from a handler takes the steps that follow. Whatever the
 // script did not foresee raises HeadlessScriptError instead of hanging.
 //
-// Texts given to and read from it are UTF-8; the engine's Windows-1252 stays
-// inside.
+// Texts given to and read from it are UTF-8; the engine's own text (that of
+// the password file open: Windows-1252 or UTF-8) stays inside.
 class HeadlessBackend : public Backend {
  public:
   using Step = std::function<void(Window&)>;
@@ -38,8 +38,8 @@ class HeadlessBackend : public Backend {
   // Input steps, run in order as windows wait.
   HeadlessBackend& Then(Step step);
   HeadlessBackend& Key(int key_code);
-  // Types the text, one key per character; a character Windows-1252 cannot
-  // hold refuses the whole text with a beep, as a desktop would.
+  // Types the text, one key per character; a character the engine's text
+  // cannot hold refuses the whole text with a beep, as a desktop would.
   HeadlessBackend& Type(const std::string& utf8);
   HeadlessBackend& Click(int control, int button = key::kMouseLeft);
   HeadlessBackend& DoubleClick(int control);

@@ -295,7 +295,7 @@ bool QtBackend::ChooseFile(const FileDialogRequest& request, std::string* chosen
   std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, TopWidget());
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
   std::optional<std::string> path =
-      platform::Windows1252FromUtf8(dialog->selectedFiles().front().toStdString());
+      platform::ProgramTextFromUtf8(dialog->selectedFiles().front().toStdString());
   if (!path) {
     // A name the program's character set cannot hold cannot be opened by it.
     Beep();
@@ -337,7 +337,7 @@ void QtBackend::Beep() { QApplication::beep(); }
 
 void QtBackend::PutOnClipboard(const std::string& text) {
   auto* data = new QMimeData;
-  data->setText(QString::fromStdString(platform::Utf8FromWindows1252(text)));
+  data->setText(QString::fromStdString(platform::Utf8FromProgramText(text)));
   // Clipboard managers that know this mark keep the text out of their
   // history.
   data->setData("x-kde-passwordManagerHint", "secret");
@@ -367,7 +367,7 @@ void QtBackend::TakeBackClipboard() {
 
 bool QtBackend::ClipboardText(std::string* text) {
   std::optional<std::string> held =
-      platform::Windows1252FromUtf8(QApplication::clipboard()->text().toStdString());
+      platform::ProgramTextFromUtf8(QApplication::clipboard()->text().toStdString());
   if (!held) return false;
   *text = std::move(*held);
   return true;

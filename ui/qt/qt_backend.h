@@ -29,8 +29,9 @@ class SessionWatch;
 // a nested Qt event loop of its own. A window opened over another is modal:
 // input for the windows under it is refused until it closes.
 //
-// Texts cross into Qt as UTF-8; typed text comes back as Windows-1252, and a
-// character Windows-1252 cannot hold is refused with a beep.
+// Texts cross into Qt as UTF-8; typed text comes back in the engine's text
+// encoding (platform::ProgramTextEncoding), and a character it cannot hold
+// is refused with a beep.
 class QtBackend : public Backend {
  public:
   QtBackend();

@@ -7,9 +7,9 @@
 
 namespace vaultara::ui::qt {
 
-// The engine's Windows-1252 text as Qt shows it.
-inline QString ToQt(const std::string& windows1252) {
-  return QString::fromStdString(platform::Utf8FromWindows1252(windows1252));
+// The engine's text as Qt shows it.
+inline QString ToQt(const std::string& text) {
+  return QString::fromStdString(platform::Utf8FromProgramText(text));
 }
 
 }  // namespace vaultara::ui::qt

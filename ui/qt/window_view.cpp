@@ -97,7 +97,7 @@ QIcon IconNamed(const std::string& name) {
     const QIcon themed = QIcon::fromTheme(theme);
     return themed.isNull() ? DrawnIcon(theme) : themed;
   }
-  const QPixmap picture(QString::fromStdString(platform::Utf8FromWindows1252(name)));
+  const QPixmap picture(QString::fromStdString(platform::Utf8FromProgramText(name)));
   return picture.isNull() ? QIcon() : QIcon(picture);
 }
 
@@ -257,7 +257,7 @@ void WindowView::Build() {
       }
       case ControlKind::kImage: {
         p.label = new QLabel(client_);
-        QPixmap picture(QString::fromStdString(platform::Utf8FromWindows1252(c.text)));
+        QPixmap picture(QString::fromStdString(platform::Utf8FromProgramText(c.text)));
         if (!picture.isNull()) {
           p.label->setPixmap(
               picture.scaled(r.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -611,10 +611,12 @@ bool WindowView::Key(QKeyEvent* event) {
   if (event->type() != QEvent::KeyPress) return true;
   Qt::KeyboardModifiers modifiers = event->modifiers();
   QString text = event->text();
-  bool printable = !text.isEmpty() && text[0].isPrint() &&
+  // A character beyond the first plane comes as a surrogate pair: its code
+  // point says whether it prints.
+  bool printable = !text.isEmpty() && QChar::isPrint(text.toUcs4().front()) &&
                    !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
   if (printable) {
-    std::optional<std::string> typed = platform::Windows1252FromUtf8(text.toStdString());
+    std::optional<std::string> typed = platform::ProgramTextFromUtf8(text.toStdString());
     if (!typed) {
       // Nothing is stored that the program's character set cannot hold.
       if (window_) window_->engine().Beep();
@@ -697,7 +699,7 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
       auto* im = static_cast<QInputMethodEvent*>(event);
       if (!im->commitString().isEmpty()) {
         std::optional<std::string> typed =
-            platform::Windows1252FromUtf8(im->commitString().toStdString());
+            platform::ProgramTextFromUtf8(im->commitString().toStdString());
         if (!typed) {
           if (window_) window_->engine().Beep();
         } else {

@@ -9,6 +9,7 @@
 #include "app/windows/login_window.h"
 #include "data/error_state.h"
 #include "framework/window/window_prompter.h"
+#include "platform/code_page.h"
 #include "platform/profile_strings.h"
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
@@ -37,6 +38,9 @@ class LoginSetup {
     file.reset();
     reporter_.Kill();
     data::ClearErrors();
+    // A file made through the login leaves the program in UTF-8; the next
+    // test starts in the program's text of older files, as tests do.
+    platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
   }
 
   bool Run(const std::string& initial_file = {}) {

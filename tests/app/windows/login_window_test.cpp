@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/windows/new_file_window.h"
+#include "platform/code_page.h"
 #include "platform/protected_file.h"
 #include "tests/app/windows/login_fixture.h"
 #include "tests/platform/protecting_platform.h"
@@ -56,10 +57,14 @@ class LoginWindowTest : public platform::ScratchFolder {
  protected:
   void SetUp() override {
     ScratchFolder::SetUp();
+    // The program's text as an older file has it: making a new file turns it
+    // into UTF-8, which stays for the next test otherwise.
+    platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
     login_ = std::make_unique<LoginSetup>(backend_, folder_);
   }
   void TearDown() override {
     login_.reset();
+    platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
     ScratchFolder::TearDown();
   }
 

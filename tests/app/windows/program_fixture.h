@@ -7,6 +7,7 @@
 #include "app/dictionary_file_opener.h"
 #include "app/windows/main_procedure.h"
 #include "data/system_formats.h"
+#include "platform/code_page.h"
 #include "platform/profile_strings.h"
 #include "platform/window_dragging.h"
 #include "tests/app/windows/table_windows_fixture.h"
@@ -33,6 +34,8 @@ class ProgramTestOn : public TableWindowsTestOn<Backend> {
   void TearDown() override {
     std::filesystem::current_path(old_folder_);
     Base::TearDown();
+    // A file the session made leaves the program in UTF-8.
+    platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
   }
 
   // Runs the program's main procedure as the process does, its first login

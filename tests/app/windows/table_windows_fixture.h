@@ -13,6 +13,7 @@
 #include "data/error_state.h"
 #include "data/expression_scope.h"
 #include "data/statements.h"
+#include "data/text_variable.h"
 #include "framework/window/request_codes.h"
 #include "framework/window/window_prompter.h"
 #include "platform/desktop_launcher.h"
@@ -21,6 +22,7 @@
 #include "store/diagnostics/protected_store.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
+#include "tests/platform/script_samples.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/window_engine.h"
 
@@ -108,6 +110,23 @@ class TableWindowsTestOn : public platform::ScratchFolder {
     }
     g_.pro_guard.Close();
     return result;
+  }
+
+  // The texts of stored entry number sysid, read through the program's
+  // tables, byte for byte as the file keeps them (padding taken off).
+  platform::ScriptSample StoredEntry(int32_t sysid) {
+    EXPECT_EQ(g_.pro_guard.Open(), framework::LevelBenign);
+    DictionaryTable& pro = g_.dictionary.pro;
+    pro.SetLong("PRO:SYSID", sysid);
+    EXPECT_EQ(g_.pro.Fetch(pro.Key("PRO:K__")), framework::LevelBenign);
+    const std::vector<char>& notes = pro.Memo("PRO:NOTES").buffer;
+    const std::string memo(notes.begin(), notes.end());
+    platform::ScriptSample t{std::string(data::TrimRight(pro.GetText("PRO:NAME"))),
+                             std::string(data::TrimRight(pro.GetText("PRO:USERID"))),
+                             std::string(data::TrimRight(pro.GetText("PRO:PASSWORD"))),
+                             std::string(data::TrimRight(memo))};
+    g_.pro_guard.Close();
+    return t;
   }
 
   // What the store holds, read from outside the program: one JSON line per

@@ -8,11 +8,16 @@
 #include "app/global_objects.h"
 #include "data/expression_scope.h"
 #include "framework/data/error_reporter.h"
+#include "platform/code_page.h"
+#include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
+#include "tests/platform/script_samples.h"
 #include "tests/platform/tool_run.h"
 
 namespace vaultara::cli {
+
+using platform::Repeat;
 
 // Runs vaultara-cli itself, as a user does from a shell: in a scratch
 // folder that is also $HOME, the master password in VAULTARA_PASSWORD, no
@@ -54,6 +59,14 @@ class CliRunFixture : public platform::ScratchFolder {
     const Result r = Cli(arguments, input);
     EXPECT_EQ(r.status, 0) << arguments << "\n" << r.err;
     return r.out;
+  }
+  // A password file from before protection, made without an envelope as the
+  // program's own table set-up made one, keeping Windows-1252 as every file
+  // did then; its master password "pw1".
+  void MakeLegacyFile(const std::string& name) {
+    platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
+    MakeTables(name);
+    ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf(name)));
   }
 };
 

@@ -46,12 +46,6 @@ class CliToolTest : public CliRunFixture {
     const int status = RunCli(args, in, out, err, platform);
     return Result{status, out.str(), err.str()};
   }
-  // A password file from before protection, made without an envelope as the
-  // program's own table set-up makes one.
-  void MakeLegacyFile(const std::string& name) {
-    MakeTables(name);
-    ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf(name)));
-  }
   // A file with categories Banking and Mail, a vendor Acme Bank and three
   // entries.
   void MakeFile() {

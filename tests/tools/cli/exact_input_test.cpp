@@ -101,10 +101,16 @@ TEST_F(ExactInputTest, FieldsAreStoredExactlyOrRefusedByName) {
       {"add p.vapwd x --password-prompt", std::string(256, 'p') + "\n",
        "password: 256 characters, at most 255", "pppp"},
       {"add p.vapwd x --password-prompt", "hunter2  \n", "password: ends in a blank", "hunter2"},
-      {"add p.vapwd x --password-prompt", "Łódź-hunter\n", "password: character 1 cannot be kept",
-       "hunter"},
-      {"edit p.vapwd pw --password-prompt", "zz\xC5\x81top\n", "password: character 3", "top"},
-      {"add p.vapwd 'Tram Łódź'", "", "name: character 6 cannot be kept", ""},
+      // Room is in bytes: a character beyond ASCII takes two to four.
+      {"add p.vapwd x --password-prompt", Repeat("ł", 127) + "xx\n",
+       "password: too long: its 129 characters take 256 bytes, and it holds 255 (255 letters A "
+       "to Z, 127 accented, Greek, Cyrillic, Hebrew or Arabic letters, 85 Chinese or Japanese "
+       "characters, or 63 emoji)",
+       "łłłł"},
+      {"add p.vapwd " + Repeat("東", 20) + "x", "",
+       "name: too long: its 21 characters take 61 bytes", ""},
+      {"add p.vapwd x --password-prompt", "ab\xC5\n", "password: character 3 is not valid text",
+       "ab"},
       {"add p.vapwd 'trailing '", "", "name: ends in a blank", ""},
       {"add p.vapwd x --user 'two\nlines'", "", "user id: character 4 is a line break", ""},
       {"category add p.vapwd " + std::string(61, 'c'), "", "category: 61 characters", ""},
@@ -164,10 +170,11 @@ TEST_F(ExactInputTest, InitChecksItsLimitsBeforeMakingAFile) {
   EXPECT_EQ(r.err,
             "vaultara-cli: master password: ends in a blank, which a password file does "
             "not keep\n");
-  r = Cli("init p.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD='zaż'");
+  r = Cli("init p.vapwd --kdf-ms 1", "", "VAULTARA_PASSWORD=" + Repeat("ż", 51));
   EXPECT_EQ(r.err,
-            "vaultara-cli: master password: character 3 cannot be kept in a password file "
-            "(it keeps the letters of Western European languages)\n");
+            "vaultara-cli: master password: too long: its 51 characters take 102 bytes, and it "
+            "holds 100 (100 letters A to Z, 50 accented, Greek, Cyrillic, Hebrew or Arabic "
+            "letters, 33 Chinese or Japanese characters, or 25 emoji)\n");
   EXPECT_FALSE(Exists("p.vapwd"));
   const std::string deep = std::string(187, 'd') + ".vapwd";  // 193 bytes
   r = Cli("init " + deep + " --kdf-ms 1");
@@ -272,7 +279,7 @@ TEST_F(ExactInputTest, ImportsKeepEverythingOrRefuseByLineAndColumn) {
       {"name,password\nok,a\n" + std::string(61, 'n') + ",b\n",
        "line 3: name: 61 characters, at most 60; nothing is imported", ""},
       {"name,password\nx,topsecret \n", "line 2: password: ends in a blank", "topsecret"},
-      {"name,password\nx,zaż\n", "line 2: password: character 3 cannot be kept", "za"},
+      {"name,password\nx," + Repeat("ż", 128) + "\n", "line 2: password: too long", "żżż"},
       {"name,expires\nx,31.12.2027\n", "line 2: expires: not a date", "31.12"},
       {"name,username\n" + std::string(60, 'n') + "," + std::string(256, 'u') + "\n",
        "line 2: user id: 256 characters", "uuuu"},
