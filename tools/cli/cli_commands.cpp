@@ -13,11 +13,12 @@
 #include "app/password_generator.h"
 #include "data/date_time.h"
 #include "data/system_formats.h"
-#include "platform/file_system.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/key_derivation.h"
 #include "platform/protected_file.h"
 #include "platform/secret.h"
+#include "store/diagnostics/file_info.h"
 #include "store/diagnostics/protected_store.h"
 #include "tools/cli/cli_failure.h"
 #include "tools/cli/clipboard.h"
@@ -528,8 +529,12 @@ void Cli::Protect() {
   if (!utf8) {
     // Its text is rewritten in UTF-8, so that it keeps every script from
     // now on; until that is done it stays a protected Windows-1252 file.
-    const std::string failure = ChangeMasterPassword(platform_, target, owner.view(), owner.view(),
-                                                     options.parameters, true);
+    // The rewrite keeps the cost of the key the protection just chose.
+    std::optional<platform::Argon2Parameters> cost = options.parameters;
+    platform::ProtectionEnvelope envelope;
+    if (!cost && store::IsProtected(platform_, target, &envelope)) cost = envelope.argon2;
+    const std::string failure =
+        ChangeMasterPassword(platform_, target, owner.view(), owner.view(), cost, true);
     if (!failure.empty()) {
       throw CliFailure(o_.file + ": " + failure +
                        "; the file is protected and keeps the letters of Western European "

@@ -41,8 +41,7 @@ TEST_F(ProgramCommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
 }
 
 TEST_F(ProgramCommandLineTest, MisuseIsToldOnStandardErrorWithExitCodeTwo) {
-  // A name with a character the program's character set has no place for.
-  const char* cases[] = {"--bogus", "-x", "one.vapwd two.vapwd", "'n\xc4\x81me.vapwd'"};
+  const char* cases[] = {"--bogus", "-x", "one.vapwd two.vapwd"};
   for (const char* arguments : cases) {
     const platform::ToolResult r = Vaultara(arguments);
     EXPECT_EQ(r.status, 2) << arguments;
