@@ -575,13 +575,24 @@ void WindowView::SyncPart(int n) {
     QString text;
     int caret = 0, start = 0;
     int count = 0;
-    for (size_t i = 0; i <= shown_text.size(); ++i) {
+    // A character of UTF-8 text is its lead byte with the continuation
+    // bytes after it, converted whole; the editor counts UTF-16 units.
+    const bool utf8 = platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8;
+    for (size_t i = 0; i <= shown_text.size();) {
       if (i == c.caret) caret = count;
       if (i == c.sel_start) start = count;
       if (i == shown_text.size()) break;
-      if (shown_text[i] == '\r') continue;
-      text += ToQt(std::string(1, shown_text[i]));
-      ++count;
+      size_t end = i + 1;
+      while (utf8 && end < shown_text.size() &&
+             (static_cast<unsigned char>(shown_text[end]) & 0xC0) == 0x80) {
+        ++end;
+      }
+      if (shown_text[i] != '\r') {
+        const QString character = ToQt(shown_text.substr(i, end - i));
+        text += character;
+        count += static_cast<int>(character.size());
+      }
+      i = end;
     }
     if (p.text->toPlainText() != text) p.text->setPlainText(text);
     // Setting even the same cursor repaints, which would keep the waiting

@@ -1,7 +1,9 @@
 // The entry form of a UTF-8 password file on the desktop's real widgets:
-// text of every script typed through Qt is stored byte for byte.
+// text of every script typed through Qt is stored byte for byte, and the
+// notes' editor shows it as typed.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
 #include <string>
 
 #include "app/windows/entry_form.h"
@@ -31,6 +33,12 @@ class EntryFormScriptsQtTest : public TableWindowsTestOn<qt::ScriptedQtBackend> 
 
 TEST_F(EntryFormScriptsQtTest, TextOfEveryScriptTypedIsStoredByteForByte) {
   int32_t sysid = 0;
+  std::string notes_shown;  // what the notes' editor shows before each step
+  backend_.before_step = [&](ui::Window& w) {
+    if (auto* notes = static_cast<QPlainTextEdit*>(backend_.ControlWidget(w, F::kNotes))) {
+      notes_shown = notes->toPlainText().toStdString();
+    }
+  };
   for (const platform::ScriptSample& t : platform::ScriptSamples()) {
     backend_.Give({qt::Type(t.name), qt::Key(key::kTab), qt::Key(key::kTab), qt::Key(key::kTab),
                    qt::Type(t.user), qt::Key(key::kTab), qt::Type(t.password), qt::Key(key::kTab),
@@ -45,6 +53,7 @@ TEST_F(EntryFormScriptsQtTest, TextOfEveryScriptTypedIsStoredByteForByte) {
     EXPECT_EQ(back.user, t.user) << t.name;
     EXPECT_EQ(back.password, t.password) << t.name;
     EXPECT_EQ(back.notes, t.notes) << t.name;
+    EXPECT_EQ(notes_shown, t.notes) << t.name;
   }
   EXPECT_EQ(backend_.beeps, 0);
 }
