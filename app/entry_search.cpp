@@ -9,8 +9,10 @@
 #include <unordered_map>
 
 #include "app/global_objects.h"
+#include "data/error_state.h"
 #include "data/statements.h"
 #include "platform/code_page.h"
+#include "platform/secret.h"
 
 namespace vaultara::app {
 namespace {
@@ -29,16 +31,28 @@ std::vector<std::string> Words(const std::string& folded) {
   return words;
 }
 
+void CopyInto(const std::vector<char>& from, std::vector<char>* to) {
+  std::copy_n(from.begin(), std::min(from.size(), to->size()), to->begin());
+}
+
 // A table's record buffer and memos, put back as they were when it ends.
 class KeptBuffer {
  public:
   explicit KeptBuffer(DictionaryTable& table) : table_(table), record_(table.record) {
     for (const auto& memo : table.file.memos) memos_.push_back(memo->buffer);
   }
+  // The copies held a password and notes: wiped once put back.
   ~KeptBuffer() {
-    table_.record = record_;
-    for (size_t i = 0; i < memos_.size() && i < table_.file.memos.size(); ++i)
-      table_.file.memos[i]->buffer = memos_[i];
+    PutBack();
+    platform::WipeMemory(record_.data(), record_.size());
+    for (std::vector<char>& memo : memos_) platform::WipeMemory(memo.data(), memo.size());
+  }
+  void PutBack() {
+    CopyInto(record_, &table_.record);
+    for (size_t i = 0; i < memos_.size() && i < table_.file.memos.size(); ++i) {
+      std::vector<char>& buffer = table_.file.memos[i]->buffer;
+      CopyInto(memos_[i], &buffer);
+    }
   }
   KeptBuffer(const KeptBuffer&) = delete;
   KeptBuffer& operator=(const KeptBuffer&) = delete;
@@ -88,44 +102,66 @@ std::string FoldForSearch(std::string_view given) {
 }
 
 void EntrySearch::Clear() {
+  for (Entry& entry : entries_) platform::WipeString(entry.folded);
   entries_.clear();
-  hits_.assign(1, 0);
+  entries_.shrink_to_fit();
+  matches_.clear();
+  matches_.shrink_to_fit();
+  by_id_.clear();
+  by_id_.shrink_to_fit();
+  by_id_stale_ = true;
 }
 
-void EntrySearch::Add(int32_t id, std::initializer_list<std::string_view> fields) {
+void EntrySearch::Add(int32_t id, std::initializer_list<std::string_view> fields, int32_t expires) {
   if (id <= 0) return;
   Entry entry;
   entry.id = id;
+  entry.expires = expires;
   for (const std::string_view field : fields) {
-    entry.folded += FoldForSearch(field);
+    std::string folded = FoldForSearch(field);
+    entry.folded += folded;
     entry.folded += '\n';
+    platform::WipeString(folded);
   }
+  entry.folded.shrink_to_fit();
   entries_.push_back(std::move(entry));
-  if (static_cast<size_t>(id) > hits_.size()) hits_.resize(static_cast<size_t>(id), 0);
+  by_id_stale_ = true;
 }
 
-size_t EntrySearch::Find(std::string_view query) {
+size_t EntrySearch::Find(std::string_view query, int32_t expiring_by) {
   const std::vector<std::string> words = Words(FoldForSearch(query));
-  std::fill(hits_.begin(), hits_.end(), 0);
-  size_t found = 0;
-  for (const Entry& entry : entries_) {
+  matches_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    if (expiring_by != 0 && (entry.expires == 0 || entry.expires > expiring_by)) continue;
     // A word never spans two fields: the folded query holds no line feed.
     const bool hit = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
       return memmem(entry.folded.data(), entry.folded.size(), word.data(), word.size()) != nullptr;
     });
-    if (hit) {
-      hits_[static_cast<size_t>(entry.id) - 1] = 1;
-      ++found;
-    }
+    if (hit) matches_.push_back(static_cast<uint32_t>(i));
   }
-  return found;
+  return matches_.size();
+}
+
+size_t EntrySearch::EntryOf(int32_t id) const {
+  if (by_id_stale_) {
+    by_id_.clear();
+    by_id_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+      by_id_.emplace_back(entries_[i].id, static_cast<uint32_t>(i));
+    std::sort(by_id_.begin(), by_id_.end());
+    by_id_stale_ = false;
+  }
+  const auto found = std::lower_bound(by_id_.begin(), by_id_.end(), std::make_pair(id, 0u));
+  return found != by_id_.end() && found->first == id ? found->second : kNone;
 }
 
 void LoadEntrySearch(GlobalObjects& g, EntrySearch* search) {
   DictionaryTable& pro = g.dictionary.pro;
   DictionaryTable& typ = g.dictionary.typ;
   DictionaryTable& ven = g.dictionary.ven;
-  const KeptBuffer kept_pro(pro), kept_typ(typ), kept_ven(ven);
+  KeptBuffer kept_pro(pro);
+  const KeptBuffer kept_typ(typ), kept_ven(ven);
   search->Clear();
   std::unordered_map<int32_t, std::string> categories;
   if (data::SetFile(typ.file) == 0) {
@@ -140,17 +176,26 @@ void LoadEntrySearch(GlobalObjects& g, EntrySearch* search) {
     while (data::Next(ven.file) == 0)
       vendors[ven.GetLong("VEN:SYSID")] = {ven.GetText("VEN:NAME"), ven.GetText("VEN:URL")};
   }
-  if (data::SetFile(pro.file) != 0) return;
+  // In the order of the list by name, which lists the entries its key holds.
+  if (data::SetKey(pro.Key("PRO:K_NAME")) != 0) return;
   while (data::Next(pro.file) == 0) {
     const auto category = categories.find(pro.GetLong("PRO:TYPSYSID"));
     const auto vendor = vendors.find(pro.GetLong("PRO:VENSYSID"));
     const Vendor none;
     const Vendor& v = vendor == vendors.end() ? none : vendor->second;
+    std::string name = pro.GetText("PRO:NAME"), user = pro.GetText("PRO:USERID"),
+                notes = MemoText(pro, "PRO:NOTES");
     search->Add(pro.GetLong("PRO:SYSID"),
-                {pro.GetText("PRO:NAME"), pro.GetText("PRO:USERID"),
-                 category == categories.end() ? std::string() : category->second, v.name, v.url,
-                 MemoText(pro, "PRO:NOTES")});
+                {name, user, category == categories.end() ? std::string() : category->second,
+                 v.name, v.url, notes},
+                pro.GetLong("PRO:EXPIREDATE"));
+    for (std::string* text : {&name, &user, &notes}) platform::WipeString(*text);
   }
+  // The entries' file stands on the record its buffer holds again, as a
+  // record just written is found by the list: by its place in the file.
+  kept_pro.PutBack();
+  if (pro.GetLong("PRO:SYSID") != 0 && data::GetFileKey(pro.file, pro.Key("PRO:K__")) != 0)
+    data::ClearErrors();
 }
 
 }  // namespace vaultara::app

@@ -542,7 +542,7 @@ void BM_SearchFind(benchmark::State& state) {
   size_t found = 0;
   for (auto _ : state) {
     found += search.Find(word(3));
-    benchmark::DoNotOptimize(search.Hits().data());
+    benchmark::DoNotOptimize(search.Matches().data());
   }
   state.counters["found_per_query"] =
       static_cast<double>(found) / static_cast<double>(state.iterations());
