@@ -272,15 +272,45 @@ int32_t MainWindow::Initialise() {
   lock_ = std::make_unique<ProgramLock>(
       engine(), g_, context_.opener, context_.platform,
       context_.idle_clock != nullptr ? *context_.idle_clock : steady_clock_, context_.settings_file,
-      ProgramLock::Hooks{.declined = [this] { Win->Post(ui::event::kCloseDown); }});
+      ProgramLock::Hooks{.declined = [this] { Win->Post(ui::event::kCloseDown); },
+                         .hiding = [this] { ForgetShownFile(); }});
   return framework::LevelBenign;
 }
 
+void MainWindow::ForgetShownFile() {
+  locked_highlight_ = 0;
+  locked_choice_ = browse_.CurrentChoice;
+  if (browse_.ListQueue != nullptr && browse_.ListQueue->Count() > 0 &&
+      browse_.ListQueue->Fetch(browse_.CurrentChoice)) {
+    locked_highlight_ = static_cast<int32_t>(RowField("Q:SYSID").AsInteger());
+  }
+  // The queue wipes its rows as it lets them go.
+  browse_.Rows().Free();
+  platform::WipeMemory(rows_->Buffer(), row_layout_.record_length);
+  view_->Flush();
+  search_.Clear();
+  search_stale_ = true;
+  details_.Forget();
+  Win->Display(kList, kList);
+}
+
 void MainWindow::ShowUnlocked() {
-  // The window kept its tab, filter, search and highlight; the list and the
-  // pane read them from the file again.
+  // The window kept its tab, filter and search; the list and the pane read
+  // the file again, around the entry highlighted at the lock.
   view_->Flush();
   search_stale_ = true;
+  if (search_active_) RefreshSearchHits();
+  DictionaryTable& pro = g_.dictionary.pro;
+  if (locked_highlight_ != 0) {
+    pro.SetLong("PRO:SYSID", locked_highlight_);
+    if (data::GetFileKey(pro.file, pro.Key("PRO:K__")) == 0) {
+      browse_.CurrentChoice = locked_choice_;
+      browse_.RepositionOnRecord();
+    } else {
+      data::ClearErrors();
+    }
+    locked_highlight_ = 0;
+  }
   Refresh(true);
   FollowHighlight();
   seen_changes_ = ChangesOfFile();

@@ -286,8 +286,13 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> vendor_;
   SteadyIdleClock steady_clock_;
   std::unique_ptr<ProgramLock> lock_;
+  // At the lock: the rows, the pane and the search wiped and let go, the
+  // highlighted entry remembered by its id and row.
+  void ForgetShownFile();
   // The file read again after an unlock, the window as it was.
   void ShowUnlocked();
+  int32_t locked_highlight_ = 0;
+  int32_t locked_choice_ = 0;
   bool entered_ = false;
   bool read_only_ = false;
   platform::FileSystem file_system_;           // of the file open
