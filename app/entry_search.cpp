@@ -128,6 +128,15 @@ void EntrySearch::Add(int32_t id, std::initializer_list<std::string_view> fields
   by_id_stale_ = true;
 }
 
+void EntrySearch::Reorder(const std::vector<uint32_t>& order) {
+  std::vector<Entry> arranged;
+  arranged.reserve(entries_.size());
+  for (const uint32_t place : order) arranged.push_back(std::move(entries_[place]));
+  entries_ = std::move(arranged);
+  matches_.clear();
+  by_id_stale_ = true;
+}
+
 size_t EntrySearch::Find(std::string_view query, int32_t expiring_by) {
   const std::vector<std::string> words = Words(FoldForSearch(query));
   matches_.clear();
@@ -176,21 +185,38 @@ void LoadEntrySearch(GlobalObjects& g, EntrySearch* search) {
     while (data::Next(ven.file) == 0)
       vendors[ven.GetLong("VEN:SYSID")] = {ven.GetText("VEN:NAME"), ven.GetText("VEN:URL")};
   }
-  // In the order of the list by name, which lists the entries its key holds.
-  if (data::SetKey(pro.Key("PRO:K_NAME")) != 0) return;
+  // Read in the file's order, which is quick, and put in the order of the
+  // list by name: its key's, whose entries sort by their value and then by
+  // the record's number, as the key's position tells them (the number, four
+  // bytes big-endian, then the value). An entry without a name is not in
+  // that key, nor in the list.
+  data::KeyControlBlock& by_name = pro.Key("PRO:K_NAME");
+  std::vector<std::pair<std::string, uint32_t>> order;
+  if (data::SetFile(pro.file) != 0) return;
   while (data::Next(pro.file) == 0) {
+    const int32_t id = pro.GetLong("PRO:SYSID");
+    std::string name = pro.GetText("PRO:NAME");
+    if (id <= 0 || name.find_first_not_of(' ') == std::string::npos) continue;
+    const std::string position = data::PositionKey(by_name);
+    order.emplace_back(position.substr(std::min<size_t>(4, position.size())) +
+                           position.substr(0, std::min<size_t>(4, position.size())),
+                       static_cast<uint32_t>(order.size()));
     const auto category = categories.find(pro.GetLong("PRO:TYPSYSID"));
     const auto vendor = vendors.find(pro.GetLong("PRO:VENSYSID"));
     const Vendor none;
     const Vendor& v = vendor == vendors.end() ? none : vendor->second;
-    std::string name = pro.GetText("PRO:NAME"), user = pro.GetText("PRO:USERID"),
-                notes = MemoText(pro, "PRO:NOTES");
-    search->Add(pro.GetLong("PRO:SYSID"),
+    std::string user = pro.GetText("PRO:USERID"), notes = MemoText(pro, "PRO:NOTES");
+    search->Add(id,
                 {name, user, category == categories.end() ? std::string() : category->second,
                  v.name, v.url, notes},
                 pro.GetLong("PRO:EXPIREDATE"));
     for (std::string* text : {&name, &user, &notes}) platform::WipeString(*text);
   }
+  std::sort(order.begin(), order.end());
+  std::vector<uint32_t> places;
+  places.reserve(order.size());
+  for (const auto& [key, place] : order) places.push_back(place);
+  search->Reorder(places);
   // The entries' file stands on the record its buffer holds again, as a
   // record just written is found by the list: by its place in the file.
   kept_pro.PutBack();

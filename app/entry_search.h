@@ -33,6 +33,9 @@ class EntrySearch {
   // text, and its expiry date (0: none).
   void Add(int32_t id, std::initializer_list<std::string_view> fields, int32_t expires = 0);
   size_t Size() const { return entries_.size(); }
+  // Puts the entries in another order: order[i] is the place now of the
+  // entry to stand at place i (each place once).
+  void Reorder(const std::vector<uint32_t>& order);
 
   // Finds the entries the query finds, and with expiring_by other than 0
   // only those whose expiry date is set and not after it. Returns how many

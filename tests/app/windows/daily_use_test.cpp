@@ -255,6 +255,12 @@ TEST_F(DailyUseTest, SearchResultsScrollPageAndFollowDeletesAndAdds) {
     ASSERT_EQ(AddFull(name, i % 3 == 0 ? "match" : "other", "pw"), 0);
     if (i % 3 == 0) found_all.push_back(name);
   }
+  // The list's order ignores case, and puts a name twice in the order the
+  // entries were written.
+  ASSERT_EQ(AddFull("ENTRY 004 CAPS", "match", "pw"), 0);
+  ASSERT_EQ(AddFull("entry 009", "MATCH", "pw"), 0);
+  found_all.insert(found_all.begin() + 2, "ENTRY 004 CAPS");
+  found_all.insert(found_all.begin() + 5, "entry 009");
   // Whether names are the entries found from the index at, in order.
   auto run_at = [&](const Names& names, size_t at) {
     return !names.empty() && at + names.size() <= found_all.size() &&
@@ -325,10 +331,10 @@ TEST_F(DailyUseTest, SearchResultsScrollPageAndFollowDeletesAndAdds) {
   EXPECT_TRUE(run_at(looks[6].names, top)) << looks[6].names.front();
   EXPECT_EQ(looks[6].highlighted, found_all[gone]);
   // Added after "entry 006", and highlighted where it was written.
-  found_all.insert(found_all.begin() + 3, "entry 007 new");
+  found_all.insert(found_all.begin() + 4, "entry 007 new");
   EXPECT_EQ(looks[7].highlighted, "entry 007 new");
   EXPECT_TRUE(run_at(looks[8].names, 0));
-  EXPECT_EQ(looks[8].names[3], "entry 007 new");
+  EXPECT_EQ(looks[8].names[4], "entry 007 new");
   EXPECT_EQ(looks[9].names.front(), "entry 000");
   EXPECT_EQ(looks[9].names[1], "entry 001");
 }
