@@ -71,7 +71,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/entry_search.h"
 #include "app/global_objects.h"
 #include "app/windows/login_window.h"

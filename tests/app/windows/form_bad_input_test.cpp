@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/entry_dates.h"
 #include "app/windows/category_form.h"
 #include "app/windows/login_window.h"

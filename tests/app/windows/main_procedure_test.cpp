@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "data/error_state.h"
 #include "data/system_formats.h"

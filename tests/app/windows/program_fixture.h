@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/main_procedure.h"
 #include "data/system_formats.h"
 #include "platform/code_page.h"

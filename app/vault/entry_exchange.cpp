@@ -1,4 +1,4 @@
-#include "tools/cli/entry_exchange.h"
+#include "app/vault/entry_exchange.h"
 
 #include <algorithm>
 #include <istream>
@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "app/entry_dates.h"
+#include "app/vault/vault_failure.h"
 #include "platform/secret.h"
-#include "tools/cli/cli_failure.h"
 
-namespace vaultara::cli {
+namespace vaultara::app {
 
 namespace {
 
@@ -76,7 +76,7 @@ bool ReadCsvRecord(std::istream& in, int* line, std::vector<std::string>* fields
       if (!quoted) break;
       std::string more;
       if (!std::getline(in, more)) {
-        throw CliFailure("line " + std::to_string(first_line) + ": a quoted field is not closed");
+        throw VaultFailure("line " + std::to_string(first_line) + ": a quoted field is not closed");
       }
       ++*line;
       field += '\n';
@@ -151,8 +151,8 @@ void Fill(ImportedEntry* entry, Column column, const std::string& header, const 
     case Column::kExpires: {
       const std::optional<int32_t> day = app::ParseDate(value);
       if (!day) {
-        throw CliFailure("line " + std::to_string(line) + ": expires: not a date; give it as " +
-                         app::DateFormats());
+        throw VaultFailure("line " + std::to_string(line) + ": expires: not a date; give it as " +
+                           app::DateFormats());
       }
       e.expires = *day;
       break;
@@ -168,7 +168,7 @@ void Fill(ImportedEntry* entry, Column column, const std::string& header, const 
 void Complete(ImportedEntry* entry) {
   if (!entry->entry.name || entry->entry.name->find_first_not_of(' ') == std::string::npos) {
     const std::string host = HostOf(entry->vendor.url.value_or(""));
-    if (host.empty()) throw CliFailure("line " + std::to_string(entry->line) + ": no name");
+    if (host.empty()) throw VaultFailure("line " + std::to_string(entry->line) + ": no name");
     entry->entry.name = host;
   }
 }
@@ -199,7 +199,7 @@ std::vector<ImportedEntry> ReadCsv(std::istream& raw) {
   const std::vector<std::string> headers = fields;
   if (std::none_of(columns.begin(), columns.end(),
                    [](Column c) { return c == Column::kName || c == Column::kUrl; })) {
-    throw CliFailure("line 1: the header names neither a name (title) nor a URL column");
+    throw VaultFailure("line 1: the header names neither a name (title) nor a URL column");
   }
   std::vector<ImportedEntry> entries;
   for (;;) {
@@ -208,8 +208,9 @@ std::vector<ImportedEntry> ReadCsv(std::istream& raw) {
     if (!ReadCsvRecord(in, &line, &fields)) break;
     if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
     if (fields.size() != columns.size()) {
-      throw CliFailure("line " + std::to_string(entry.line) + ": " + std::to_string(fields.size()) +
-                       " fields where the header has " + std::to_string(columns.size()));
+      throw VaultFailure("line " + std::to_string(entry.line) + ": " +
+                         std::to_string(fields.size()) + " fields where the header has " +
+                         std::to_string(columns.size()));
     }
     for (size_t i = 0; i < fields.size(); ++i) {
       Fill(&entry, columns[i], headers[i], fields[i], entry.line);
@@ -224,7 +225,7 @@ std::optional<std::string> JsonText(const Json& object, const char* key, int ind
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) {
-    throw CliFailure("entry " + std::to_string(index) + ": \"" + key + "\" is not a text");
+    throw VaultFailure("entry " + std::to_string(index) + ": \"" + key + "\" is not a text");
   }
   return it->get<std::string>();
 }
@@ -234,14 +235,14 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
   try {
     document = Json::parse(in);
   } catch (const nlohmann::json::parse_error& e) {
-    throw CliFailure(std::string("not JSON: ") + e.what());
+    throw VaultFailure(std::string("not JSON: ") + e.what());
   }
-  if (!document.is_array()) throw CliFailure("not a JSON array of entries");
+  if (!document.is_array()) throw VaultFailure("not a JSON array of entries");
   std::vector<ImportedEntry> entries;
   int index = 0;
   for (const Json& object : document) {
     ++index;
-    if (!object.is_object()) throw CliFailure("entry " + std::to_string(index) + ": no object");
+    if (!object.is_object()) throw VaultFailure("entry " + std::to_string(index) + ": no object");
     ImportedEntry entry;
     entry.line = index;
     EntryChange& e = entry.entry;
@@ -253,8 +254,8 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
     if (std::optional<std::string> expires = JsonText(object, "expires", index)) {
       const std::optional<int32_t> day = app::ParseDate(*expires);
       if (!day) {
-        throw CliFailure("entry " + std::to_string(index) + ": expires: not a date; give it as " +
-                         app::DateFormats());
+        throw VaultFailure("entry " + std::to_string(index) + ": expires: not a date; give it as " +
+                           app::DateFormats());
       }
       e.expires = *day;
     }
@@ -271,8 +272,8 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
         v.url = JsonText(*vendor, "url", index);
         v.notes = JsonText(*vendor, "notes", index);
       } else {
-        throw CliFailure("entry " + std::to_string(index) +
-                         ": \"vendor\" is neither a name nor an object");
+        throw VaultFailure("entry " + std::to_string(index) +
+                           ": \"vendor\" is neither a name nor an object");
       }
     }
     static const std::set<std::string> kKnown = {"name",     "user",    "password", "notes",
@@ -283,7 +284,7 @@ std::vector<ImportedEntry> ReadJson(std::istream& in) {
       if (!text.empty()) entry.extras.push_back(key + ": " + text);
     }
     if (!e.name || e.name->empty())
-      throw CliFailure("entry " + std::to_string(index) + ": no name");
+      throw VaultFailure("entry " + std::to_string(index) + ": no name");
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -302,7 +303,7 @@ std::string HostOf(const std::string& url) {
   return host;
 }
 
-void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostream& out) {
+void ExportEntries(PasswordFile& file, ExchangeFormat format, std::ostream& out) {
   std::vector<EntryRecord> entries = file.Entries({});
   for (EntryRecord& e : entries) e = file.Entry(e.id);
   std::map<int32_t, VendorRecord> vendors;
@@ -343,7 +344,7 @@ std::vector<ImportedEntry> ReadImport(std::istream& in, ExchangeFormat format) {
   return format == ExchangeFormat::kJson ? ReadJson(in) : ReadCsv(in);
 }
 
-void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries, bool dry_run,
+void StoreImport(PasswordFile& file, const std::vector<ImportedEntry>& entries, bool dry_run,
                  std::ostream& report) {
   const std::string verb = dry_run ? "would add" : "added";
   std::vector<std::string> lines;
@@ -385,13 +386,13 @@ void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& en
               to_notes += extras.size();
             }
             file.AddEntry(entry);
-          } catch (const CliFailure& failure) {
-            throw CliFailure("line " + std::to_string(imported.line) + ": " +
-                             (*failure.what() != '\0' ? failure.what() : "not stored") +
-                             "; nothing is imported");
-          } catch (const CliMisuse& misuse) {
-            throw CliFailure("line " + std::to_string(imported.line) + ": " + misuse.what() +
-                             "; nothing is imported");
+          } catch (const VaultFailure& failure) {
+            throw VaultFailure("line " + std::to_string(imported.line) + ": " +
+                               (*failure.what() != '\0' ? failure.what() : "not stored") +
+                               "; nothing is imported");
+          } catch (const VaultMisuse& misuse) {
+            throw VaultFailure("line " + std::to_string(imported.line) + ": " + misuse.what() +
+                               "; nothing is imported");
           }
           lines.push_back(verb + " " + *entry.name);
         }
@@ -407,4 +408,4 @@ void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& en
   if (entries.empty()) report << "no entries to import\n";
 }
 
-}  // namespace vaultara::cli
+}  // namespace vaultara::app

@@ -53,6 +53,9 @@ class DictionaryFileOpener : public PasswordFileOpener {
   std::string problem_;
   bool legacy_ = false;
   bool old_protection_ = false;
+  bool utf8_ = true;  // the file keeps its text in UTF-8
+  // Protect rewrote the file's text in UTF-8; the program follows at Opened.
+  bool converted_ = false;
   // The new file Prepare made: its envelope alone, which Open fills with
   // the tables (an existing file like it is refused as cut short).
   std::string made_;

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "app/dictionary_file_opener.h"
 #include "app/global_objects.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "data/expression_scope.h"
 #include "data/statements.h"
 #include "framework/data/error_reporter.h"

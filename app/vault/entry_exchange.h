@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/password_file_session.h"
+#include "app/vault/password_file.h"
 
-namespace vaultara::cli {
+namespace vaultara::app {
 
 enum class ExchangeFormat { kCsv, kJson };
 
@@ -15,7 +15,7 @@ enum class ExchangeFormat { kCsv, kJson };
 // none). CSV: a header line and one line per entry (name, username,
 // password, url, notes, group, vendor, expires), quoted as RFC 4180 does.
 // Dates are ISO 8601.
-void ExportEntries(PasswordFileSession& file, ExchangeFormat format, std::ostream& out);
+void ExportEntries(PasswordFile& file, ExchangeFormat format, std::ostream& out);
 
 // One entry read from an import, with the line it starts on and the web
 // address it names (for a vendor made from its host).
@@ -33,7 +33,7 @@ struct ImportedEntry {
 // password, url or website, notes or extra, group, folder or grouping).
 // An entry without a name is named after its address's host. A column no
 // field takes, and a group path's levels beyond the last (which names the
-// category), are kept as extras. CliFailure naming the line (and column)
+// category), are kept as extras. VaultFailure naming the line (and column)
 // for the first line that cannot be read; it never shows a value.
 std::vector<ImportedEntry> ReadImport(std::istream& in, ExchangeFormat format);
 
@@ -45,11 +45,11 @@ std::vector<ImportedEntry> ReadImport(std::istream& in, ExchangeFormat format);
 // notes as "Column: value" lines, so that nothing read is lost. Writes one
 // line per entry, category and vendor added (or that would be) to report,
 // and how many values went into notes.
-void StoreImport(PasswordFileSession& file, const std::vector<ImportedEntry>& entries, bool dry_run,
+void StoreImport(PasswordFile& file, const std::vector<ImportedEntry>& entries, bool dry_run,
                  std::ostream& report);
 
 // The host of a web address ("https://www.example.com:8443/x" gives
 // "www.example.com"); empty when there is none.
 std::string HostOf(const std::string& url);
 
-}  // namespace vaultara::cli
+}  // namespace vaultara::app

@@ -7,7 +7,7 @@
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
 
-namespace vaultara::cli {
+namespace vaultara::app {
 
 // Rewrites every table of the password file at path (the program's text) under
 // new_password into a new file beside it (path + ".passwd-new"), checks the
@@ -35,4 +35,4 @@ std::string ChangeMasterPassword(
     std::string_view new_password,
     std::optional<platform::Argon2Parameters> protection = std::nullopt, bool to_utf8 = false);
 
-}  // namespace vaultara::cli
+}  // namespace vaultara::app

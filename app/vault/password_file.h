@@ -16,7 +16,7 @@
 #include "platform/secret.h"
 #include "store/driver/zephyron_driver.h"
 
-namespace vaultara::cli {
+namespace vaultara::app {
 
 // One password entry as the tool shows it: texts in UTF-8, the expiry date
 // as a day number (0: none), its category and vendor by name (empty: none).
@@ -88,14 +88,14 @@ struct EntryFilter {
 // processes are those of the desktop program. Texts cross this class in
 // UTF-8; a text that the file's character set cannot hold is refused.
 //
-// Failures throw CliFailure: with an empty text when the framework has
+// Failures throw VaultFailure: with an empty text when the framework has
 // shown its message already, else with the text to show.
-class PasswordFileSession {
+class PasswordFile {
  public:
-  PasswordFileSession(platform::Platform& platform, framework::ErrorReporter& errors);
-  ~PasswordFileSession();
-  PasswordFileSession(const PasswordFileSession&) = delete;
-  PasswordFileSession& operator=(const PasswordFileSession&) = delete;
+  PasswordFile(platform::Platform& platform, framework::ErrorReporter& errors);
+  ~PasswordFile();
+  PasswordFile(const PasswordFile&) = delete;
+  PasswordFile& operator=(const PasswordFile&) = delete;
 
   // Opens the password file at path (UTF-8) with the master password
   // (UTF-8): the entries with their categories and vendors. A missing file
@@ -122,7 +122,7 @@ class PasswordFileSession {
 
   // Entries in name order, without their notes (Entry reads them).
   std::vector<EntryRecord> Entries(const EntryFilter& filter);
-  // The entry with that id (CliFailure when none).
+  // The entry with that id (VaultFailure when none).
   EntryRecord Entry(int32_t id);
   // Each change below is one transaction of its own (or part of the one
   // InTransaction runs): a program ended during it leaves all or nothing.
@@ -186,7 +186,7 @@ class PasswordFileSession {
   int32_t AddEntryWork(const EntryChange& change);
   int32_t AddCategoryWork(const std::string& name);
   int32_t AddVendorWork(const VendorChange& change);
-  // Throws CliFailure("") for a level other than LevelBenign.
+  // Throws VaultFailure("") for a level other than LevelBenign.
   void Check(int32_t level);
 
   platform::Platform& platform_;
@@ -202,7 +202,7 @@ class PasswordFileSession {
   std::string shown_path_;  // the open file's name as given (UTF-8)
 };
 
-// Throws CliFailure, naming the file as shown, unless the file at path
+// Throws VaultFailure, naming the file as shown, unless the file at path
 // (the program's text) may be written by this process now: a file the caller may
 // only read, one on a read-only disk and one that another program keeps
 // others from writing are told apart.
@@ -210,14 +210,14 @@ void RequireWritable(platform::Platform& platform, const std::string& shown,
                      const std::string& path);
 
 // A master password (UTF-8) as the file keeps it, without the blanks at its
-// end (which no owner password has); CliFailure naming the field when the
+// end (which no owner password has); VaultFailure naming the field when the
 // file cannot keep it. new_file: a new password, which must be neither
 // blank nor end in a blank.
 platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool new_file = false);
 
 // Texts between the tool (UTF-8) and the password file (in the program's
 // text encoding: that of the file open, UTF-8 before one is).
-std::string Inside(const std::string& utf8);
-std::string Outside(const std::string& text);
+std::string ToFileText(const std::string& utf8);
+std::string FromFileText(const std::string& text);
 
-}  // namespace vaultara::cli
+}  // namespace vaultara::app

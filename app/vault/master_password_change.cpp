@@ -1,4 +1,4 @@
-#include "tools/cli/master_password_change.h"
+#include "app/vault/master_password_change.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +17,7 @@
 #include "store/diagnostics/protected_store.h"
 #include "store/driver/zephyron_driver.h"
 
-namespace vaultara::cli {
+namespace vaultara::app {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::string ChangeMasterPassword(platform::Platform& platform, const std::string
   return failure;
 }
 
-}  // namespace vaultara::cli
+}  // namespace vaultara::app

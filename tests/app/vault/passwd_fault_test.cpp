@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/vault/master_password_change.h"
+#include "app/vault/password_file.h"
 #include "framework/data/error_reporter.h"
 #include "platform/fault_injection.h"
 #include "platform/forwarding.h"
@@ -18,10 +20,8 @@
 #include "store/diagnostics/integrity_check.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/scratch_folder.h"
-#include "tools/cli/master_password_change.h"
-#include "tools/cli/password_file_session.h"
 
-namespace vaultara::cli {
+namespace vaultara::app {
 namespace {
 
 // The key derivation of the protected files made here: as cheap as allowed.
@@ -36,7 +36,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
     original_ = PathOf("original.vapwd");
     path_ = PathOf("p.vapwd");
     framework::ErrorReporter reporter;
-    PasswordFileSession file(platform_, reporter);
+    PasswordFile file(platform_, reporter);
     file.Create(original_, platform::SecretString("old pw"), kCheap);
     const int32_t bank = file.AddCategory("Banking");
     (void)bank;
@@ -80,7 +80,7 @@ class PasswdFaultTest : public platform::ScratchFolder {
       EXPECT_TRUE(problems.empty()) << problems.front();
       inspected = store::InspectedFile();
       framework::ErrorReporter reporter;
-      PasswordFileSession file(platform_, reporter);
+      PasswordFile file(platform_, reporter);
       file.Open(path_, platform::SecretString(password));
       const std::vector<EntryRecord> entries = file.Entries({});
       EXPECT_EQ(entries.size(), 12u);
@@ -200,4 +200,4 @@ TEST_F(PasswdFaultTest, AWrongOldPasswordOrAFailingDiskChangesNothing) {
 }
 
 }  // namespace
-}  // namespace vaultara::cli
+}  // namespace vaultara::app

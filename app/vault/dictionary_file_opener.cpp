@@ -1,6 +1,8 @@
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 
 #include "app/abandoned_placeholders.h"
+#include "app/field_rules.h"
+#include "app/vault/file_protection.h"
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "framework/data/message_levels.h"
@@ -18,14 +20,15 @@ void DictionaryFileOpener::NameTables(const std::string& file_name) {
 
 namespace {
 
-// The master password as a file's owner: its Windows-1252 bytes when it has
-// only such characters (as every older file's has), else its UTF-8 bytes,
-// whichever text the program works in now.
+// The master password as a file's owner, by the rule every program keeps
+// (StorableMasterPassword), whichever text the program works in now; a
+// password no file can keep is taken as typed, and opens none.
 platform::SecretString OwnerBytes(const std::string& password) {
   platform::SecretString owner(password);
   if (platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8) {
-    std::optional<std::string> code_page = platform::Windows1252FromUtf8(password);
-    if (code_page) owner.Assign(std::move(*code_page));  // wipes the copy
+    std::string problem;
+    std::optional<std::string> bytes = StorableMasterPassword(password, &problem);
+    if (bytes) owner.Assign(std::move(*bytes));  // wipes the copy
   }
   return owner;
 }
@@ -86,6 +89,7 @@ OpenOutcome DictionaryFileOpener::OpenFile(const std::string& given, bool remove
       case store::StoreFileCheck::Verdict::kOpens:
         legacy_ = check.legacy();
         old_protection_ = check.old_protection();
+        utf8_ = check.utf8;
         FollowText(check.utf8);
         break;
       case store::StoreFileCheck::Verdict::kChanged:
@@ -116,16 +120,32 @@ OpenOutcome DictionaryFileOpener::OpenFile(const std::string& given, bool remove
 }
 
 bool DictionaryFileOpener::Protect(std::string* problem) {
-  store::ProtectOptions options;
-  options.parameters = protection_;
-  const bool done = store::ProtectStoreFile(platform_, file_name_, dictionary_.MasterPassword(),
-                                            options, problem);
-  if (done) legacy_ = old_protection_ = false;
-  return done;
+  ProtectionRequest request;
+  request.parameters = protection_;
+  request.utf8 = utf8_;
+  const ProtectionOutcome outcome =
+      ProtectPasswordFile(platform_, file_name_, dictionary_.MasterPassword(), request);
+  if (!outcome.problem.empty()) {
+    *problem = outcome.problem;
+    return false;
+  }
+  legacy_ = old_protection_ = false;
+  // The program follows the file into UTF-8 once the login is done with it
+  // (Opened): not while this runs aside the window.
+  converted_ = outcome.text_converted;
+  *problem = outcome.conversion_problem;
+  return true;
 }
 
 void DictionaryFileOpener::Opened(const std::string& file_name) {
-  dictionary_.SetPasswordFile(file_name);
+  std::string name = file_name;
+  if (converted_) {
+    converted_ = false;
+    const std::string outside = platform::Utf8FromProgramText(file_name);
+    FollowText(true);
+    name = platform::ProgramTextFromUtf8(outside).value_or(file_name);
+  }
+  dictionary_.SetPasswordFile(name);
 }
 
 }  // namespace vaultara::app

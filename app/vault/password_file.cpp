@@ -1,9 +1,10 @@
-#include "tools/cli/password_file_session.h"
+#include "app/vault/password_file.h"
 
 #include <algorithm>
 
 #include "app/abandoned_placeholders.h"
 #include "app/field_rules.h"
+#include "app/vault/vault_failure.h"
 #include "data/error_state.h"
 #include "data/error_texts.h"
 #include "data/expression_scope.h"
@@ -18,22 +19,21 @@
 #include "platform/text_rules.h"
 #include "store/diagnostics/protected_store.h"
 #include "store/diagnostics/store_file_check.h"
-#include "tools/cli/cli_failure.h"
 
-namespace vaultara::cli {
+namespace vaultara::app {
 
 namespace {
 
-// The person's text as the field keeps it; CliFailure naming the field
+// The person's text as the field keeps it; VaultFailure naming the field
 // (never the value) when the file cannot keep it exactly.
 std::string Stored(const app::TextField& field, const std::string& utf8) {
   std::string problem;
   std::optional<std::string> text = app::StorableText(field, utf8, &problem);
-  if (!text) throw CliFailure(problem);
+  if (!text) throw VaultFailure(problem);
   return std::move(*text);
 }
 
-using StoredTexts = PasswordFileSession::StoredTexts;
+using StoredTexts = PasswordFile::StoredTexts;
 
 // Adds the text given for a field, as the file keeps it, to texts.
 void AddStored(StoredTexts* texts, const char* label, const app::TextField& field,
@@ -82,7 +82,7 @@ void SetMemoText(data::MemoControlBlock& memo, const std::string& text) {
 // A name given (or required) must not be blank.
 void RequireName(const std::optional<std::string>& name, bool required, const char* what) {
   if ((required && !name) || (name && name->find_first_not_of(' ') == std::string::npos)) {
-    throw CliMisuse(std::string(what) + " needs a name");
+    throw VaultMisuse(std::string(what) + " needs a name");
   }
 }
 
@@ -96,13 +96,13 @@ void RequireWritable(platform::Platform& platform, const std::string& shown,
     case platform::syserr::kOk:
       return;
     case platform::syserr::kAccessDenied:
-      throw CliFailure(shown + ": you may read this file but not write it; nothing was changed");
+      throw VaultFailure(shown + ": you may read this file but not write it; nothing was changed");
     case platform::syserr::kWriteProtect:
-      throw CliFailure(shown + ": the file is on a read-only disk; nothing was changed");
+      throw VaultFailure(shown + ": the file is on a read-only disk; nothing was changed");
     case platform::syserr::kSharingViolation:
-      throw CliFailure(shown + ": another program has the file open; close it and try again");
+      throw VaultFailure(shown + ": another program has the file open; close it and try again");
     default:
-      throw CliFailure(shown + ": the file cannot be opened for writing");
+      throw VaultFailure(shown + ": the file cannot be opened for writing");
   }
 }
 
@@ -113,22 +113,21 @@ platform::SecretString OwnerPassword(const platform::SecretString& utf8, bool ne
   std::string problem;
   std::optional<std::string> text = new_file ? app::StorableNewMasterPassword(given, &problem)
                                              : app::StorableMasterPassword(given, &problem);
-  if (!text) throw CliFailure(problem);
+  if (!text) throw VaultFailure(problem);
   platform::SecretString owner;
   owner.Assign(std::move(*text));  // wipes the text
   return owner;
 }
 
-std::string Inside(const std::string& utf8) {
+std::string ToFileText(const std::string& utf8) {
   std::optional<std::string> text = platform::ProgramTextFromUtf8(utf8);
-  if (!text) throw CliFailure("a text given holds a character that a password file cannot keep");
+  if (!text) throw VaultFailure("a text given holds a character that a password file cannot keep");
   return *text;
 }
 
-std::string Outside(const std::string& text) { return platform::Utf8FromProgramText(text); }
+std::string FromFileText(const std::string& text) { return platform::Utf8FromProgramText(text); }
 
-PasswordFileSession::PasswordFileSession(platform::Platform& platform,
-                                         framework::ErrorReporter& errors)
+PasswordFile::PasswordFile(platform::Platform& platform, framework::ErrorReporter& errors)
     : platform_(platform), driver_(platform), objects_(driver_, errors, platform) {
   // Until a file is open, texts pass as they are: a new file keeps UTF-8.
   platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
@@ -137,50 +136,50 @@ PasswordFileSession::PasswordFileSession(platform::Platform& platform,
   objects_.dictionary.BindCategoryKind();
 }
 
-PasswordFileSession::~PasswordFileSession() {
+PasswordFile::~PasswordFile() {
   Close();
   objects_.GlobalShutdown();
   data::PopScope();
   platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
 }
 
-void PasswordFileSession::Check(int32_t level) {
-  if (level != framework::LevelBenign) throw CliFailure("");
+void PasswordFile::Check(int32_t level) {
+  if (level != framework::LevelBenign) throw VaultFailure("");
 }
 
-int32_t PasswordFileSession::InsertPrimed(app::DictionaryTable& table) {
+int32_t PasswordFile::InsertPrimed(app::DictionaryTable& table) {
   const int32_t id = table.GetLong(table.prefix + ":SYSID");
   if (objects_.ManagerOf(table).Insert() != framework::LevelBenign) {
     // Inside the command's own transaction the rollback takes the
     // placeholder back with everything else; the manager's own removal
     // would try to start a transaction inside it.
     if (!in_transaction_) objects_.ManagerOf(table).CancelAutoIncrement(&objects_.GuardOf(table));
-    throw CliFailure("");
+    throw VaultFailure("");
   }
   return id;
 }
 
-void PasswordFileSession::Open(const std::string& path, const platform::SecretString& password,
-                               bool writing) {
-  std::string inside = Inside(path);
+void PasswordFile::Open(const std::string& path, const platform::SecretString& password,
+                        bool writing) {
+  std::string inside = ToFileText(path);
   const platform::SecretString owner = OwnerPassword(password);
-  if (!platform_.Exists(inside)) throw CliFailure(path + ": no such password file");
-  if (platform_.IsDirectory(inside)) throw CliFailure(path + " is a folder");
+  if (!platform_.Exists(inside)) throw VaultFailure(path + ": no such password file");
+  if (platform_.IsDirectory(inside)) throw VaultFailure(path + " is a folder");
   {
     // A file that cannot be read at all is not a wrong password.
     std::unique_ptr<platform::File> probe;
     if (platform_.Open(inside, platform::open_mode::kReadDenyNone,
                        platform::Disposition::kOpenExisting,
                        &probe) == platform::syserr::kAccessDenied) {
-      throw CliFailure(path +
-                       ": the file cannot be read: you may not read it, or it is no plain file");
+      throw VaultFailure(path +
+                         ": the file cannot be read: you may not read it, or it is no plain file");
     }
   }
   // A wrong password would reach the framework as a damaged table, which
   // it treats as fatal, and an empty file as a missing table, which it
   // would create: the tool names each for what it is first.
   const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner.view());
-  if (!check.opens()) throw CliFailure(path + ": " + check.message);
+  if (!check.opens()) throw VaultFailure(path + ": " + check.message);
   legacy_ = check.legacy();
   utf8_ = check.utf8;
   // From here on the tool's texts are the file's.
@@ -188,9 +187,9 @@ void PasswordFileSession::Open(const std::string& path, const platform::SecretSt
                                               : platform::TextEncoding::kWindows1252);
   const std::optional<std::string> named = platform::ProgramTextFromUtf8(path);
   if (!named) {
-    throw CliFailure(path +
-                     ": the file keeps the letters of Western European languages only, and its "
-                     "name has others; rename it to open it");
+    throw VaultFailure(path +
+                       ": the file keeps the letters of Western European languages only, and its "
+                       "name has others; rename it to open it");
   }
   inside = *named;
   file_system_ = platform_.FileSystemOf(inside);
@@ -205,16 +204,16 @@ void PasswordFileSession::Open(const std::string& path, const platform::SecretSt
   OpenTables();
 }
 
-void PasswordFileSession::Create(const std::string& path, const platform::SecretString& password,
-                                 std::optional<platform::Argon2Parameters> protection) {
+void PasswordFile::Create(const std::string& path, const platform::SecretString& password,
+                          std::optional<platform::Argon2Parameters> protection) {
   const std::string inside = Stored(app::kPasswordFilePath, path);
   const platform::SecretString owner = OwnerPassword(password, true);
-  if (platform_.Exists(inside)) throw CliFailure(path + " exists already");
+  if (platform_.Exists(inside)) throw VaultFailure(path + " exists already");
   std::string problem;
   if (!store::CreateProtectedStore(platform_, inside, owner.view(), &problem, protection)) {
     // The file layer's own message may name the file already.
     const bool named = problem.rfind(inside + ": ", 0) == 0;
-    throw CliFailure(named ? Outside(problem) : path + ": " + problem);
+    throw VaultFailure(named ? FromFileText(problem) : path + ": " + problem);
   }
   utf8_ = true;
   objects_.dictionary.SetMasterPassword(owner.view());
@@ -235,37 +234,37 @@ void PasswordFileSession::Create(const std::string& path, const platform::Secret
   }
 }
 
-void PasswordFileSession::OpenTables() {
+void PasswordFile::OpenTables() {
   Check(objects_.pro_guard.Open());
   open_ = true;
 }
 
-void PasswordFileSession::Close() {
+void PasswordFile::Close() {
   if (!open_) return;
   open_ = false;
   objects_.pro_guard.Close();
 }
 
-void PasswordFileSession::Load(app::DictionaryTable& table, int32_t id) {
+void PasswordFile::Load(app::DictionaryTable& table, int32_t id) {
   table.ClearBuffer();
   table.SetLong(table.prefix + ":SYSID", id);
   if (objects_.ManagerOf(table).Fetch(table.Key(table.prefix + ":K__")) != 0) {
-    throw CliFailure("no " +
-                     std::string(table.prefix == "PRO"   ? "entry"
-                                 : table.prefix == "VEN" ? "vendor"
-                                                         : "category") +
-                     " with id " + std::to_string(id));
+    throw VaultFailure("no " +
+                       std::string(table.prefix == "PRO"   ? "entry"
+                                   : table.prefix == "VEN" ? "vendor"
+                                                           : "category") +
+                       " with id " + std::to_string(id));
   }
 }
 
-void PasswordFileSession::FillEntry(EntryRecord* record, bool with_notes, bool with_links) {
+void PasswordFile::FillEntry(EntryRecord* record, bool with_notes, bool with_links) {
   app::DataDictionary& d = objects_.dictionary;
   record->id = d.pro.GetLong("PRO:SYSID");
-  record->name = Outside(d.pro.GetText("PRO:NAME"));
-  record->user = Outside(d.pro.GetText("PRO:USERID"));
-  record->password = Outside(d.pro.GetText("PRO:PASSWORD"));
+  record->name = FromFileText(d.pro.GetText("PRO:NAME"));
+  record->user = FromFileText(d.pro.GetText("PRO:USERID"));
+  record->password = FromFileText(d.pro.GetText("PRO:PASSWORD"));
   record->expires = d.pro.GetLong("PRO:EXPIREDATE");
-  if (with_notes) record->notes = Outside(MemoText(d.pro.Memo("PRO:NOTES")));
+  if (with_notes) record->notes = FromFileText(MemoText(d.pro.Memo("PRO:NOTES")));
   record->category_id = d.pro.GetLong("PRO:TYPSYSID");
   record->vendor_id = d.pro.GetLong("PRO:VENSYSID");
   record->category.clear();
@@ -276,18 +275,18 @@ void PasswordFileSession::FillEntry(EntryRecord* record, bool with_notes, bool w
   if (record->category_id != 0) {
     d.typa.SetLong("TYPA:SYSID", record->category_id);
     if (objects_.typa.Fetch(d.typa.Key("TYPA:K__")) == 0) {
-      record->category = Outside(d.typa.GetText("TYPA:NAME"));
+      record->category = FromFileText(d.typa.GetText("TYPA:NAME"));
     }
   }
   if (record->vendor_id != 0) {
     d.vena.SetLong("VENA:SYSID", record->vendor_id);
     if (objects_.vena.Fetch(d.vena.Key("VENA:K__")) == 0) {
-      record->vendor = Outside(d.vena.GetText("VENA:NAME"));
+      record->vendor = FromFileText(d.vena.GetText("VENA:NAME"));
     }
   }
 }
 
-std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter) {
+std::vector<EntryRecord> PasswordFile::Entries(const EntryFilter& filter) {
   app::DataDictionary& d = objects_.dictionary;
   // The filter names program variables, never the texts themselves.
   int32_t category = filter.category_id.value_or(0);
@@ -300,7 +299,7 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
   if (!equals_inside) return {};  // no name in the file can hold it
   std::string equals = *equals_inside;
   const bool equals_in_ascii = app::AsciiBeginning(filter.name_equals) == filter.name_equals;
-  std::string beginning = Inside(app::AsciiBeginning(filter.name_equals));
+  std::string beginning = ToFileText(app::AsciiBeginning(filter.name_equals));
   int32_t beginning_length = static_cast<int32_t>(beginning.size());
   data::PushScope(true);
   objects_.pro.BindRecordFields();
@@ -342,7 +341,7 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
         break;
       }
       if (!filter.name_equals.empty() || !filter.name_contains.empty()) {
-        const std::string name = Outside(d.pro.GetText("PRO:NAME"));
+        const std::string name = FromFileText(d.pro.GetText("PRO:NAME"));
         if (!filter.name_equals.empty() && !app::SameIgnoringCase(name, filter.name_equals)) {
           continue;
         }
@@ -355,52 +354,52 @@ std::vector<EntryRecord> PasswordFileSession::Entries(const EntryFilter& filter)
   }
   data::PopScope();
   if (failed != 0) {
-    throw CliFailure("reading the entries failed: " + Outside(data::ErrorMessage()) + " (" +
-                     std::to_string(failed) + ")");
+    throw VaultFailure("reading the entries failed: " + FromFileText(data::ErrorMessage()) + " (" +
+                       std::to_string(failed) + ")");
   }
   return rows;
 }
 
-EntryRecord PasswordFileSession::Entry(int32_t id) {
+EntryRecord PasswordFile::Entry(int32_t id) {
   Load(objects_.dictionary.pro, id);
   EntryRecord record;
   FillEntry(&record, true);
   return record;
 }
 
-int32_t PasswordFileSession::CategoryByName(const std::string& name) {
+int32_t PasswordFile::CategoryByName(const std::string& name) {
   return app::FindCategoryNamed(objects_.dictionary.typa, objects_.typa, name);
 }
 
-std::optional<int32_t> PasswordFileSession::FindCategory(const std::string& name) {
+std::optional<int32_t> PasswordFile::FindCategory(const std::string& name) {
   const int32_t id = CategoryByName(name);
   if (id == 0) return std::nullopt;
   return id;
 }
 
-int32_t PasswordFileSession::CategoryIdFor(const std::string& name) {
+int32_t PasswordFile::CategoryIdFor(const std::string& name) {
   if (name.empty()) return 0;
   if (const int32_t id = CategoryByName(name); id != 0) return id;
-  if (!create_missing_) throw CliFailure("no category named \"" + name + "\"");
+  if (!create_missing_) throw VaultFailure("no category named \"" + name + "\"");
   return AddCategory(name);
 }
 
-int32_t PasswordFileSession::VendorIdFor(const std::string& name) {
+int32_t PasswordFile::VendorIdFor(const std::string& name) {
   if (name.empty()) return 0;
   const std::vector<int32_t> ids = FindVendors(name);
   if (ids.size() == 1) return ids[0];
   if (ids.size() > 1) {
     std::string list;
     for (int32_t id : ids) list += (list.empty() ? "" : ", ") + std::to_string(id);
-    throw CliFailure("several vendors are named \"" + name + "\" (ids " + list + ")");
+    throw VaultFailure("several vendors are named \"" + name + "\" (ids " + list + ")");
   }
-  if (!create_missing_) throw CliFailure("no vendor named \"" + name + "\"");
+  if (!create_missing_) throw VaultFailure("no vendor named \"" + name + "\"");
   VendorChange vendor;
   vendor.name = name;
   return AddVendor(vendor);
 }
 
-void PasswordFileSession::ApplyTexts(app::DictionaryTable& table, const StoredTexts& texts) {
+void PasswordFile::ApplyTexts(app::DictionaryTable& table, const StoredTexts& texts) {
   for (const auto& [label, text] : texts) {
     if (label.empty()) {
       SetMemoText(table.Memo(table.prefix + ":NOTES"), text);
@@ -410,12 +409,12 @@ void PasswordFileSession::ApplyTexts(app::DictionaryTable& table, const StoredTe
   }
 }
 
-int32_t PasswordFileSession::AddEntry(const EntryChange& change) {
+int32_t PasswordFile::AddEntry(const EntryChange& change) {
   RequireName(change.name, true, "an entry");
   return InOneTransaction([&] { return AddEntryWork(change); });
 }
 
-int32_t PasswordFileSession::AddEntryWork(const EntryChange& change) {
+int32_t PasswordFile::AddEntryWork(const EntryChange& change) {
   StoredTexts texts = EntryTexts(change);
   // The category and vendor are looked up (or made, in an import) before
   // the new record is primed: their look-ups use other buffers.
@@ -431,7 +430,7 @@ int32_t PasswordFileSession::AddEntryWork(const EntryChange& change) {
   return InsertPrimed(pro);
 }
 
-void PasswordFileSession::EditEntry(int32_t id, const EntryChange& change) {
+void PasswordFile::EditEntry(int32_t id, const EntryChange& change) {
   RequireName(change.name, false, "an entry");
   StoredTexts texts = EntryTexts(change);
   std::optional<int32_t> category, vendor;
@@ -448,12 +447,12 @@ void PasswordFileSession::EditEntry(int32_t id, const EntryChange& change) {
   Check(objects_.pro_guard.Update());
 }
 
-void PasswordFileSession::RemoveEntry(int32_t id, bool ask) {
+void PasswordFile::RemoveEntry(int32_t id, bool ask) {
   Load(objects_.dictionary.pro, id);
   Check(objects_.pro_guard.Delete(ask));
 }
 
-std::vector<CategoryRecord> PasswordFileSession::Categories() {
+std::vector<CategoryRecord> PasswordFile::Categories() {
   app::DataDictionary& d = objects_.dictionary;
   std::vector<CategoryRecord> rows;
   d.typ.ClearBuffer();
@@ -462,17 +461,17 @@ std::vector<CategoryRecord> PasswordFileSession::Categories() {
   if (data::SetKeyKey(key, key) != 0) return rows;
   while (data::Next(d.typ.file) == 0) {
     if (d.typ.GetLong("TYP:TYPETYPE") != app::kCategoryKind) break;
-    rows.push_back({d.typ.GetLong("TYP:SYSID"), Outside(d.typ.GetText("TYP:NAME"))});
+    rows.push_back({d.typ.GetLong("TYP:SYSID"), FromFileText(d.typ.GetText("TYP:NAME"))});
   }
   return rows;
 }
 
-int32_t PasswordFileSession::AddCategory(const std::string& name) {
+int32_t PasswordFile::AddCategory(const std::string& name) {
   RequireName(name, true, "a category");
   return InOneTransaction([&] { return AddCategoryWork(name); });
 }
 
-int32_t PasswordFileSession::AddCategoryWork(const std::string& name) {
+int32_t PasswordFile::AddCategoryWork(const std::string& name) {
   app::DataDictionary& d = objects_.dictionary;
   const std::string inside = Stored(app::kCategoryName, name);
   Check(objects_.typ.PrimeNewRecord());
@@ -481,25 +480,25 @@ int32_t PasswordFileSession::AddCategoryWork(const std::string& name) {
   return InsertPrimed(d.typ);
 }
 
-void PasswordFileSession::RenameCategory(const std::string& name, const std::string& new_name) {
+void PasswordFile::RenameCategory(const std::string& name, const std::string& new_name) {
   RequireName(new_name, true, "a category");
   const std::string inside = Stored(app::kCategoryName, new_name);
   const int32_t id = CategoryByName(name);
-  if (id == 0) throw CliFailure("no category named \"" + name + "\"");
+  if (id == 0) throw VaultFailure("no category named \"" + name + "\"");
   Load(objects_.dictionary.typ, id);
   objects_.typ_guard.SaveLinkingValues();
   objects_.dictionary.typ.SetText("TYP:NAME", inside);
   Check(objects_.typ_guard.Update());
 }
 
-void PasswordFileSession::RemoveCategory(const std::string& name, bool ask) {
+void PasswordFile::RemoveCategory(const std::string& name, bool ask) {
   const int32_t id = CategoryByName(name);
-  if (id == 0) throw CliFailure("no category named \"" + name + "\"");
+  if (id == 0) throw VaultFailure("no category named \"" + name + "\"");
   Load(objects_.dictionary.typ, id);
   Check(objects_.typ_guard.Delete(ask));
 }
 
-std::vector<VendorRecord> PasswordFileSession::Vendors() {
+std::vector<VendorRecord> PasswordFile::Vendors() {
   app::DataDictionary& d = objects_.dictionary;
   std::vector<int32_t> ids;
   d.ven.ClearBuffer();
@@ -512,7 +511,7 @@ std::vector<VendorRecord> PasswordFileSession::Vendors() {
   return rows;
 }
 
-std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
+std::vector<int32_t> PasswordFile::FindVendors(const std::string& name) {
   app::DataDictionary& d = objects_.dictionary;
   const std::string beginning = app::AsciiBeginning(name);
   std::vector<int32_t> ids;
@@ -521,7 +520,7 @@ std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
   data::KeyControlBlock& key = d.ven.Key("VEN:K_NAME");
   if (data::SetKeyKey(key, key) != 0) return ids;
   while (data::Next(d.ven.file) == 0) {
-    const std::string found = Outside(d.ven.GetText("VEN:NAME"));
+    const std::string found = FromFileText(d.ven.GetText("VEN:NAME"));
     if (!app::BeginsAlike(found, beginning)) break;
     if (app::SameIgnoringCase(found, name)) ids.push_back(d.ven.GetLong("VEN:SYSID"));
   }
@@ -529,34 +528,34 @@ std::vector<int32_t> PasswordFileSession::FindVendors(const std::string& name) {
   return ids;
 }
 
-VendorRecord PasswordFileSession::Vendor(int32_t id) {
+VendorRecord PasswordFile::Vendor(int32_t id) {
   app::DictionaryTable& ven = objects_.dictionary.ven;
   Load(ven, id);
   VendorRecord r;
   r.id = id;
-  r.name = Outside(ven.GetText("VEN:NAME"));
-  r.address = Outside(ven.GetText("VEN:ADDRESS"));
-  r.phone = Outside(ven.GetText("VEN:PHONE"));
-  r.fax = Outside(ven.GetText("VEN:FAX"));
-  r.email = Outside(ven.GetText("VEN:EMAIL"));
-  r.url = Outside(ven.GetText("VEN:URL"));
-  r.notes = Outside(MemoText(ven.Memo("VEN:NOTES")));
+  r.name = FromFileText(ven.GetText("VEN:NAME"));
+  r.address = FromFileText(ven.GetText("VEN:ADDRESS"));
+  r.phone = FromFileText(ven.GetText("VEN:PHONE"));
+  r.fax = FromFileText(ven.GetText("VEN:FAX"));
+  r.email = FromFileText(ven.GetText("VEN:EMAIL"));
+  r.url = FromFileText(ven.GetText("VEN:URL"));
+  r.notes = FromFileText(MemoText(ven.Memo("VEN:NOTES")));
   return r;
 }
 
-int32_t PasswordFileSession::AddVendor(const VendorChange& change) {
+int32_t PasswordFile::AddVendor(const VendorChange& change) {
   RequireName(change.name, true, "a vendor");
   return InOneTransaction([&] { return AddVendorWork(change); });
 }
 
-int32_t PasswordFileSession::AddVendorWork(const VendorChange& change) {
+int32_t PasswordFile::AddVendorWork(const VendorChange& change) {
   const StoredTexts texts = VendorTexts(change);
   Check(objects_.ven.PrimeNewRecord());
   ApplyTexts(objects_.dictionary.ven, texts);
   return InsertPrimed(objects_.dictionary.ven);
 }
 
-void PasswordFileSession::EditVendor(int32_t id, const VendorChange& change) {
+void PasswordFile::EditVendor(int32_t id, const VendorChange& change) {
   RequireName(change.name, false, "a vendor");
   const StoredTexts texts = VendorTexts(change);
   Load(objects_.dictionary.ven, id);
@@ -565,27 +564,27 @@ void PasswordFileSession::EditVendor(int32_t id, const VendorChange& change) {
   Check(objects_.ven_guard.Update());
 }
 
-void PasswordFileSession::RemoveVendor(int32_t id, bool ask) {
+void PasswordFile::RemoveVendor(int32_t id, bool ask) {
   Load(objects_.dictionary.ven, id);
   Check(objects_.ven_guard.Delete(ask));
 }
 
-int32_t PasswordFileSession::InOneTransaction(const std::function<int32_t()>& work) {
+int32_t PasswordFile::InOneTransaction(const std::function<int32_t()>& work) {
   if (in_transaction_) return work();
   int32_t result = 0;
   InTransaction([&] { result = work(); }, true, false);
   return result;
 }
 
-void PasswordFileSession::InTransaction(const std::function<void()>& work, bool commit) {
+void PasswordFile::InTransaction(const std::function<void()>& work, bool commit) {
   InTransaction(work, commit, true);
 }
 
-void PasswordFileSession::InTransaction(const std::function<void()>& work, bool commit,
-                                        bool create_missing) {
+void PasswordFile::InTransaction(const std::function<void()>& work, bool commit,
+                                 bool create_missing) {
   app::DataDictionary& d = objects_.dictionary;
   if (data::Logout(1, {&d.pro.file, &d.typ.file, &d.ven.file}) != 0) {
-    throw CliFailure("the password file is busy: " + Outside(data::ErrorMessage()));
+    throw VaultFailure("the password file is busy: " + FromFileText(data::ErrorMessage()));
   }
   create_missing_ = create_missing;
   in_transaction_ = true;
@@ -606,12 +605,12 @@ void PasswordFileSession::InTransaction(const std::function<void()>& work, bool 
   if (data::Commit() != 0) {
     // A failure of the system (a full disk) is told by the file error.
     const std::string message =
-        Outside(data::ErrorCode() == data::err::kFileSystemError && !data::FileError().empty()
-                    ? data::FileError()
-                    : data::ErrorMessage());
+        FromFileText(data::ErrorCode() == data::err::kFileSystemError && !data::FileError().empty()
+                         ? data::FileError()
+                         : data::ErrorMessage());
     data::Rollback();
-    throw CliFailure(shown_path_ + ": nothing was stored: " + message);
+    throw VaultFailure(shown_path_ + ": nothing was stored: " + message);
   }
 }
 
-}  // namespace vaultara::cli
+}  // namespace vaultara::app
