@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/data_dictionary.h"
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/statements.h"
-#include "data/text_variable.h"
-#include "data/transaction_statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
+#include "data/files/transaction_statements.h"
+#include "data/text/text_variable.h"
 #include "platform/code_page.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"

@@ -5,14 +5,14 @@
 #include "app/abandoned_placeholders.h"
 #include "app/field_rules.h"
 #include "app/vault/vault_failure.h"
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/expression_scope.h"
-#include "data/expression_variable.h"
-#include "data/statements.h"
-#include "data/text_variable.h"
-#include "data/transaction_statements.h"
-#include "data/view.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/expressions/expression_scope.h"
+#include "data/expressions/expression_variable.h"
+#include "data/files/statements.h"
+#include "data/files/transaction_statements.h"
+#include "data/text/text_variable.h"
+#include "data/views/view.h"
 #include "framework/data/message_levels.h"
 #include "platform/code_page.h"
 #include "platform/secret.h"
@@ -165,8 +165,12 @@ void PasswordFile::Open(const std::string& path, const platform::SecretString& p
   const platform::SecretString owner = OwnerPassword(password);
   if (!platform_.Exists(inside)) throw VaultFailure(path + ": no such password file");
   if (platform_.IsDirectory(inside)) throw VaultFailure(path + " is a folder");
-  {
-    // A file that cannot be read at all is not a wrong password.
+  // A wrong password would reach the framework as a damaged table, which
+  // it treats as fatal, and an empty file as a missing table, which it
+  // would create: the tool names each for what it is first.
+  const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner.view());
+  if (check.verdict == store::StoreFileCheck::Verdict::kUnreadable) {
+    // Told apart: a file this person may not read is not a damaged one.
     std::unique_ptr<platform::File> probe;
     if (platform_.Open(inside, platform::open_mode::kReadDenyNone,
                        platform::Disposition::kOpenExisting,
@@ -175,10 +179,6 @@ void PasswordFile::Open(const std::string& path, const platform::SecretString& p
                          ": the file cannot be read: you may not read it, or it is no plain file");
     }
   }
-  // A wrong password would reach the framework as a damaged table, which
-  // it treats as fatal, and an empty file as a missing table, which it
-  // would create: the tool names each for what it is first.
-  const store::StoreFileCheck check = store::CheckStoreFile(platform_, inside, owner.view());
   if (!check.opens()) throw VaultFailure(path + ": " + check.message);
   legacy_ = check.legacy();
   utf8_ = check.utf8;

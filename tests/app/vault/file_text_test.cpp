@@ -7,8 +7,8 @@
 
 #include "app/global_objects.h"
 #include "app/vault/dictionary_file_opener.h"
-#include "data/expression_scope.h"
-#include "data/statements.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/statements.h"
 #include "framework/data/error_reporter.h"
 #include "platform/code_page.h"
 #include "store/driver/zephyron_driver.h"

@@ -11,7 +11,7 @@
 
 #include "app/global_objects.h"
 #include "app/vault/password_file.h"
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/error_reporter.h"
 #include "platform/protected_file.h"
 #include "platform/unit_records.h"

@@ -18,7 +18,7 @@
 
 #include "app/global_objects.h"
 #include "app/vault/password_file.h"
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/error_reporter.h"
 #include "platform/fault_injection.h"
 #include "store/diagnostics/file_info.h"

@@ -10,7 +10,7 @@
 
 #include "app/field_rules.h"
 #include "app/vault/password_file.h"
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/error_reporter.h"
 #include "platform/code_page.h"
 #include "tests/tools/cli/cli_run_fixture.h"
