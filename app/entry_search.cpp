@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "app/global_objects.h"
-#include "data/error_state.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/files/statements.h"
 #include "platform/code_page.h"
 #include "platform/secret.h"
 

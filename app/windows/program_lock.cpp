@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/windows/login_window.h"
-#include "data/text_variable.h"
+#include "data/text/text_variable.h"
 #include "platform/locked_memory.h"
 #include "platform/protection_keys.h"
 #include "platform/secret.h"
