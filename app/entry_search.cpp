@@ -102,7 +102,8 @@ std::string FoldForSearch(std::string_view given) {
 }
 
 void EntrySearch::Clear() {
-  for (Entry& entry : entries_) platform::WipeString(entry.folded);
+  platform::WipeString(text_);
+  text_.shrink_to_fit();
   entries_.clear();
   entries_.shrink_to_fit();
   matches_.clear();
@@ -112,26 +113,47 @@ void EntrySearch::Clear() {
   by_id_stale_ = true;
 }
 
+void EntrySearch::Append(std::string_view more) {
+  if (text_.size() + more.size() > text_.capacity()) {
+    std::string grown;
+    grown.reserve(std::max(2 * text_.capacity(), text_.size() + more.size()));
+    grown = text_;
+    platform::WipeString(text_);
+    text_.swap(grown);
+  }
+  text_ += more;
+}
+
 void EntrySearch::Add(int32_t id, std::initializer_list<std::string_view> fields, int32_t expires) {
   if (id <= 0) return;
   Entry entry;
   entry.id = id;
   entry.expires = expires;
+  entry.offset = text_.size();
   for (const std::string_view field : fields) {
     std::string folded = FoldForSearch(field);
-    entry.folded += folded;
-    entry.folded += '\n';
+    Append(folded);
+    Append("\n");
     platform::WipeString(folded);
   }
-  entry.folded.shrink_to_fit();
-  entries_.push_back(std::move(entry));
+  entry.length = text_.size() - entry.offset;
+  entries_.push_back(entry);
   by_id_stale_ = true;
 }
 
 void EntrySearch::Reorder(const std::vector<uint32_t>& order) {
   std::vector<Entry> arranged;
   arranged.reserve(entries_.size());
-  for (const uint32_t place : order) arranged.push_back(std::move(entries_[place]));
+  std::string text;
+  text.reserve(text_.size());
+  for (const uint32_t place : order) {
+    Entry entry = entries_[place];
+    text.append(text_, entry.offset, entry.length);
+    entry.offset = text.size() - entry.length;
+    arranged.push_back(entry);
+  }
+  platform::WipeString(text_);
+  text_.swap(text);
   entries_ = std::move(arranged);
   matches_.clear();
   by_id_stale_ = true;
@@ -144,8 +166,9 @@ size_t EntrySearch::Find(std::string_view query, int32_t expiring_by) {
     const Entry& entry = entries_[i];
     if (expiring_by != 0 && (entry.expires == 0 || entry.expires > expiring_by)) continue;
     // A word never spans two fields: the folded query holds no line feed.
+    const char* folded = text_.data() + entry.offset;
     const bool hit = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
-      return memmem(entry.folded.data(), entry.folded.size(), word.data(), word.size()) != nullptr;
+      return memmem(folded, entry.length, word.data(), word.size()) != nullptr;
     });
     if (hit) matches_.push_back(static_cast<uint32_t>(i));
   }

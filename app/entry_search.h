@@ -34,7 +34,8 @@ class EntrySearch {
   void Add(int32_t id, std::initializer_list<std::string_view> fields, int32_t expires = 0);
   size_t Size() const { return entries_.size(); }
   // Puts the entries in another order: order[i] is the place now of the
-  // entry to stand at place i (each place once).
+  // entry to stand at place i (each place once). Their texts are laid out
+  // anew in that order, so that a search reads memory straight through.
   void Reorder(const std::vector<uint32_t>& order);
 
   // Finds the entries the query finds, and with expiring_by other than 0
@@ -51,9 +52,14 @@ class EntrySearch {
   struct Entry {
     int32_t id = 0;
     int32_t expires = 0;
-    std::string folded;  // the fields folded, each ending in a line feed
+    // Where its fields stand in text_, folded, each ending in a line feed.
+    size_t offset = 0;
+    size_t length = 0;
   };
+  // Appends to text_, which never leaves a copy behind as it grows.
+  void Append(std::string_view more);
   std::vector<Entry> entries_;
+  std::string text_;
   std::vector<uint32_t> matches_;
   // (id, place) sorted by id, made at the first look-up after a change.
   mutable std::vector<std::pair<int32_t, uint32_t>> by_id_;
