@@ -21,7 +21,8 @@
 //                       keys
 //   BM_SearchFind/n     the search alone, in memory: one query of three
 //                       letters over n entries of six fields each (what
-//                       BM_SearchKey does before the list reads the view)
+//                       BM_SearchKey does before the list reads the rows
+//                       found)
 //   BM_LockUnlock/n     Ctrl+L on the list until the unlock window waits
 //                       (lock_ms), and the password with OK there until
 //                       the list waits again, the file reopened (unlock_ms);
