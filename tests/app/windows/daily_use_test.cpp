@@ -382,7 +382,7 @@ TEST_F(DailyUseTest, EntriesPastOrNearTheirExpiryAreMarkedAndListedAlone) {
   ASSERT_EQ(AddFull("later", "", "", 0, today + 15), 0);
   ASSERT_EQ(AddFull("never", "", "", 0, 0), 0);
   std::vector<std::pair<std::string, int64_t>> colours;
-  Names only, all_again;
+  Names only, only_found, found, all_again;
   std::string menu;
   LogIn();
   backend_.Then([&](ui::Window& w) {
@@ -394,7 +394,13 @@ TEST_F(DailyUseTest, EntriesPastOrNearTheirExpiryAreMarkedAndListedAlone) {
     only = Column(w, M::kList);
     menu = w.Text(M::kExpiredOnly);
   });
+  // A search finds among those alone, and among all once they are all
+  // listed again.
+  backend_.Key(key::kCtrl + 'F').Type("E");
+  backend_.Then([&](ui::Window& w) { only_found = Column(w, M::kList); });
   backend_.Click(M::kExpiredOnly);
+  backend_.Then([&](ui::Window& w) { found = Column(w, M::kList); });
+  backend_.Key(key::kEscape);
   backend_.Then([&](ui::Window& w) { all_again = Column(w, M::kList); });
   backend_.Click(M::kClose);
   Run();
@@ -407,6 +413,8 @@ TEST_F(DailyUseTest, EntriesPastOrNearTheirExpiryAreMarkedAndListedAlone) {
   EXPECT_EQ(colours, expected);
   EXPECT_EQ(only, (Names{"expired", "soon"}));
   EXPECT_EQ(menu, M::kAllEntriesText);
+  EXPECT_EQ(only_found, Names{"expired"});
+  EXPECT_EQ(found, (Names{"expired", "later", "never"}));
   EXPECT_EQ(all_again.size(), 4u);
 }
 
