@@ -15,6 +15,7 @@
 #include "data/picture_deformat.h"
 #include "data/picture_format.h"
 #include "data/text_variable.h"
+#include "data/unicode_text.h"
 #include "platform/platform.h"
 #include "platform/profile_strings.h"
 
@@ -426,10 +427,10 @@ ExpressionValue CallBuiltIn(const ExpressionNode& call) {
       return ExpressionValue::Text(
           SubText(args.Text(0), args.Int(1), args.Has(2) ? std::max<int64_t>(args.Int(2), 0) : -1));
     case BuiltIn::kUpper:
-      call.scratch = ToUpper(args.Text(0));
+      call.scratch = ProgramTextUpper(args.Text(0));
       return ExpressionValue::Text(call.scratch);
     case BuiltIn::kLower:
-      call.scratch = ToLower(args.Text(0));
+      call.scratch = ProgramTextLower(args.Text(0));
       return ExpressionValue::Text(call.scratch);
     case BuiltIn::kClip:
       return ExpressionValue::Text(ClipBlanks(args.Text(0)));
