@@ -16,6 +16,7 @@
 #include "data/picture_format.h"
 #include "data/text_variable.h"
 #include "data/unicode_text.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/profile_strings.h"
 
@@ -236,7 +237,10 @@ ExpressionValue GetIni(const ExpressionNode& call, const Arguments& args) {
   std::string section(ClipBlanks(args.Text(0)));
   std::string key(ClipBlanks(args.Text(1)));
   std::string fallback(args.Has(2) ? ClipBlanks(args.Text(2)) : std::string_view());
-  std::string file(args.Has(3) ? ClipBlanks(args.Text(3)) : std::string_view());
+  // A file the expression names is the program's text; settings files are
+  // named as the system names them.
+  std::string file(args.Has(3) ? platform::Utf8FromProgramText(ClipBlanks(args.Text(3)))
+                               : std::string());
   if (file.empty()) file = platform::UserProfilePath();
   call.scratch = platform::GetProfileString(*call.platform, file, section, key, fallback);
   return ExpressionValue::Text(call.scratch);
