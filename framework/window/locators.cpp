@@ -1,6 +1,6 @@
 #include "framework/window/locators.h"
 
-#include "data/unicode_text.h"
+#include "data/text/unicode_text.h"
 #include "framework/window/browse_list.h"
 #include "platform/text_rules.h"
 #include "ui/control.h"

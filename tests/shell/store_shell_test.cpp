@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/data_dictionary.h"
-#include "data/statements.h"
+#include "data/files/statements.h"
 #include "platform/code_page.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"

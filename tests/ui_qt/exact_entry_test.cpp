@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "data/date_time.h"
-#include "data/system_formats.h"
+#include "data/pictures/date_time.h"
+#include "data/pictures/system_formats.h"
 #include "platform/code_page.h"
 #include "tests/ui_qt/two_backends.h"
 #include "ui/key_codes.h"
