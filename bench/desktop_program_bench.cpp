@@ -8,6 +8,9 @@
 //                       input with its list of entries painted
 //   BM_FilterKey/n      a letter typed on the "All Passwords" list, or
 //                       Backspace: the filtering locator narrows the list
+//                       (the letters are the first two of a name on file)
+//   BM_ListLocatorKey/n the same on the list "By Category": the list's
+//                       locator highlights the first name they begin
 //   BM_CategoryKey/n    a letter typed into the "By Category" entry: the
 //                       name completed and the category's entries listed
 //   BM_VendorKey/n      the same in the "By Vendor" entry
@@ -47,6 +50,8 @@
 //
 // The password files are made once through the program's own dictionary and
 // file managers and kept in $TMPDIR/vaultara_desktop_bench/ for later runs.
+// They keep UTF-8, as new files do, and the entries' names mix scripts:
+// Latin with accents, Polish, Greek, Cyrillic and Chinese.
 // They are protected files, as the program makes them, but their key is
 // derived with the cheapest Argon2id (1 pass, 8 KiB, 1 lane) so that opening
 // one measures the program, not the derivation (protected_file_bench
@@ -79,9 +84,11 @@
 #include "app/windows/main_window.h"
 #include "data/expressions/expression_scope.h"
 #include "data/files/statements.h"
+#include "data/text/unicode_text.h"
 #include "framework/data/error_reporter.h"
 #include "framework/window/request_codes.h"
 #include "framework/window/window_prompter.h"
+#include "platform/code_page.h"
 #include "platform/desktop_launcher.h"
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
@@ -150,16 +157,55 @@ std::string VendorName(int number) {
   return name + " " + std::to_string(number);
 }
 
+// The bytes of the first character of a UTF-8 text.
+size_t FirstLength(std::string_view text) {
+  size_t end = text.empty() ? 0 : 1;
+  while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
+  return end;
+}
+
+// The letters of the scripts the entries' names are written in: Latin with
+// accents, Polish, Greek, Cyrillic and Chinese (UTF-8, a character each).
+const std::vector<std::vector<std::string>>& ScriptLetters() {
+  static const std::vector<std::vector<std::string>> scripts = [] {
+    auto split = [](std::string_view text) {
+      std::vector<std::string> letters;
+      for (size_t at = 0; at < text.size(); at += letters.back().size()) {
+        letters.emplace_back(text.substr(at, FirstLength(text.substr(at))));
+      }
+      return letters;
+    };
+    return std::vector<std::vector<std::string>>{
+        split("abcdefghijklmnopqrstuvwxyzéèêëàâäôöüçñ"), split("aąbcćdeęfghijklłmnńoóprsśtuwyzźż"),
+        split("αβγδεζηθικλμνξοπρστυφχψωάέήίόύώ"), split("абвгдежзийклмнопрстуфхцчшщыэюя"),
+        split("北京上海广州深圳天津南京杭州成都武汉西安重庆长沙")};
+  }();
+  return scripts;
+}
+
+// The name of entry number i (from 0): eight letters of one script, the
+// first in upper case now and then; the same for a number every run.
+std::string EntryName(int i) {
+  std::mt19937 random(static_cast<std::mt19937::result_type>(i) * 104729 + 1);
+  const std::vector<std::string>& letters = ScriptLetters()[random() % ScriptLetters().size()];
+  std::string name;
+  for (int c = 0; c < 8; ++c) name += letters[random() % letters.size()];
+  return random() % 3 == 0 ? data::UnicodeUpper(name.substr(0, FirstLength(name))) +
+                                 name.substr(FirstLength(name))
+                           : name;
+}
+
 // The password file of count entries, made the first time it is asked for
-// (the "v1" in its name changes with what it holds):
-// 20 categories, 200 vendors and entries with a name of eight random letters,
-// a user id and a password, each in a random category (one in 21 in none) and
-// with a random vendor.
+// (the "v2" in its name changes with what it holds): a file that keeps UTF-8,
+// as the program makes one, with 20 categories, 200 vendors and entries with
+// a name of EntryName, a user id and a password, each in a random category
+// (one in 21 in none) and with a random vendor.
 std::string PasswordFileOf(int count) {
-  std::string path = KeptFolder() + "/entries" + std::to_string(count) + "-v1.vapwd";
+  std::string path = KeptFolder() + "/entries" + std::to_string(count) + "-v2.vapwd";
   if (std::filesystem::exists(path)) return path;
   const std::string making = path + ".new";
   std::filesystem::remove(making);
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
 
   store::ZephyronDriver driver(platform::RealPlatform());
   framework::ErrorReporter reporter;
@@ -200,9 +246,7 @@ std::string PasswordFileOf(int count) {
   std::mt19937 random(17);
   for (int i = 0; i < count; ++i) {
     insert(g.pro, [&] {
-      std::string name;
-      for (int c = 0; c < 8; ++c) name += static_cast<char>('a' + random() % 26);
-      d.pro.SetText("PRO:NAME", name);
+      d.pro.SetText("PRO:NAME", EntryName(i));
       d.pro.SetText("PRO:USERID", "user" + std::to_string(i) + "@example.com");
       d.pro.SetText("PRO:PASSWORD", std::to_string(random()) + "!" + std::to_string(random()));
       d.pro.SetLong("PRO:TYPSYSID", static_cast<int32_t>(random() % (kCategoryCount + 1)));
@@ -379,8 +423,9 @@ class KeyTimer : public ui::HeadlessBackend {
     });
     return *this;
   }
-  KeyTimer& TimedType(char c) {
-    return Timed([c](ui::Window& w) { w.TypeText(std::string(1, c)); });
+  KeyTimer& TimedType(char c) { return TimedType(std::string(1, c)); }
+  KeyTimer& TimedType(const std::string& character) {
+    return Timed([character](ui::Window& w) { w.TypeText(character); });
   }
   KeyTimer& TimedKey(int code) {
     return Timed([code](ui::Window& w) { w.PressKey(code); });
@@ -402,9 +447,14 @@ std::string FirstRow(const ui::Window& w) {
   return rows.empty() ? std::string() : rows.front().cells.at(0).text;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+std::string Lower(std::string_view text) { return data::UnicodeFoldCase(text); }
+
+// The first two characters of a random entry's name, as the keys that type
+// them: what a person types to find an entry.
+std::vector<std::string> TwoLettersOfAName(std::mt19937& random, int count) {
+  const std::string name = EntryName(static_cast<int>(random() % static_cast<unsigned>(count)));
+  const size_t first = FirstLength(name);
+  return {name.substr(0, first), name.substr(first, FirstLength(name.substr(first)))};
 }
 
 // Runs the program headless: the login, then script on the main window;
@@ -460,16 +510,49 @@ std::function<void(ui::Window&)> Expect(KeyTimer& backend, std::string what,
 }
 
 void BM_FilterKey(benchmark::State& state) {
-  RunKeys(state, [](KeyTimer& backend) {
+  const int count = static_cast<int>(state.range(0));
+  RunKeys(state, [count](KeyTimer& backend) {
     std::mt19937 random(11);
     for (int i = 0; i < 30; ++i) {
-      const std::string typed = {static_cast<char>('a' + random() % 26),
-                                 static_cast<char>('a' + random() % 26)};
-      backend.TimedType(typed[0]).TimedType(typed[1]);
+      const std::vector<std::string> keys = TwoLettersOfAName(random, count);
+      const std::string typed = keys[0] + keys[1];
+      backend.TimedType(keys[0]).TimedType(keys[1]);
       backend.Then(Expect(backend, "a filter of \"" + typed + "\"", [typed](const ui::Window& w) {
-        const std::string first = FirstRow(w);
-        return first.empty() || Lower(first).starts_with(typed);
+        return Lower(FirstRow(w)).starts_with(Lower(typed));
       }));
+      backend.TimedKey(ui::key::kBackspace).TimedKey(ui::key::kBackspace);
+    }
+  });
+}
+
+// Two letters of a name typed on the list "By Category", and Backspace: the
+// typed-text locator positions the list by the names' key on the first name
+// that begins with them.
+void BM_ListLocatorKey(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  RunKeys(state, [count](KeyTimer& backend) {
+    backend.ChooseTab(M::kCategoryTab).Click(M::kCategory).Key(ui::key::kShift + ui::key::kHome);
+    backend.Type("Sh").Click(M::kList);
+    std::mt19937 random(19);
+    for (int i = 0; i < 30; ++i) {
+      const std::vector<std::string> keys = TwoLettersOfAName(random, count);
+      const std::string typed = keys[0] + keys[1];
+      backend.TimedType(keys[0]).TimedType(keys[1]);
+      backend.Then([&backend, typed](ui::Window& w) {
+        // The name drawn may lie in another category: the highlight stands on
+        // the first name that sorts at or after the letters, or on the last.
+        const std::vector<ui::ListRowView> rows = w.Rows(M::kList);
+        for (size_t r = 0; r < rows.size(); ++r) {
+          if (!rows[r].highlighted) continue;
+          const std::string& name = rows[r].cells.at(0).text;
+          if (r + 1 < rows.size() && !data::UnicodeBeginsAlike(name, typed) &&
+              data::UnicodeCollationKey(name, true) < data::UnicodeCollationKey(typed, true)) {
+            backend.faults.push_back("\"" + typed + "\" highlights \"" + name + "\"");
+          }
+          return;
+        }
+        backend.faults.push_back("\"" + typed + "\" highlights nothing");
+      });
       backend.TimedKey(ui::key::kBackspace).TimedKey(ui::key::kBackspace);
     }
   });
@@ -728,6 +811,11 @@ BENCHMARK(BM_LoginToList)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListLocatorKey)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CategoryKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VendorKey)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchFind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -307,9 +307,23 @@ size_t Utf8CharacterCount(std::string_view utf8) {
 
 namespace {
 std::atomic<TextEncoding> program_text_encoding{TextEncoding::kWindows1252};
+thread_local std::optional<TextEncoding> scoped_encoding;
 }  // namespace
 
-TextEncoding ProgramTextEncoding() { return program_text_encoding.load(std::memory_order_relaxed); }
+TextEncoding ProgramTextEncoding() {
+  if (scoped_encoding) return *scoped_encoding;
+  return program_text_encoding.load(std::memory_order_relaxed);
+}
+
+ProgramTextScope::ProgramTextScope(TextEncoding encoding) : previous_(scoped_encoding) {
+  scoped_encoding = encoding;
+}
+
+ProgramTextScope::~ProgramTextScope() { scoped_encoding = previous_; }
+
+std::string Utf8FromText(std::string_view text, TextEncoding encoding) {
+  return encoding == TextEncoding::kWindows1252 ? Utf8FromWindows1252(text) : std::string(text);
+}
 
 void SetProgramTextEncoding(TextEncoding encoding) {
   program_text_encoding.store(encoding, std::memory_order_relaxed);
@@ -322,8 +336,7 @@ std::optional<std::string> ProgramTextFromUtf8(std::string_view utf8) {
 }
 
 std::string Utf8FromProgramText(std::string_view text) {
-  if (ProgramTextEncoding() == TextEncoding::kWindows1252) return Utf8FromWindows1252(text);
-  return std::string(text);
+  return Utf8FromText(text, ProgramTextEncoding());
 }
 
 }  // namespace vaultara::platform

@@ -38,6 +38,25 @@ enum class TextEncoding : uint8_t { kWindows1252, kUtf8 };
 TextEncoding ProgramTextEncoding();
 void SetProgramTextEncoding(TextEncoding encoding);
 
+// While it lives, the current thread alone takes the program's text as
+// encoding, whatever file is open: settings files are named and kept as
+// the system names them (UTF-8), with every file and in every thread.
+class ProgramTextScope {
+ public:
+  explicit ProgramTextScope(TextEncoding encoding);
+  ~ProgramTextScope();
+  ProgramTextScope(const ProgramTextScope&) = delete;
+  ProgramTextScope& operator=(const ProgramTextScope&) = delete;
+
+ private:
+  std::optional<TextEncoding> previous_;
+};
+
+// UTF-8 from a text kept in a given encoding (Windows-1252 converted,
+// UTF-8 as it is): for texts taken while the program worked in another
+// encoding than it does now.
+std::string Utf8FromText(std::string_view text, TextEncoding encoding);
+
 // The edges' conversions: UTF-8 from the outside (the system, a terminal, a
 // toolkit) as the program's text, nullopt when it is not valid UTF-8 or
 // holds a character the program's text cannot; and back. With UTF-8 as the

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/code_page.h"
+
 namespace vaultara::platform {
 namespace {
 
@@ -101,6 +103,7 @@ std::string Unquoted(std::string_view value) {
 
 std::optional<std::string> FindProfileString(Platform& platform, const std::string& file,
                                              std::string_view section, std::string_view key) {
+  const ProgramTextScope system_paths(TextEncoding::kUtf8);
   bool in_section = false;
   for (const std::string& line : ReadLines(platform, file)) {
     if (auto name = SectionOf(line)) {
@@ -120,6 +123,7 @@ std::string GetProfileString(Platform& platform, const std::string& file, std::s
 
 SysError WriteProfileString(Platform& platform, const std::string& file, std::string_view section,
                             std::string_view key, std::string_view value) {
+  const ProgramTextScope system_paths(TextEncoding::kUtf8);
   std::vector<std::string> lines = ReadLines(platform, file);
   const std::vector<std::string> before = lines;
   const std::string entry = std::string(Trim(key)) + "=" + std::string(value);

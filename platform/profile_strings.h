@@ -17,7 +17,10 @@ namespace vaultara::platform {
 // Section and key names ignore case (ASCII). Blanks around names and values
 // are ignored, a value written inside one pair of double quotes loses them,
 // and lines starting with ";" are comments. The files are read and written
-// through the given Platform.
+// through the given Platform. A file is named by its path as the system
+// names it (UTF-8), whatever the program's text (platform::ProgramTextScope),
+// and values are kept as they are given: a caller that keeps text of the
+// program in them converts it (a path, for one, to UTF-8).
 
 // The value, or nullopt when the file, the section or the key is missing.
 std::optional<std::string> FindProfileString(Platform& platform, const std::string& file,

@@ -14,6 +14,7 @@
 #include "data/text/text_variable.h"
 #include "data/values/field_value.h"
 #include "platform/code_page.h"
+#include "store/driver/zephyron_driver.h"
 
 namespace vaultara::app {
 
@@ -22,6 +23,23 @@ namespace {
 using data::FieldType;
 
 std::string Trimmed(std::string_view text) { return std::string(data::TrimRight(text)); }
+
+// Whether the open table keeps its text in UTF-8 (else Windows-1252).
+bool KeepsUtf8(TableLayout& table) {
+  return !data::GetProperty(table.file(), store::kTextUtf8Property).empty();
+}
+
+// A text of the table as JSON holds it: UTF-8 as it is, Windows-1252 (or
+// bytes that are no UTF-8, which the program never stores) converted.
+std::string OutsideText(std::string_view text, bool utf8) {
+  return utf8 && platform::IsUtf8(text) ? std::string(text) : platform::Utf8FromWindows1252(text);
+}
+
+// A JSON text as the table keeps it; nullopt when the table keeps
+// Windows-1252 and that lacks one of its characters.
+std::optional<std::string> InsideText(const std::string& text, bool utf8) {
+  return utf8 ? std::optional<std::string>(text) : platform::Windows1252FromUtf8(text);
+}
 
 // A real as JSON; null when it is not finite. An SREAL becomes the double
 // that its fewest float digits spell, so that it is written with those
@@ -40,7 +58,7 @@ Json RealJson(T value) {
   }
 }
 
-Json ElementJson(const data::FieldDescriptor& f, const char* at) {
+Json ElementJson(const data::FieldDescriptor& f, const char* at, bool utf8) {
   Json json;
   if (data::VisitNumberType(f.type, [&](auto zero) {
         using T = decltype(zero);
@@ -59,8 +77,7 @@ Json ElementJson(const data::FieldDescriptor& f, const char* at) {
     return Json(std::move(text));
   }
   if (data::IsTextType(f.type)) {
-    return Json(platform::Utf8FromWindows1252(
-        data::TrimRight(data::ElementText(f.type, at, f.element_size))));
+    return Json(OutsideText(data::TrimRight(data::ElementText(f.type, at, f.element_size)), utf8));
   }
   return json;
 }
@@ -161,22 +178,25 @@ bool StoreDecimal(const data::FieldDescriptor& f, const Json& value, char* at, s
 
 // Stores one STRING, CSTRING or PSTRING element; false with *error when the
 // value is not a text the element holds.
-bool StoreText(const data::FieldDescriptor& f, const Json& value, char* at, std::string* error) {
+bool StoreText(const data::FieldDescriptor& f, const Json& value, char* at, bool utf8,
+               std::string* error) {
   const std::string name = Quoted(f.Name());
   if (!value.is_string()) {
     *error = name + " must be a text";
     return false;
   }
-  const std::optional<std::string> text =
-      platform::Windows1252FromUtf8(value.get_ref<const std::string&>());
+  const std::optional<std::string> text = InsideText(value.get_ref<const std::string&>(), utf8);
   if (!text) {
     *error = name + " holds a character that Windows-1252 lacks";
     return false;
   }
   const uint32_t room = data::TextCapacity(f.type, f.element_size);
   if (text->size() > room) {
-    *error = name + " is too long (" + std::to_string(text->size()) + " characters, at most " +
-             std::to_string(room) + ")";
+    // A UTF-8 field's room is in bytes, which a character beyond ASCII
+    // takes more of.
+    const char* unit = utf8 ? " bytes, at most " : " characters, at most ";
+    *error =
+        name + " is too long (" + std::to_string(text->size()) + unit + std::to_string(room) + ")";
     return false;
   }
   data::WriteTextElement(f.type, at, f.element_size, *text);
@@ -184,22 +204,23 @@ bool StoreText(const data::FieldDescriptor& f, const Json& value, char* at, std:
 }
 
 // Stores one element; false with *error when the value does not fit.
-bool StoreElement(const data::FieldDescriptor& f, const Json& value, char* at, std::string* error) {
+bool StoreElement(const data::FieldDescriptor& f, const Json& value, char* at, bool utf8,
+                  std::string* error) {
   if (data::IsDecimalType(f.type)) return StoreDecimal(f, value, at, error);
-  if (data::IsTextType(f.type)) return StoreText(f, value, at, error);
+  if (data::IsTextType(f.type)) return StoreText(f, value, at, utf8, error);
   return StoreNumber(f, value, at, error);
 }
 
-bool StoreField(const data::FieldDescriptor& f, const Json& value, char* record,
+bool StoreField(const data::FieldDescriptor& f, const Json& value, char* record, bool utf8,
                 std::string* error) {
   const uint32_t count = f.ElementCount();
-  if (f.dimensions.empty()) return StoreElement(f, value, record + f.offset, error);
+  if (f.dimensions.empty()) return StoreElement(f, value, record + f.offset, utf8, error);
   if (!value.is_array() || value.size() > count) {
     *error = Quoted(f.Name()) + " must be a list of at most " + std::to_string(count) + " values";
     return false;
   }
   for (size_t i = 0; i < value.size(); ++i) {
-    if (!StoreElement(f, value[i], record + f.offset + i * f.element_size, error)) {
+    if (!StoreElement(f, value[i], record + f.offset + i * f.element_size, utf8, error)) {
       return false;
     }
   }
@@ -225,6 +246,7 @@ std::string MemoName(const data::MemoControlBlock& memo) {
 
 Json RecordToJson(TableLayout& table) {
   Json json = Json::object();
+  const bool utf8 = KeepsUtf8(table);
   const auto& fields = table.record_declaration().fields;
   const char* record = table.record();
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -232,12 +254,12 @@ Json RecordToJson(TableLayout& table) {
     if (!Shown(f) || IsOverlay(table, i)) continue;
     const std::string name = platform::Utf8FromWindows1252(f.Name());
     if (f.dimensions.empty()) {
-      AddMember(json, name, ElementJson(f, record + f.offset));
+      AddMember(json, name, ElementJson(f, record + f.offset, utf8));
       continue;
     }
     Json items = Json::array();
     for (uint32_t e = 0; e < f.ElementCount(); ++e) {
-      items.push_back(ElementJson(f, record + f.offset + e * f.element_size));
+      items.push_back(ElementJson(f, record + f.offset + e * f.element_size, utf8));
     }
     AddMember(json, name, std::move(items));
   }
@@ -252,8 +274,10 @@ Json RecordToJson(TableLayout& table) {
     } else {
       text = Trimmed(std::string_view(memo.buffer.data(), memo.buffer.size()));
     }
+    // A blob's bytes are no text of the table's: they go out as before.
+    const bool memo_utf8 = utf8 && (memo.flags & data::memo_flag::kBlob) == 0;
     AddMember(json, platform::Utf8FromWindows1252(MemoName(memo)),
-              Json(platform::Utf8FromWindows1252(text)));
+              Json(OutsideText(text, memo_utf8)));
   }
   return json;
 }
@@ -270,6 +294,7 @@ bool RecordFromJson(const Json& json, TableLayout& table, std::string* error) {
   };
   refuse("");
   if (!json.is_object()) return refuse("a record must be a JSON object");
+  const bool utf8 = KeepsUtf8(table);
   std::vector<std::pair<int32_t, std::string>> blobs;
   for (const auto& [member, value] : json.get_ref<const Json::object_t&>()) {
     const std::string quoted = "\"" + member + "\"";
@@ -280,22 +305,24 @@ bool RecordFromJson(const Json& json, TableLayout& table, std::string* error) {
       if (!Shown(f) || IsOverlay(table, static_cast<size_t>(field))) {
         return refuse(quoted + " is a group or an overlay: give its fields instead");
       }
-      if (!StoreField(f, value, table.record(), error)) return refuse("");
+      if (!StoreField(f, value, table.record(), utf8, error)) return refuse("");
       continue;
     }
     auto memo = std::find_if(file.memos.begin(), file.memos.end(), [&](const auto& m) {
       return name && data::EqualsIgnoringAsciiCase(MemoName(*m), *name);
     });
     if (memo == file.memos.end()) return refuse("no field or memo " + quoted);
+    const bool blob = ((*memo)->flags & data::memo_flag::kBlob) != 0;
     const std::optional<std::string> text =
-        value.is_string() ? platform::Windows1252FromUtf8(value.get_ref<const std::string&>())
+        value.is_string() ? InsideText(value.get_ref<const std::string&>(), utf8 && !blob)
                           : std::nullopt;
     if (!text) return refuse(quoted + " must be a text Windows-1252 can hold");
-    if (((*memo)->flags & data::memo_flag::kBlob) != 0) {
+    if (blob) {
       blobs.emplace_back(static_cast<int32_t>(memo - file.memos.begin()) + 1, *text);
     } else if (text->size() > (*memo)->buffer.size()) {
       return refuse(quoted + " is too long (" + std::to_string(text->size()) +
-                    " characters, at most " + std::to_string((*memo)->buffer.size()) + ")");
+                    (utf8 ? " bytes, at most " : " characters, at most ") +
+                    std::to_string((*memo)->buffer.size()) + ")");
     } else {
       std::copy(text->begin(), text->end(), (*memo)->buffer.begin());
     }

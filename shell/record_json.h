@@ -17,9 +17,10 @@ namespace vaultara::app {
 // time value); STRING, CSTRING and PSTRING are texts without trailing
 // spaces; a DECIMAL is its digits as a text; an array is a list of its
 // elements; a memo or blob is its text. Groups and overlays are left out:
-// their bytes are those of other fields. Texts are UTF-8 outside and
-// Windows-1252 in the record. Each element is read and written as
-// data/field_value.h lays it out.
+// their bytes are those of other fields. Texts are UTF-8 outside; in the
+// record they are as the table keeps them: UTF-8 as it is (a field's room
+// counted in bytes), or Windows-1252 converted. Each element is read and
+// written as data/field_value.h lays it out.
 
 // The record in the layout's buffer, with its memos and blobs (which are
 // read through the blob statements of the open table).

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vaultara::ui {
 
@@ -47,7 +49,16 @@ struct Event {
   int control = 0;
   int key_code = 0;
   char key_char = 0;  // the character of a typed key, 0 for other keys
+  // The typed character whole, its bytes packed first byte lowest: the one
+  // byte of key_char, or in UTF-8 the sequence of a character beyond ASCII
+  // (whose key_char is 0). 0 for other keys.
+  uint32_t key_text = 0;
 };
+
+// A character of up to four bytes packed as Event::key_text keeps it, and
+// back.
+uint32_t PackCharacter(std::string_view character);
+std::string UnpackCharacter(uint32_t packed);
 
 // The program's answer to one event: let the engine carry out its own
 // processing of it, skip that processing, or end the window's loop.

@@ -1,5 +1,7 @@
 #include "ui/key_codes.h"
 
+#include "ui/event_codes.h"
+
 namespace vaultara::ui {
 
 int KeyCodeOfCharacter(char c) {
@@ -24,6 +26,20 @@ int KeyCodeOfCharacter(char c) {
     default:
       return 0;
   }
+}
+
+uint32_t PackCharacter(std::string_view character) {
+  uint32_t packed = 0;
+  for (size_t i = 0; i < character.size() && i < 4; ++i) {
+    packed |= static_cast<uint32_t>(static_cast<uint8_t>(character[i])) << (8 * i);
+  }
+  return packed;
+}
+
+std::string UnpackCharacter(uint32_t packed) {
+  std::string character;
+  for (; packed != 0; packed >>= 8) character += static_cast<char>(packed & 0xFF);
+  return character;
 }
 
 }  // namespace vaultara::ui

@@ -292,6 +292,13 @@ bool ListControl::TypeCharacter(char c, ListEvents& events) {
   return Search(c, events);
 }
 
+bool ListControl::TypeCharacter(std::string_view character, ListEvents& events) {
+  if (!immediate || character.empty()) return false;
+  Clamp();
+  events.Send(event::kAlertKey);
+  return true;
+}
+
 void ListControl::ScrollBar(ScrollAction action, int position, ListEvents& events) {
   Clamp();
   if (immediate) {

@@ -127,6 +127,9 @@ class ListControl {
   // Input. Each returns whether the list used it.
   bool PressKey(int key_code, ListEvents& events);
   bool TypeCharacter(char c, ListEvents& events);
+  // A character beyond ASCII typed in UTF-8 (its whole sequence): an
+  // immediate-mode list reports it as a key for the program to search by.
+  bool TypeCharacter(std::string_view character, ListEvents& events);
   void ScrollBar(ScrollAction action, int position, ListEvents& events);
   // A mouse button pressed on visible row (from 0 at the top) and released.
   void MouseDown(int visible_row);

@@ -212,6 +212,7 @@ Event Window::Stamp(int code, int control) const {
   e.control = control;
   e.key_code = engine_.LastKeyCode();
   e.key_char = engine_.LastKeyChar();
+  e.key_text = engine_.LastKeyText();
   return e;
 }
 
@@ -311,8 +312,12 @@ void Window::DefaultProcessing(const Event& event) {
 
 void Window::SetKeyCode(int key_code) {
   current_.key_code = key_code;
-  engine_.SetLastKey(key_code, key_code ? engine_.LastKeyChar() : 0);
-  if (!key_code) current_.key_char = 0;
+  engine_.SetLastKey(key_code, key_code ? engine_.LastKeyChar() : 0,
+                     key_code ? engine_.LastKeyText() : 0);
+  if (!key_code) {
+    current_.key_char = 0;
+    current_.key_text = 0;
+  }
 }
 
 // --- Focus and the accept-all pass --------------------------------------------

@@ -106,6 +106,9 @@ class Window {
   int FocusedControl() const { return focus_; }
   int KeyCode() const { return current_.key_code; }
   char KeyChar() const { return current_.key_char; }
+  // The typed character whole: KeyChar's byte, or in UTF-8 the sequence of a
+  // character beyond ASCII; empty for other keys.
+  std::string KeyText() const { return UnpackCharacter(current_.key_text); }
   // Sets the key code of the event being handled and the one later events
   // report (0 clears both).
   void SetKeyCode(int key_code);

@@ -64,14 +64,24 @@ class WindowEngine {
   // report them.
   int LastKeyCode() const { return last_key_code_; }
   char LastKeyChar() const { return last_key_char_; }
-  void SetLastKey(int code, char c) {
+  // The last typed character whole (Event::key_text).
+  uint32_t LastKeyText() const { return last_key_text_; }
+  void SetLastKey(int code, char c) { SetLastKey(code, c, static_cast<uint8_t>(c)); }
+  void SetLastKey(int code, char c, uint32_t text) {
     last_key_code_ = code;
     last_key_char_ = c;
+    last_key_text_ = text;
   }
   // The same for a key or mouse button the person pressed, which also
   // counts as input.
   void TakeInput(int code, char c) {
     SetLastKey(code, c);
+    ++inputs_;
+  }
+  // A character beyond ASCII typed in UTF-8: no key code, no single byte,
+  // and its whole sequence as the typed text.
+  void TakeCharacter(std::string_view character) {
+    SetLastKey(0, 0, PackCharacter(character));
     ++inputs_;
   }
   // How many keys, characters and mouse buttons the person has given any
@@ -108,6 +118,7 @@ class WindowEngine {
   // Read by posts from other threads.
   std::atomic<int> last_key_code_ = 0;
   std::atomic<char> last_key_char_ = 0;
+  std::atomic<uint32_t> last_key_text_ = 0;
   uint64_t inputs_ = 0;
   std::function<void(Window&)> watch_;
   bool watching_ = false;

@@ -320,9 +320,16 @@ void Window::TypeText(std::string_view text) {
       const std::string_view character = text.substr(at, end - at);
       at = end - 1;
       previous = 0;
+      engine_.TakeCharacter(character);
       if (!focus_ || !Reachable(focus_)) continue;
       Control& f = controls_[focus_ - 1];
-      if (f.IsEditable()) Insert(f, character);
+      if (f.IsEditable()) {
+        Insert(f, character);
+      } else if (f.kind == ControlKind::kList) {
+        ControlEvents events(*this, focus_);
+        f.list->TypeCharacter(character, events);
+        engine_.backend().Redisplay(*this, focus_, focus_);
+      }
       continue;
     }
     const bool line_feed_of_break = previous == '\r' && ch == '\n';

@@ -109,6 +109,7 @@ int32_t LoginWindow::Initialise() {
 
 void LoginWindow::OnWindowOpened() {
   ProcedureWindow::OnWindowOpened();
+  text_encoding_ = platform::ProgramTextEncoding();
   LoadRecentFiles();
   if (recent_queue_.Count() == 0) {
     // A folder that cannot be named offers no file rather than one at the root.
@@ -313,7 +314,7 @@ bool LoginWindow::RemoveRecentFile(const std::string& file_name) {
   // The list as the settings keep it: the default file offered on a first
   // start is no recent file.
   const std::vector<std::string> kept = recent_.Load();
-  if (std::find(kept.begin(), kept.end(), file_name) == kept.end()) return false;
+  if (std::find(kept.begin(), kept.end(), Outside(file_name)) == kept.end()) return false;
   for (int32_t i = 1; i <= recent_queue_.Count(); ++i) {
     recent_queue_.FetchAt(i);
     if (RecentEntry() != file_name) continue;
@@ -321,8 +322,9 @@ bool LoginWindow::RemoveRecentFile(const std::string& file_name) {
     std::vector<std::string> files;
     for (int32_t j = 1; j <= recent_queue_.Count(); ++j) {
       recent_queue_.FetchAt(j);
-      files.push_back(RecentEntry());
+      files.push_back(Outside(RecentEntry()));
     }
+    files.insert(files.end(), unshown_.begin(), unshown_.end());
     // The key past the shorter list is blanked, so that it is not read back.
     files.emplace_back();
     recent_.Save(files);
@@ -333,10 +335,20 @@ bool LoginWindow::RemoveRecentFile(const std::string& file_name) {
 
 void LoginWindow::LoadRecentFiles() {
   recent_queue_.RemoveAll();
+  unshown_.clear();
   for (const std::string& file : recent_.Load()) {
-    SetRecentEntry(file);
+    const std::optional<std::string> name = platform::ProgramTextFromUtf8(file);
+    if (!name) {
+      unshown_.push_back(file);
+      continue;
+    }
+    SetRecentEntry(*name);
     recent_queue_.Append();
   }
+}
+
+std::string LoginWindow::Outside(const std::string& name) const {
+  return platform::Utf8FromText(name, text_encoding_);
 }
 
 void LoginWindow::SaveRecentFiles() {
@@ -354,8 +366,9 @@ void LoginWindow::SaveRecentFiles() {
     recent_queue_.FetchAt(i);
     // The default offered on a first start is listed only once it was opened.
     if (RecentEntry() != offered_default_ || offered_default_ == file_name_)
-      files.push_back(RecentEntry());
+      files.push_back(Outside(RecentEntry()));
   }
+  files.insert(files.end(), unshown_.begin(), unshown_.end());
   recent_.Save(files);
 }
 

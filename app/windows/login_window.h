@@ -10,6 +10,7 @@
 #include "data/values/record_declaration.h"
 #include "framework/data/error_reporter.h"
 #include "framework/window/procedure_window.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "ui/window_declaration.h"
 #include "ui/window_engine.h"
@@ -88,6 +89,8 @@ class LoginWindow : public framework::ProcedureWindow {
   bool RemoveRecentFile(const std::string& file_name);
   void LoadRecentFiles();
   void SaveRecentFiles();
+  // A name of the window's as the system names it (UTF-8).
+  std::string Outside(const std::string& name) const;
   // The recent-files queue's buffer, as a name and from one.
   std::string RecentEntry() const;
   void SetRecentEntry(const std::string& file_name);
@@ -102,6 +105,11 @@ class LoginWindow : public framework::ProcedureWindow {
   data::RecordDeclaration recent_layout_;
   std::vector<char> recent_buffer_;
   data::RecordQueue recent_queue_;
+  // The program's text when the window opened, which its names are in (an
+  // open changes it to the file's), and the recent files (UTF-8) that text
+  // cannot hold: kept in the list, but not offered.
+  platform::TextEncoding text_encoding_ = platform::TextEncoding::kUtf8;
+  std::vector<std::string> unshown_;
   bool result_ = false;
   bool entered_ = false;
   bool select_password_ = false;  // when back on top after the new-file window

@@ -24,6 +24,7 @@
 #include "data/files/statements.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
+#include "platform/code_page.h"
 #include "platform/protection_keys.h"
 #include "platform/secret.h"
 #include "store/diagnostics/file_info.h"
@@ -1017,6 +1018,9 @@ int32_t MainWindow::OpenAnotherFile() {
     }
   } resume{lock_.get()};
   CloseFiles();
+  // The login takes a name in any script, whatever the file just closed
+  // kept; opening the next file turns the program's text to that file's.
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
   // The keys of the file just closed are not kept for a file opened next.
   platform::ForgetProtectionKeys();
   // Nor is the reading only that the file may have needed.

@@ -9,7 +9,9 @@
 namespace vaultara::app {
 
 // The password files used last, kept in section "MRU" of a settings file,
-// one full path per key "File1", "File2", ... , the most recent first.
+// one full path per key "File1", "File2", ... , the most recent first. The
+// paths are as the system names them (UTF-8), whatever file is open; the
+// login converts them to and from the program's text.
 class RecentFiles {
  public:
   // How many entries are offered; more may be written.

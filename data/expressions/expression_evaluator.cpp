@@ -7,6 +7,7 @@
 #include "data/errors/error_texts.h"
 #include "data/expressions/expression_functions.h"
 #include "data/text/character_tables.h"
+#include "data/text/unicode_text.h"
 
 namespace vaultara::data {
 namespace {
@@ -166,7 +167,7 @@ int CompareValues(const ExpressionValue& a, const ExpressionValue& b) {
   if (a.value_class == ValueClass::kInteger && b.value_class == ValueClass::kInteger) {
     return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
   }
-  if (a.IsText() && b.IsText()) return CompareBlankPadded(a.text, b.text);
+  if (a.IsText() && b.IsText()) return CompareProgramText(a.text, b.text);
   double x = RealOf(a);
   double y = RealOf(b);
   // NaN equals NaN and sorts after every number, as in field comparisons,

@@ -15,6 +15,8 @@
 #include "data/pictures/picture_format.h"
 #include "data/text/character_tables.h"
 #include "data/text/text_variable.h"
+#include "data/text/unicode_text.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "platform/profile_strings.h"
 
@@ -235,7 +237,10 @@ ExpressionValue GetIni(const ExpressionNode& call, const Arguments& args) {
   std::string section(ClipBlanks(args.Text(0)));
   std::string key(ClipBlanks(args.Text(1)));
   std::string fallback(args.Has(2) ? ClipBlanks(args.Text(2)) : std::string_view());
-  std::string file(args.Has(3) ? ClipBlanks(args.Text(3)) : std::string_view());
+  // A file the expression names is the program's text; settings files are
+  // named as the system names them.
+  std::string file(args.Has(3) ? platform::Utf8FromProgramText(ClipBlanks(args.Text(3)))
+                               : std::string());
   if (file.empty()) file = platform::UserProfilePath();
   call.scratch = platform::GetProfileString(*call.platform, file, section, key, fallback);
   return ExpressionValue::Text(call.scratch);
@@ -426,10 +431,10 @@ ExpressionValue CallBuiltIn(const ExpressionNode& call) {
       return ExpressionValue::Text(
           SubText(args.Text(0), args.Int(1), args.Has(2) ? std::max<int64_t>(args.Int(2), 0) : -1));
     case BuiltIn::kUpper:
-      call.scratch = ToUpper(args.Text(0));
+      call.scratch = ProgramTextUpper(args.Text(0));
       return ExpressionValue::Text(call.scratch);
     case BuiltIn::kLower:
-      call.scratch = ToLower(args.Text(0));
+      call.scratch = ProgramTextLower(args.Text(0));
       return ExpressionValue::Text(call.scratch);
     case BuiltIn::kClip:
       return ExpressionValue::Text(ClipBlanks(args.Text(0)));

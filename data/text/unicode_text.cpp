@@ -1,11 +1,16 @@
 #include "data/text/unicode_text.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
 #include <memory>
 #include <vector>
+
+#include "data/text/character_tables.h"
+#include "platform/code_page.h"
 
 namespace vaultara::data {
 
@@ -49,6 +54,34 @@ std::u16string Utf16(std::string_view utf8, UErrorCode* status) {
   u_strFromUTF8(text.data(), length, nullptr, utf8.data(), static_cast<int32_t>(utf8.size()),
                 status);
   return text;
+}
+
+std::string Utf8Of(const std::u16string& text, UErrorCode* status) {
+  int32_t size = 0;
+  UErrorCode measure = U_ZERO_ERROR;
+  u_strToUTF8(nullptr, 0, &size, reinterpret_cast<const UChar*>(text.data()),
+              static_cast<int32_t>(text.size()), &measure);
+  std::string out(static_cast<size_t>(size), '\0');
+  u_strToUTF8(out.data(), size, nullptr, reinterpret_cast<const UChar*>(text.data()),
+              static_cast<int32_t>(text.size()), status);
+  return out;
+}
+
+// One of ICU's mappings of a whole text (case folding, upper or lower case),
+// which may lengthen it; text that is not valid UTF-8 comes back as it is.
+template <class Mapping>
+std::string Mapped(std::string_view utf8, Mapping map) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::u16string text = Utf16(utf8, &status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  std::u16string mapped(text.size() * 3 + 1, u'\0');
+  const int32_t length =
+      map(reinterpret_cast<UChar*>(mapped.data()), static_cast<int32_t>(mapped.size()),
+          reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  mapped.resize(static_cast<size_t>(length));
+  std::string out = Utf8Of(mapped, &status);
+  return U_FAILURE(status) ? std::string(utf8) : out;
 }
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
@@ -107,24 +140,83 @@ bool UnicodeBeginsAlike(std::string_view utf8, std::string_view beginning) {
 }
 
 std::string UnicodeFoldCase(std::string_view utf8) {
+  return Mapped(utf8,
+                [](UChar* to, int32_t room, const UChar* from, int32_t length, UErrorCode* status) {
+                  return u_strFoldCase(to, room, from, length, U_FOLD_CASE_DEFAULT, status);
+                });
+}
+
+std::string UnicodeUpper(std::string_view utf8) {
+  return Mapped(utf8,
+                [](UChar* to, int32_t room, const UChar* from, int32_t length, UErrorCode* status) {
+                  return u_strToUpper(to, room, from, length, "", status);
+                });
+}
+
+std::string UnicodeLower(std::string_view utf8) {
+  return Mapped(utf8,
+                [](UChar* to, int32_t room, const UChar* from, int32_t length, UErrorCode* status) {
+                  return u_strToLower(to, room, from, length, "", status);
+                });
+}
+
+int UnicodeCompareBeginning(std::string_view utf8, std::string_view beginning) {
+  if (UnicodeBeginsAlike(utf8, beginning)) return 0;
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = CollatorFor(UCOL_PRIMARY);
+  if (collator == nullptr) return utf8 < beginning ? -1 : 1;
+  const UCollationResult r =
+      ucol_strcollUTF8(collator, utf8.data(), static_cast<int32_t>(utf8.size()), beginning.data(),
+                       static_cast<int32_t>(beginning.size()), &status);
+  if (U_FAILURE(status)) return utf8 < beginning ? -1 : 1;
+  return r == UCOL_LESS ? -1 : 1;
+}
+
+std::string UnicodeLowestAlike(std::string_view utf8) {
   UErrorCode status = U_ZERO_ERROR;
   const std::u16string text = Utf16(utf8, &status);
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
   if (U_FAILURE(status)) return std::string(utf8);
-  std::u16string folded(text.size() * 3 + 1, u'\0');
-  const int32_t length =
-      u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
-                    reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                    U_FOLD_CASE_DEFAULT, &status);
+  std::u16string decomposed(text.size() * 4 + 1, u'\0');
+  const int32_t length = unorm2_normalize(nfd, reinterpret_cast<const UChar*>(text.data()),
+                                          static_cast<int32_t>(text.size()),
+                                          reinterpret_cast<UChar*>(decomposed.data()),
+                                          static_cast<int32_t>(decomposed.size()), &status);
   if (U_FAILURE(status)) return std::string(utf8);
-  folded.resize(static_cast<size_t>(length));
-  int32_t size = 0;
-  UErrorCode measure = U_ZERO_ERROR;
-  u_strToUTF8(nullptr, 0, &size, reinterpret_cast<const UChar*>(folded.data()), length, &measure);
-  std::string out(static_cast<size_t>(size), '\0');
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), size, nullptr, reinterpret_cast<const UChar*>(folded.data()), length,
-              &status);
-  return U_FAILURE(status) ? std::string(utf8) : out;
+  decomposed.resize(static_cast<size_t>(length));
+  std::u16string bare;
+  for (const char16_t unit : decomposed) {
+    // The combining marks of the BMP are whole code units.
+    if (u_charType(unit) != U_NON_SPACING_MARK) bare += unit;
+  }
+  const std::string stripped = Utf8Of(bare, &status);
+  return U_FAILURE(status) ? std::string(utf8) : UnicodeLower(stripped);
+}
+
+bool ProgramTextIsUtf8() {
+  return platform::ProgramTextEncoding() == platform::TextEncoding::kUtf8;
+}
+
+int CompareProgramText(std::string_view a, std::string_view b) {
+  if (a == b) return 0;
+  if (!ProgramTextIsUtf8()) return CompareBlankPadded(a, b);
+  a = WithoutTrailingBlanks(a);
+  b = WithoutTrailingBlanks(b);
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = CollatorFor(UCOL_TERTIARY);
+  if (collator == nullptr) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+  const UCollationResult r = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()),
+                                              b.data(), static_cast<int32_t>(b.size()), &status);
+  if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+  return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+std::string ProgramTextUpper(std::string_view text) {
+  return ProgramTextIsUtf8() ? UnicodeUpper(text) : ToUpper(text);
+}
+
+std::string ProgramTextLower(std::string_view text) {
+  return ProgramTextIsUtf8() ? UnicodeLower(text) : ToLower(text);
 }
 
 }  // namespace vaultara::data

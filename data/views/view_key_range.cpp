@@ -6,6 +6,8 @@
 #include "data/expressions/expression_evaluator.h"
 #include "data/files/statements.h"
 #include "data/text/character_tables.h"
+#include "data/text/text_variable.h"
+#include "data/text/unicode_text.h"
 #include "data/values/field_value.h"
 #include "data/values/record_declaration.h"
 
@@ -156,6 +158,7 @@ KeyRange KeyRange::Derive(const std::vector<const ExpressionNode*>& and_parts, K
   for (const ExpressionNode* part : and_parts) SplitAtAnd(*part, &parts);
   const bool no_case = (key.flags & key_flag::kNoCase) != 0;
   const bool upper_ok = UpperSortsAsLower(CurrentCharacterTables());
+  const bool utf8 = ProgramTextIsUtf8();
   for (const int32_t component : key.components) {
     const size_t field = static_cast<size_t>(std::abs(component) - 1);
     if (field >= table.declaration->fields.size()) break;
@@ -186,8 +189,10 @@ KeyRange KeyRange::Derive(const std::vector<const ExpressionNode*>& and_parts, K
             }
             continue;
           }
-          const bool usable = folded ? (fold == Fold::kLower || (fold == Fold::kUpper && upper_ok))
-                                     : fold == Fold::kNone;
+          // The expression orders UTF-8 text otherwise than its key does.
+          const bool usable = !(utf8 && descriptor.type == FieldType::kString) &&
+                              (folded ? (fold == Fold::kLower || (fold == Fold::kUpper && upper_ok))
+                                      : fold == Fold::kNone);
           if (!usable) continue;
           Limit limit;
           limit.value = &other;
@@ -234,11 +239,15 @@ const FieldDescriptor& ComponentField(const KeyControlBlock& key, size_t j) {
 
 bool KeyRange::Evaluate() {
   FileControlBlock& table = *key_->file;
-  const bool no_case = (key_->flags & key_flag::kNoCase) != 0;
+  // A UTF-8 key folds case through its collation: its texts are taken as
+  // they are.
+  const bool utf8 = ProgramTextIsUtf8();
+  const bool no_case = (key_->flags & key_flag::kNoCase) != 0 && !utf8;
   std::string scratch(table.record, table.record_length);
   equal_images_.clear();
   low_image_.clear();
   high_image_.clear();
+  beginning_.clear();
   low_exclusive_ = false;
   high_exclusive_ = false;
   std::string text;
@@ -272,6 +281,18 @@ bool KeyRange::Evaluate() {
       std::string prefix(TextOf(value, &text));
       if (start != 1 || length != static_cast<int64_t>(prefix.size()) || prefix.empty() ||
           prefix.size() > field.size) {
+        continue;
+      }
+      if (utf8) {
+        // The texts that begin alike lie together in the key, from the
+        // lowest of them on; where one lies against them is asked of the
+        // collation (a prefix's key is no prefix of a longer text's key).
+        if (low_image_.empty() && beginning_.empty()) {
+          WriteFieldValue(field, scratch.data(), ExpressionValue::Text(UnicodeLowestAlike(prefix)),
+                          &relation);
+          low_image_.assign(scratch.data() + field.offset, field.size);
+          beginning_ = prefix;
+        }
         continue;
       }
       if (folded) prefix = ToLower(prefix);
@@ -321,6 +342,12 @@ namespace {
 // (a text of a key that ignores case already folded).
 int CompareImage(const FieldDescriptor& field, bool no_case, const char* image,
                  const std::string& bound) {
+  if (field.type == FieldType::kString && ProgramTextIsUtf8()) {
+    // In the key's own order.
+    const int c = UnicodeCollationKey(std::string_view(image, field.size), no_case)
+                      .compare(UnicodeCollationKey(bound, no_case));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
   if (field.type == FieldType::kString) {
     std::string_view row(image, field.size);
     if (no_case) return CompareBlankPadded(ToLower(row), bound);
@@ -422,6 +449,12 @@ int KeyRange::Side(bool key_forward) const {
   }
   const size_t j = equal_images_.size();
   if (j >= key_->components.size()) return 0;
+  if (!beginning_.empty()) {
+    const FieldDescriptor& field = ComponentField(*key_, j);
+    const int c = UnicodeCompareBeginning(
+        TrimRight(std::string_view(key_->file->record + field.offset, field.size)), beginning_);
+    return c == 0 ? 0 : side(j, c > 0);
+  }
   if (!high_image_.empty()) {
     const int c = Compare(static_cast<int32_t>(j), high_image_);
     if (c > 0 || (c == 0 && high_exclusive_)) return side(j, true);

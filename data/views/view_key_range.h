@@ -122,6 +122,9 @@ class KeyRange {
   std::vector<std::string> equal_images_;
   std::string low_image_;
   std::string high_image_;
+  // In UTF-8, the text of a "begins with" limit: the range holds the texts
+  // that begin alike with it (data::UnicodeCompareBeginning).
+  std::string beginning_;
   // The range ends before a row equal to the limit (a strict limit held
   // exactly, or the end of a prefix).
   bool low_exclusive_ = false;

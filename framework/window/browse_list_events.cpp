@@ -187,6 +187,7 @@ bool BrowseList::OnListKey() {
   if (active != nullptr && active->Locator != nullptr && active->Locator->OnKey()) {
     PositionView(FreeComponentIndex());
     RebuildPage(2);
+    active->Locator->AfterReposition();
     located = true;
   }
   if (located || rows) {

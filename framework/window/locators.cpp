@@ -1,5 +1,6 @@
 #include "framework/window/locators.h"
 
+#include "data/text/unicode_text.h"
 #include "framework/window/browse_list.h"
 #include "platform/text_rules.h"
 #include "ui/control.h"
@@ -15,9 +16,22 @@ namespace {
 // The longest field expression a filter names.
 constexpr size_t kExpressionLength = 100;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = platform::ToUpper(c);
-  return text;
+std::string Upper(const std::string& text) { return data::ProgramTextUpper(text); }
+
+// The first character of a text of the program: one byte in Windows-1252,
+// its whole sequence in UTF-8.
+std::string_view FirstCharacter(std::string_view text) {
+  if (text.empty()) return text;
+  size_t end = 1;
+  if (data::ProgramTextIsUtf8()) {
+    while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return text.substr(0, end);
+}
+
+// Whether a UTF-8 text begins with beginning, letter case aside.
+bool BeginsIgnoringCase(std::string_view text, std::string_view beginning) {
+  return data::UnicodeFoldCase(text).starts_with(data::UnicodeFoldCase(beginning));
 }
 
 // The text as a quoted literal of an expression.
@@ -66,9 +80,33 @@ void SingleKeyLocator::Initialise(int32_t control, const AnyValue& free_element,
 
 void SingleKeyLocator::Kill() { FreeElement = AnyValue(); }
 
+void SingleKeyLocator::AfterReposition() {
+  // A UTF-8 key puts the names that begin alike by base letter together
+  // ("Emil", "Émile", "emu"), and the browse stands on the first of them:
+  // the highlight goes on to the first that begins with the typed letters
+  // themselves, accents and all, when the page shows one.
+  if (!data::ProgramTextIsUtf8() || sought_.empty() || Browse == nullptr) return;
+  BrowseList& browse = *Browse;
+  const int32_t start = browse.CurrentChoice;
+  for (int32_t row = start; row >= 1 && row <= browse.Rows().Count(); ++row) {
+    browse.CurrentChoice = row;
+    browse.LoadRowIntoRecord();
+    const std::string name = FreeElement.AsText();
+    if (BeginsIgnoringCase(name, sought_)) return;
+    if (!data::UnicodeBeginsAlike(name, sought_)) break;
+  }
+  if (browse.CurrentChoice != start) {
+    browse.CurrentChoice = start;
+    browse.LoadRowIntoRecord();
+  }
+}
+
 bool SingleKeyLocator::OnKey() {
-  char c = Browse->Win().KeyChar();
-  if (c == 0) return false;
+  // In UTF-8 a character beyond ASCII is the key's whole text.
+  const bool utf8 = data::ProgramTextIsUtf8();
+  const char c = Browse->Win().KeyChar();
+  const std::string typed = utf8 ? Browse->Win().KeyText() : std::string(c != 0 ? 1 : 0, c);
+  if (typed.empty()) return false;
   bool result = false;
   if (Browse->Rows().Count() > 0) {
     result = true;
@@ -76,14 +114,28 @@ bool SingleKeyLocator::OnKey() {
     Browse->LoadRowIntoRecord();
   }
   const std::string value = FreeElement.AsText();
+  if (BeginsWithLetter(value, typed)) {
+    sought_.clear();
+    return result;
+  }
+  if (utf8) sought_ = typed;
+  AssignText(FreeElement, typed);
+  return true;
+}
+
+bool SingleKeyLocator::BeginsWithLetter(std::string_view value, const std::string& typed) const {
+  if (data::ProgramTextIsUtf8()) {
+    const std::string_view first = FirstCharacter(value);
+    if (!NoCase) return first == typed;
+    return !first.empty() && BeginsIgnoringCase(first, typed);
+  }
   char first = value.empty() ? ' ' : value.front();
+  char c = typed.front();
   if (NoCase) {
     first = platform::ToUpper(first);
     c = platform::ToUpper(c);
   }
-  if (first == c) return result;
-  AssignText(FreeElement, std::string(1, c));
-  return true;
+  return first == c;
 }
 
 // --- TypedTextLocator ---
@@ -117,12 +169,22 @@ bool TypedTextLocator::OnKey() {
   ui::Window& win = Browse->Win();
   const int key = win.KeyCode();
   if (key == ui::key::kBackspace) {
-    if (!Shadow.empty()) Shadow.pop_back();
+    // In UTF-8 a character beyond ASCII goes whole: its continuation bytes
+    // and the byte that begins it.
+    const bool utf8 = data::ProgramTextIsUtf8();
+    while (!Shadow.empty()) {
+      const auto last = static_cast<uint8_t>(Shadow.back());
+      Shadow.pop_back();
+      if (!utf8 || (last & 0xC0) != 0x80) break;
+    }
   } else if (key == ui::key::kSpace || win.KeyChar() != 0) {
     if (Shadow.size() < kShadowLength) Shadow += key == ui::key::kSpace ? ' ' : win.KeyChar();
+  } else if (const std::string typed = win.KeyText(); !typed.empty()) {
+    if (Shadow.size() + typed.size() <= kShadowLength) Shadow += typed;
   } else {
     return false;
   }
+  sought_ = Shadow;
   ApplySearchText();
   return true;
 }
@@ -140,6 +202,7 @@ bool TypedTextLocator::OnEntryAccepted() {
   if (Control == 0) return false;
   SetShadowText(ScreenText(Browse->Win(), Control));
   AssignText(FreeElement, Shadow);
+  sought_ = TrimmedRight(Shadow);
   return Shadow.find_first_not_of(' ') != std::string::npos;
 }
 

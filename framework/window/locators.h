@@ -25,7 +25,10 @@ class SingleKeyLocator {
 
   virtual void Kill();
   virtual std::string ShadowText() { return {}; }
-  virtual void AfterReposition() {}
+  // After the browse positioned itself for this locator, in a UTF-8 file:
+  // from the first of the names that begin alike with the typed letters
+  // to the first that begins with them as typed, on the page.
+  virtual void AfterReposition();
   virtual void ClearSearch() {}
   virtual void RegisterAlerts(int32_t /*list_control*/) {}
   virtual void SetShadowText(std::string_view /*text*/) {}
@@ -44,6 +47,15 @@ class SingleKeyLocator {
   int32_t Control = 0;
   AnyValue FreeElement;
   bool NoCase = false;
+
+ protected:
+  // What the person typed that the browse is to stand on (UTF-8 only).
+  std::string sought_;
+
+ private:
+  // Whether the value of a record begins with the letter typed, as the
+  // locator compares them.
+  bool BeginsWithLetter(std::string_view value, const std::string& typed) const;
 };
 
 // Typed characters accumulate into a search text (at most 39 characters),

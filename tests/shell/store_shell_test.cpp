@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/data_dictionary.h"
 #include "data/files/statements.h"
+#include "platform/code_page.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
@@ -148,6 +150,28 @@ TEST_F(StoreShellTest, CreateImportDumpGiveBackWhatWentIn) {
   EXPECT_EQ(Run({"build", table}).status, 0);
   EXPECT_EQ(Run({"pack", table}).status, 0);
   EXPECT_EQ(Run({"check", PathOf("all.zph")}).out, "ok\n");
+}
+
+// A table made while the program works in UTF-8 keeps its text so: dump
+// writes it out as it is, in any script, whatever the program works in
+// afterwards, and import counts a field's room in bytes.
+TEST_F(StoreShellTest, AUtf8TablesTextGoesOutAsItIs) {
+  const std::string table = Table("u.zph", "everything");
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
+  const Outcome created = Run({"create", table, Write("all.json", kEveryType)});
+  platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
+  ASSERT_EQ(created.status, 0) << created.err;
+  std::string record = kEveryTypeRecords[0];
+  for (const auto& [was, is] : std::vector<std::pair<std::string, std::string>>{
+           {"Zo\xC3\xAB \xE2\x82\xAC", "Łódź 🚋 北京"},  // 19 bytes of 20
+           {"nine char", "Жук ok"},
+           {"line one\\nline two", "שלום\\nمرحبا Ωμέγα"}}) {
+    record.replace(record.find(was), was.size(), is);
+  }
+  const Outcome imported =
+      Run({"import", table}, record + "\n{\"ALL:LONG\": 3, \"ALL:CODE\": \"łó\"}\n");
+  EXPECT_EQ(imported.err, "zephyron: line 2: \"ALL:CODE\" is too long (4 bytes, at most 2)\n");
+  EXPECT_EQ(Run({"dump", table}).out, record + "\n");
 }
 
 TEST_F(StoreShellTest, ImportReportsBadLinesByNumberAndAddsTheOthers) {

@@ -3,11 +3,14 @@
 // dropped.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <algorithm>
 
 #include "data/pictures/date_time.h"
 #include "data/pictures/system_formats.h"
+#include "platform/code_page.h"
 #include "tests/ui_qt/two_backends.h"
+#include "ui/key_codes.h"
 
 namespace vaultara::ui::qt {
 namespace {
@@ -62,6 +65,32 @@ TEST(TwoBackendsTest, AFourDigitYearAndABlankAtTheEndAreKeptOrRefusedAlike) {
     EXPECT_EQ(f->expires, data::DayNumber(2028, 1, 15));
     EXPECT_EQ(f->name, "end");
   }
+}
+
+// In UTF-8 the engine places the caret by byte and the edit by character:
+// after letters beyond ASCII the edit's caret and selection stand where the
+// engine's do, and keys move them a character at a time.
+TEST(QtEntryTest, TheCaretAndSelectionStandBetweenTheSameCharactersAsTheEngines) {
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
+  DatedForm form;
+  ScriptedQtBackend desktop;
+  WindowEngine engine(desktop);
+  auto w = engine.Open(form.Declaration()).window;
+  w->Select(2);
+  w->TypeText("Łódź 🚋");
+  desktop.Show(*w);
+  auto* name = static_cast<QLineEdit*>(desktop.ControlWidget(*w, 2));
+  EXPECT_EQ(name->text(), QString::fromUtf8("Łódź 🚋"));
+  EXPECT_EQ(name->cursorPosition(), name->text().size());
+  w->PressKey(key::kHome);
+  w->PressKey(key::kRight);
+  w->PressKey(key::kRight);
+  desktop.Show(*w);
+  EXPECT_EQ(name->cursorPosition(), 2);  // after "Łó"
+  w->PressKey(key::kShift + key::kEnd);
+  desktop.Show(*w);
+  EXPECT_EQ(name->selectedText(), QString::fromUtf8("dź 🚋"));
+  platform::SetProgramTextEncoding(platform::TextEncoding::kWindows1252);
 }
 
 }  // namespace

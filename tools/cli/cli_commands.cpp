@@ -132,9 +132,11 @@ std::string Explained(const CLI::App& app, const std::vector<std::string>& args,
   return text;
 }
 
-// " (at most N characters)" for a field's help.
+// A field's room for its help: in bytes, which a letter beyond ASCII takes
+// more of in a file that keeps UTF-8.
 std::string Limit(const app::TextField& field) {
-  return " (at most " + std::to_string(field.bytes) + " characters)";
+  return " (at most " + std::to_string(field.bytes) +
+         " bytes: an ASCII letter takes one, others up to four)";
 }
 
 class Cli {
@@ -299,8 +301,9 @@ void Cli::Define(CLI::App& app) {
   auto* init =
       app.add_subcommand("init", "create a new password file (asks the password twice; at most " +
                                      std::to_string(vaultara::app::kMasterPassword.bytes) +
-                                     " characters, the file's path at most " +
-                                     std::to_string(vaultara::app::kPasswordFilePath.bytes) + ")");
+                                     " bytes, the file's path at most " +
+                                     std::to_string(vaultara::app::kPasswordFilePath.bytes) +
+                                     " bytes; an ASCII letter takes one, others up to four)");
   file(init);
   kdf(init);
   init->callback([this] { Init(); });

@@ -547,10 +547,12 @@ void WindowView::SyncPart(int n) {
       p.button->setDefault(!p.button->isDefault());
   }
   if (p.edit) {
-    QString text = ToQt(w.Shows(n));
+    const std::string shown_text = w.Shows(n);
+    QString text = ToQt(shown_text);
     if (p.edit->text() != text) p.edit->setText(text);
-    int caret = static_cast<int>(std::min(c.caret, c.screen.size()));
-    int start = static_cast<int>(std::min(c.sel_start, c.screen.size()));
+    // The engine places the caret by byte, the edit by character.
+    const int caret = QtOffset(shown_text, c.caret);
+    const int start = QtOffset(shown_text, c.sel_start);
     if (caret != start) {
       if (p.edit->selectionStart() != std::min(start, caret) || p.edit->cursorPosition() != caret)
         p.edit->setSelection(start, caret - start);

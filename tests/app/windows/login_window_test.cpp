@@ -493,6 +493,48 @@ TEST_F(LoginWindowTest, AnOlderFileIsOfferedProtectionWhenItOpens) {
   EXPECT_EQ(backend_.aside, (std::vector<std::string>(3, "busy")));
 }
 
+// The settings file in a folder named beyond Windows-1252 and a recent file
+// there keep their paths whole while an older file turns the program's text
+// into Windows-1252: the list is written back in UTF-8 where the system
+// names the settings file, with the path the login could not offer kept.
+TEST_F(LoginWindowTest, PathsBeyondTheOpenFilesTextStayWholeInTheSettings) {
+  const std::string home = PathOf("łucja");
+  std::filesystem::create_directories(home);
+  const std::string old = PathOf("old.vapwd");
+  const std::string hers = home + "/hasła.vapwd";
+  LoginSetup in_home(backend_, home);
+  DataDictionary& d = in_home.file->dictionary;
+  d.SetMasterPassword("pw1");
+  d.SetTableNames(old);
+  ASSERT_EQ(in_home.file->typ.OpenQuietly(), 0);
+  in_home.file->typ.Close();
+  in_home.SetRecent(1, hers);
+  auto recent = [&] {
+    std::ifstream settings(home + "/config/vaultara.ini");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(settings, line);) {
+      if (line.starts_with("File")) lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::vector<std::string> expected = {"File1=" + old, "File2=" + hers};
+
+  // The desktop starts in UTF-8; the older file turns it to Windows-1252.
+  platform::SetProgramTextEncoding(platform::TextEncoding::kUtf8);
+  TypeFileName(old).Type("pw1").Key(key::kEnter).AnswerMessage(button::kNo);
+  ASSERT_TRUE(in_home.Run());
+  ASSERT_EQ(platform::ProgramTextEncoding(), platform::TextEncoding::kWindows1252);
+  EXPECT_EQ(recent(), expected);
+  // Another login while the older file is open, which offers the older
+  // file only, and opens it again.
+  std::string offered;
+  Look(&offered);
+  backend_.Type("pw1").Key(key::kEnter).AnswerMessage(button::kNo);
+  ASSERT_TRUE(in_home.Run());
+  EXPECT_EQ(offered, old);
+  EXPECT_EQ(recent(), expected);
+}
+
 // A protected file changed outside the program (a unit of it zeroed) is
 // refused as such before anything of it is shown, and left as it is; a file
 // of the first version of the protection opens after an offer to lift it to

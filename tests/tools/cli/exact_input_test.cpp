@@ -307,7 +307,8 @@ TEST_F(ExactInputTest, MessagesSayWhatToDo) {
       << option_like.err;
   EXPECT_EQ(Ok("show p.vapwd --field name -- -weird"), "-weird\n");
   EXPECT_NE(Ok("add --help").find("--user TEXT"), std::string::npos);
-  EXPECT_NE(Ok("add --help").find("(at most 255 characters)"), std::string::npos);
+  EXPECT_NE(Ok("add --help").find("(at most 255 bytes: an ASCII letter takes one"),
+            std::string::npos);
 }
 
 }  // namespace
