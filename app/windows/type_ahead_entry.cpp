@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "data/errors/error_state.h"
+#include "data/text/unicode_text.h"
 #include "framework/window/request_codes.h"
-#include "platform/text_rules.h"
 #include "ui/event_codes.h"
 
 namespace vaultara::app {
@@ -28,11 +28,6 @@ TypeAheadState& State() {
 std::string TrimRight(std::string text) {
   const size_t end = text.find_last_not_of(' ');
   text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = platform::ToUpper(ch);
   return text;
 }
 
@@ -209,7 +204,7 @@ void TypeAheadEntry::Search(int key_code) {
   if (!blank && ReadFrom(TrimRight(prefix))) {
     std::string name = Name();
     if (name.size() < prefix.size()) name.resize(prefix.size(), ' ');
-    if (Upper(name.substr(0, prefix.size())) == Upper(prefix)) {
+    if (data::ProgramTextUpper(name.substr(0, prefix.size())) == data::ProgramTextUpper(prefix)) {
       CopyId();
       *s_.shown = name;
       Show(c);
@@ -237,7 +232,7 @@ void TypeAheadEntry::Search(int key_code) {
 
 void TypeAheadEntry::Step(bool forward) {
   win_->Update(s_.entry);
-  const std::string name = Upper(TrimRight(*s_.shown));
+  const std::string name = data::ProgramTextUpper(TrimRight(*s_.shown));
   bool found = false;
   if (name.empty()) {
     view_->Set();
@@ -248,7 +243,7 @@ void TypeAheadEntry::Step(bool forward) {
     SetName(TrimRight(*s_.shown));
     if (view_->Set(name_component_) == 0) {
       while ((forward ? view_->Next() : view_->Previous()) == 0) {
-        const std::string row = Upper(Name());
+        const std::string row = data::ProgramTextUpper(Name());
         if (forward ? row > name : row < name) {
           found = true;
           break;

@@ -16,8 +16,6 @@ namespace {
 // The longest field expression a filter names.
 constexpr size_t kExpressionLength = 100;
 
-std::string Upper(const std::string& text) { return data::ProgramTextUpper(text); }
-
 // The first character of a text of the program: one byte in Windows-1252,
 // its whole sequence in UTF-8.
 std::string_view FirstCharacter(std::string_view text) {
@@ -190,7 +188,7 @@ bool TypedTextLocator::OnKey() {
 }
 
 void TypedTextLocator::ApplySearchText() {
-  AssignText(FreeElement, NoCase ? Upper(Shadow) : Shadow);
+  AssignText(FreeElement, NoCase ? data::ProgramTextUpper(Shadow) : Shadow);
   ShowSearch();
 }
 
@@ -221,7 +219,8 @@ bool FilteringLocator::OnEntryAccepted() {
 std::string FilteringLocator::FilterText() {
   if (Shadow.empty()) return {};
   const std::string expression = Browse->FreeComponentName().substr(0, kExpressionLength);
-  const std::string text = expression.starts_with("UPPER(") ? Upper(Shadow) : Shadow;
+  const std::string text =
+      expression.starts_with("UPPER(") ? data::ProgramTextUpper(Shadow) : Shadow;
   if (FloatRight) return "INSTRING(" + Quoted(text) + "," + expression + ",1,1) <> 0";
   return "SUB(" + expression + ",1," + std::to_string(Shadow.size()) + ") = " + Quoted(text);
 }
