@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/files/statements.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 

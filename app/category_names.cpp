@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/field_rules.h"
-#include "data/error_state.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/files/statements.h"
 #include "framework/data/message_levels.h"
 #include "platform/code_page.h"
 

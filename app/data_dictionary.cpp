@@ -5,10 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "data/expression_scope.h"
-#include "data/expression_variable.h"
-#include "data/statements.h"
-#include "data/text_variable.h"
+#include "data/expressions/expression_scope.h"
+#include "data/expressions/expression_variable.h"
+#include "data/files/statements.h"
+#include "data/text/text_variable.h"
 #include "platform/secret.h"
 
 namespace vaultara::app {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/file_control_block.h"
-#include "data/file_driver.h"
-#include "data/record_declaration.h"
+#include "data/files/file_control_block.h"
+#include "data/files/file_driver.h"
+#include "data/values/record_declaration.h"
 #include "platform/locked_memory.h"
 
 namespace vaultara::app {

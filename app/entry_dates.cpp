@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "data/date_time.h"
-#include "data/picture_compiler.h"
-#include "data/picture_deformat.h"
-#include "data/picture_format.h"
-#include "data/system_formats.h"
-#include "data/text_variable.h"
+#include "data/pictures/date_time.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/pictures/picture_deformat.h"
+#include "data/pictures/picture_format.h"
+#include "data/pictures/system_formats.h"
+#include "data/text/text_variable.h"
 
 namespace vaultara::app {
 

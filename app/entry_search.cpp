@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "app/global_objects.h"
-#include "data/statements.h"
+#include "data/files/statements.h"
 #include "platform/code_page.h"
 
 namespace vaultara::app {

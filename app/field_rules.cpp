@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "data/unicode_text.h"
+#include "data/text/unicode_text.h"
 #include "platform/code_page.h"
 #include "platform/text_rules.h"
 

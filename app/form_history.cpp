@@ -1,6 +1,6 @@
 #include "app/form_history.h"
 
-#include "data/record_declaration.h"
+#include "data/values/record_declaration.h"
 #include "platform/secret.h"
 
 namespace vaultara::app {

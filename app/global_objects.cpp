@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "data/expression_scope.h"
-#include "data/expression_variable.h"
+#include "data/expressions/expression_scope.h"
+#include "data/expressions/expression_variable.h"
 
 namespace vaultara::app {
 

@@ -7,7 +7,7 @@
 #include "app/category_names.h"
 #include "app/data_dictionary.h"
 #include "app/opened_file.h"
-#include "data/file_driver.h"
+#include "data/files/file_driver.h"
 #include "framework/data/error_reporter.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_guard.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/transaction_statements.h"
+#include "data/files/transaction_statements.h"
 
 namespace vaultara::app {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/form_history.h"
-#include "data/file_control_block.h"
+#include "data/files/file_control_block.h"
 #include "platform/platform.h"
 
 namespace vaultara::app {

@@ -53,8 +53,10 @@ class PasswordFileOpener {
   // version, which does not find changes made outside the program.
   virtual bool OldProtection() const { return false; }
   // Turns the legacy file last opened, closed meanwhile, into a protected
-  // file (of the current version) with the same password and contents; false with *problem when it
-  // could not be done, the file being left as it was.
+  // file (of the current version) with the same password and contents, its
+  // text rewritten in UTF-8 when it was Windows-1252; false with *problem
+  // when it could not be done, the file being left as it was. True with
+  // *problem when the file is protected but keeps Windows-1252: why.
   virtual bool Protect(std::string* problem) {
     *problem = "not available";
     return false;

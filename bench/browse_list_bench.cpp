@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "bench/entries_table.h"
-#include "data/expression_scope.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
-#include "data/record_queue.h"
-#include "data/statements.h"
-#include "data/view.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/file_control_block.h"
+#include "data/files/statements.h"
+#include "data/queues/record_queue.h"
+#include "data/values/record_declaration.h"
+#include "data/views/view.h"
 #include "framework/data/error_reporter.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_guard.h"

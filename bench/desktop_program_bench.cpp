@@ -71,13 +71,13 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
 #include "app/entry_search.h"
 #include "app/global_objects.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
-#include "data/expression_scope.h"
-#include "data/statements.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/statements.h"
 #include "framework/data/error_reporter.h"
 #include "framework/window/request_codes.h"
 #include "framework/window/window_prompter.h"

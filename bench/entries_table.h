@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
-#include "data/statements.h"
+#include "data/files/file_control_block.h"
+#include "data/files/statements.h"
+#include "data/values/record_declaration.h"
 #include "platform/platform.h"
 #include "store/driver/zephyron_driver.h"
 

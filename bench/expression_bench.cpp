@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/expression_compiler.h"
-#include "data/record_declaration.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/values/record_declaration.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "framework/data/error_reporter.h"
 #include "platform/key_derivation.h"
 #include "platform/secret.h"
-#include "tools/cli/master_password_change.h"
-#include "tools/cli/password_file_session.h"
+#include "app/vault/master_password_change.h"
+#include "app/vault/password_file.h"
 
 namespace {
 
@@ -42,11 +42,11 @@ const std::filesystem::path& Original() {
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     const std::filesystem::path file = folder / "original.vapwd";
     framework::ErrorReporter reporter;
-    cli::PasswordFileSession session(platform::RealPlatform(), reporter);
+    app::PasswordFile session(platform::RealPlatform(), reporter);
     session.Create(file.string(), platform::SecretString("old pw"), kCheap);
     session.InTransaction([&] {
       for (int i = 0; i < kEntries; ++i) {
-        cli::EntryChange entry;
+        app::EntryChange entry;
         entry.name = "entry " + std::to_string(i);
         entry.user = "user" + std::to_string(i % 97);
         entry.password = "secret-" + std::to_string(i * 7919);
@@ -70,7 +70,7 @@ void BM_Passwd(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing);
     state.ResumeTiming();
-    const std::string failure = cli::ChangeMasterPassword(platform::RealPlatform(), copy.string(),
+    const std::string failure = app::ChangeMasterPassword(platform::RealPlatform(), copy.string(),
                                                           "old pw", "new pw", parameters);
     if (!failure.empty()) state.SkipWithError(failure.c_str());
   }

@@ -24,8 +24,8 @@
 #include <string>
 
 #include "bench/entries_table.h"
-#include "data/error_state.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/files/statements.h"
 #include "platform/platform.h"
 #include "store/driver/zephyron_driver.h"
 

@@ -17,11 +17,11 @@
 #include <string>
 
 #include "bench/entries_table.h"
-#include "data/expression_scope.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
-#include "data/statements.h"
-#include "data/view.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/file_control_block.h"
+#include "data/files/statements.h"
+#include "data/values/record_declaration.h"
+#include "data/views/view.h"
 #include "platform/platform.h"
 
 namespace {

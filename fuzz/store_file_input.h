@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/statements.h"
+#include "data/files/statements.h"
 #include "platform/platform.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/store/statement_workload.h"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Kills vaultara-cli at random moments of its changes, again and again, and
 # checks after each kill that the change is wholly done or wholly absent:
-# the file opens, and its export (with whether it is protected) is what it
-# was before the command or what the command makes of it when left alone.
+# the file opens, and its export, categories and vendors (with whether it is
+# protected) are what they were before the command or what the command makes
+# of them when left alone.
 # Never a blank entry, never half an import, never a file that opens with
 # neither password or lost its protection.
 #
 #   scripts/kill_loop.sh [--rounds N] [--seed S] [--cli PATH] [--zephyron PATH]
 #
-# Each round copies a prepared file, starts one of add, edit, rm, import,
-# passwd and protect on it, kills it (SIGKILL) after a random part of the
+# Each round copies a prepared file, starts one of add, edit, rm, a category's
+# and a vendor's add and change, import, passwd and protect on it, kills it (SIGKILL) after a random part of the
 # time that command takes when left alone, and looks at the file. protect
 # works on a file with only the old cipher, made once from the prepared one
 # by the store shell, zephyron: each table's declaration and records copied
@@ -70,6 +71,10 @@ commands=(
   "add FILE New --user bob --category Mail"
   "edit FILE Shop --user carol --notes changed"
   "--yes rm FILE Bank"
+  "category add FILE Games"
+  "category rename FILE Mail Post"
+  "vendor add FILE Globex"
+  "vendor edit FILE Acme --name Initech"
   "import FILE"
   "passwd FILE --kdf-ms 1"
   "protect FILE --kdf-ms 1"
@@ -82,6 +87,8 @@ source_of() { if [ "${commands[$1]%% *}" = protect ]; then echo legacy.vapwd; el
 export_of() {
   for password in pw1 pw2; do
     if VAULTARA_PASSWORD=$password "$cli" export "$1" 2>/dev/null; then
+      VAULTARA_PASSWORD=$password "$cli" category ls "$1" 2>/dev/null
+      VAULTARA_PASSWORD=$password "$cli" vendor ls "$1" 2>/dev/null
       echo "(opens with $password)"
       ZEPHYRON_OWNER=$password "$zephyron" info "$1" 2>/dev/null | grep '^protection:' || true
       return

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "data/field_value.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
+#include "data/files/file_control_block.h"
+#include "data/values/field_value.h"
+#include "data/values/record_declaration.h"
 #include "platform/code_page.h"
 
 namespace vaultara::app {

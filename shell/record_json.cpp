@@ -8,11 +8,11 @@
 #include <optional>
 #include <type_traits>
 
-#include "data/character_tables.h"
-#include "data/decimal_conversions.h"
-#include "data/field_value.h"
-#include "data/statements.h"
-#include "data/text_variable.h"
+#include "data/decimal/decimal_conversions.h"
+#include "data/files/statements.h"
+#include "data/text/character_tables.h"
+#include "data/text/text_variable.h"
+#include "data/values/field_value.h"
 #include "platform/code_page.h"
 
 namespace vaultara::app {

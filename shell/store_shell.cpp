@@ -4,9 +4,9 @@
 #include <memory>
 #include <ostream>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
 #include "platform/code_page.h"
 #include "platform/protected_file.h"
 #include "shell/bounded_line.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/file_driver.h"
+#include "data/files/file_driver.h"
 #include "platform/key_derivation.h"
 #include "platform/platform.h"
 #include "shell/table_layout.h"

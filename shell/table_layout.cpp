@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "data/character_tables.h"
-#include "data/statements.h"
+#include "data/files/statements.h"
+#include "data/text/character_tables.h"
 
 namespace vaultara::app {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/picture_template.h"
+#include "data/pictures/picture_template.h"
 #include "ui/control_declaration.h"
 #include "ui/list_control.h"
 #include "ui/list_source.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "data/picture_deformat.h"
-#include "data/picture_format.h"
+#include "data/pictures/picture_deformat.h"
+#include "data/pictures/picture_format.h"
 #include "platform/code_page.h"
 #include "platform/secret.h"
 #include "platform/text_rules.h"

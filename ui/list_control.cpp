@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/picture_compiler.h"
-#include "data/record_queue.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/queues/record_queue.h"
 #include "platform/text_rules.h"
 #include "ui/key_codes.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/picture_template.h"
+#include "data/pictures/picture_template.h"
 #include "ui/event_codes.h"
 #include "ui/list_format.h"
 #include "ui/list_source.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "data/character_tables.h"
+#include "data/text/character_tables.h"
 
 namespace vaultara::ui {
 

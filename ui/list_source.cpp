@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "data/error_state.h"
-#include "data/record_queue.h"
+#include "data/errors/error_state.h"
+#include "data/queues/record_queue.h"
 
 namespace vaultara::ui {
 

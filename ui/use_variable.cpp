@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/decimal_conversions.h"
-#include "data/expression_value.h"
-#include "data/field_value.h"
-#include "data/picture_format.h"
-#include "data/text_variable.h"
+#include "data/decimal/decimal_conversions.h"
+#include "data/pictures/picture_format.h"
+#include "data/text/text_variable.h"
+#include "data/values/expression_value.h"
+#include "data/values/field_value.h"
 
 namespace vaultara::ui {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/picture_template.h"
-#include "data/record_declaration.h"
+#include "data/pictures/picture_template.h"
+#include "data/values/record_declaration.h"
 
 namespace vaultara::ui {
 

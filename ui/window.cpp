@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/picture_compiler.h"
+#include "data/pictures/picture_compiler.h"
 #include "platform/locked_memory.h"
 #include "platform/secret.h"
 #include "ui/window_engine.h"

@@ -1,6 +1,6 @@
 #include "ui/window_services.h"
 
-#include "data/replacement_texts.h"
+#include "data/text/replacement_texts.h"
 
 namespace vaultara::ui {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/global_objects.h"
 #include "app/manual.h"
 #include "app/windows/main_procedure.h"

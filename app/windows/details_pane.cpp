@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/picture_compiler.h"
+#include "data/pictures/picture_compiler.h"
 #include "framework/data/trimmed_text.h"
 
 namespace vaultara::app {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/picture_template.h"
+#include "data/pictures/picture_template.h"
 #include "framework/window/browse_list.h"
 #include "ui/use_variable.h"
 #include "ui/window.h"

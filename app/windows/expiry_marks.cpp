@@ -1,6 +1,6 @@
 #include "app/windows/expiry_marks.h"
 
-#include "data/date_time.h"
+#include "data/pictures/date_time.h"
 
 namespace vaultara::app {
 

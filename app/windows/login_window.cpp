@@ -278,6 +278,13 @@ void LoginWindow::OfferProtection() {
   bool done = false;
   engine().RunAside([&] { done = opener_.Protect(&problem); });
   Win->SetBusy(false);
+  if (done && !problem.empty()) {
+    Tell(*Win, "Old Cipher",
+         "The file is protected now, but its text could not be rewritten to keep every "
+         "script: " +
+             problem + ".||It keeps the letters of Western European languages only.",
+         ui::MessageIcon::kInformation);
+  }
   if (done) return;
   Tell(*Win, "Old Cipher",
        "The file could not be protected: " + problem + ".||It is opened as it was.",

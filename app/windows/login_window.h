@@ -6,8 +6,8 @@
 
 #include "app/password_file_opener.h"
 #include "app/windows/recent_files.h"
-#include "data/record_declaration.h"
-#include "data/record_queue.h"
+#include "data/queues/record_queue.h"
+#include "data/values/record_declaration.h"
 #include "framework/data/error_reporter.h"
 #include "framework/window/procedure_window.h"
 #include "platform/platform.h"

@@ -4,8 +4,8 @@
 #include <clocale>
 
 #include "app/entry_dates.h"
-#include "data/environment_file.h"
-#include "data/system_formats.h"
+#include "data/pictures/system_formats.h"
+#include "data/text/environment_file.h"
 #include "framework/data/program_halt.h"
 #include "framework/window/window_prompter.h"
 #include "platform/protection_keys.h"

@@ -19,7 +19,7 @@
 #include "app/windows/settings_window.h"
 #include "app/windows/vendor_browse.h"
 #include "app/windows/window_size.h"
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "platform/protection_keys.h"

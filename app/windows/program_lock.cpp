@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/windows/login_window.h"
-#include "data/text_variable.h"
+#include "data/text/text_variable.h"
 #include "platform/protection_keys.h"
 #include "ui/window.h"
 #include "ui/window_services.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/error_state.h"
+#include "data/errors/error_state.h"
 #include "framework/window/request_codes.h"
 #include "platform/text_rules.h"
 #include "ui/event_codes.h"

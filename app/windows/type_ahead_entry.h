@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/data_dictionary.h"
-#include "data/view.h"
+#include "data/views/view.h"
 #include "framework/data/any_value.h"
 #include "framework/data/file_manager.h"
 #include "ui/window.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/windows/declared_control.h"
-#include "data/record_declaration.h"
+#include "data/values/record_declaration.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "platform/code_page.h"

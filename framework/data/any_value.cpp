@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/decimal_arithmetic.h"
-#include "data/decimal_conversions.h"
-#include "data/expression_evaluator.h"
-#include "data/field_value.h"
+#include "data/decimal/decimal_arithmetic.h"
+#include "data/decimal/decimal_conversions.h"
+#include "data/expressions/expression_evaluator.h"
+#include "data/values/field_value.h"
 
 namespace vaultara::framework {
 

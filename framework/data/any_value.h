@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "data/decimal_accumulator.h"
-#include "data/expression_value.h"
-#include "data/record_declaration.h"
+#include "data/decimal/decimal_accumulator.h"
+#include "data/values/expression_value.h"
+#include "data/values/record_declaration.h"
 
 namespace vaultara::framework {
 

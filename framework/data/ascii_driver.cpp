@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "data/character_tables.h"
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/file_control_block.h"
-#include "data/file_driver.h"
-#include "data/state_bits.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/file_control_block.h"
+#include "data/files/file_driver.h"
+#include "data/files/state_bits.h"
+#include "data/text/character_tables.h"
 
 namespace vaultara::framework {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "data/common_frame.h"
+#include "data/files/common_frame.h"
 #include "platform/platform.h"
 
 namespace vaultara::framework {

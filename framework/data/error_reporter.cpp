@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "data/date_time.h"
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/picture_compiler.h"
-#include "data/picture_format.h"
-#include "data/text_variable.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/pictures/date_time.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/pictures/picture_format.h"
+#include "data/text/text_variable.h"
 #include "framework/data/ascii_driver.h"
 #include "framework/data/message_table.h"
 #include "framework/data/program_halt.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/expression_scope.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/statements.h"
 #include "framework/data/file_registry.h"
 #include "framework/data/relation_guard.h"
 #include "platform/secret.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "data/file_callback.h"
-#include "data/file_control_block.h"
+#include "data/files/file_callback.h"
+#include "data/files/file_control_block.h"
 #include "framework/data/any_value.h"
 #include "framework/data/error_reporter.h"
 #include "framework/data/message_levels.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_guard.h"
 

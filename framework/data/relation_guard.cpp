@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "data/error_state.h"
-#include "data/open_file_registry.h"
-#include "data/statements.h"
-#include "data/transaction_statements.h"
+#include "data/errors/error_state.h"
+#include "data/files/open_file_registry.h"
+#include "data/files/statements.h"
+#include "data/files/transaction_statements.h"
 
 namespace vaultara::framework {
 

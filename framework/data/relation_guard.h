@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/file_control_block.h"
+#include "data/files/file_control_block.h"
 #include "framework/data/field_pair_list.h"
 #include "framework/data/file_manager.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "data/text_variable.h"
+#include "data/text/text_variable.h"
 #include "framework/data/trimmed_text.h"
 #include "platform/profile_strings.h"
 

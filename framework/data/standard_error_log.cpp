@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/error_texts.h"
-#include "data/statements.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
 #include "framework/data/message_levels.h"
 #include "platform/file.h"
 

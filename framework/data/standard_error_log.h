@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "data/file_control_block.h"
-#include "data/file_driver.h"
-#include "data/record_declaration.h"
+#include "data/files/file_control_block.h"
+#include "data/files/file_driver.h"
+#include "data/values/record_declaration.h"
 #include "framework/data/error_log_interface.h"
 #include "platform/platform.h"
 

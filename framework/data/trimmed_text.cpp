@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/text_variable.h"
+#include "data/text/text_variable.h"
 
 namespace vaultara::framework {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/record_queue.h"
-#include "data/view.h"
+#include "data/queues/record_queue.h"
+#include "data/views/view.h"
 #include "framework/data/field_pair_list.h"
 #include "framework/window/popup_menu.h"
 #include "framework/window/toolbar_router.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/window/toolbar_router.h"
 #include "ui/event_codes.h"
 #include "ui/key_codes.h"

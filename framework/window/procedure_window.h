@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/record_declaration.h"
+#include "data/values/record_declaration.h"
 #include "framework/data/error_reporter.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/message_levels.h"

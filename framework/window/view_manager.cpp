@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/expression_compiler.h"
-#include "data/view_order.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/views/view_order.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/file_registry.h"
 #include "framework/data/relation_guard.h"

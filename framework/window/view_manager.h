@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
-#include "data/view.h"
+#include "data/files/file_control_block.h"
+#include "data/values/record_declaration.h"
+#include "data/views/view.h"
 #include "framework/data/any_value.h"
 #include "framework/data/field_pair_list.h"
 #include "framework/data/message_levels.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "platform/protected_file.h"
 #include "store/pages/byte_order.h"
 #include "store/pages/cipher.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "data/character_tables.h"
+#include "data/text/character_tables.h"
 #include "store/pages/byte_order.h"
 #include "store/pages/page_image.h"
 #include "store/tables/collation_block.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/text_variable.h"
+#include "data/text/text_variable.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"

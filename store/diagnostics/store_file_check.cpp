@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "data/text_variable.h"
+#include "data/text/text_variable.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
 #include "store/pages/entry_cursor.h"

@@ -1,10 +1,10 @@
 // Key builds, run at once or remembered for BUILDevent when the table asked
 // for progress events.
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/expression_compiler.h"
-#include "data/expression_scope.h"
-#include "data/state_bits.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/state_bits.h"
 #include "store/driver/zephyron_driver.h"
 
 namespace vaultara::store {

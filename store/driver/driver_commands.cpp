@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/character_tables.h"
-#include "data/error_texts.h"
-#include "data/open_file_registry.h"
-#include "data/state_bits.h"
+#include "data/errors/error_texts.h"
+#include "data/files/open_file_registry.h"
+#include "data/files/state_bits.h"
+#include "data/text/character_tables.h"
 #include "store/driver/zephyron_driver.h"
 #include "store/locks/multi_file_transaction.h"
 #include "store/tables/table_name.h"

@@ -2,10 +2,10 @@
 // brings the table back to it, FREESTATE discards it.
 #include <cstring>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/state_bits.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/state_bits.h"
+#include "data/files/statements.h"
 #include "store/driver/zephyron_driver.h"
 
 namespace vaultara::store {

@@ -2,8 +2,8 @@
 // the reads by position.
 #include <cstring>
 
-#include "data/error_texts.h"
-#include "data/state_bits.h"
+#include "data/errors/error_texts.h"
+#include "data/files/state_bits.h"
 #include "store/driver/zephyron_driver.h"
 #include "store/tables/key_entry.h"
 #include "store/tables/position_string.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/file_control_block.h"
-#include "data/operation.h"
+#include "data/errors/error_state.h"
+#include "data/files/file_control_block.h"
+#include "data/files/operation.h"
 #include "store/locks/commit_policy.h"
 #include "store/pages/store_entry.h"
 #include "store/tables/table_handle.h"

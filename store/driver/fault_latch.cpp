@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "data/error_state.h"
-#include "data/replacement_texts.h"
+#include "data/errors/error_state.h"
+#include "data/text/replacement_texts.h"
 #include "platform/protected_file.h"
 #include "store/pages/status_numbers.h"
 

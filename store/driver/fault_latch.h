@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "data/error_texts.h"
-#include "data/operation.h"
+#include "data/errors/error_texts.h"
+#include "data/files/operation.h"
 
 namespace vaultara::store {
 

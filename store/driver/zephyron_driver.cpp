@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "data/common_frame.h"
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/open_file_registry.h"
-#include "data/state_bits.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/common_frame.h"
+#include "data/files/open_file_registry.h"
+#include "data/files/state_bits.h"
 #include "store/driver/fault_latch.h"
 #include "store/locks/lock_requests.h"
 #include "store/locks/multi_file_transaction.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "data/file_driver.h"
-#include "data/operation_call.h"
-#include "data/record_queue.h"
+#include "data/files/file_driver.h"
+#include "data/files/operation_call.h"
+#include "data/queues/record_queue.h"
 #include "platform/platform.h"
 #include "store/driver/driver_state.h"
 #include "store/locks/file_registry.h"

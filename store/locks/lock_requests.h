@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "platform/platform.h"
 #include "store/locks/file_locks.h"
 

@@ -1,6 +1,6 @@
 #include "store/pages/error_code_of.h"
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "platform/system_error.h"
 
 namespace vaultara::store {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/character_tables.h"
+#include "data/text/character_tables.h"
 
 namespace vaultara::store {
 

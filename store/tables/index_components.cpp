@@ -1,8 +1,8 @@
 #include "store/tables/index_components.h"
 
-#include "data/character_tables.h"
-#include "data/error_texts.h"
-#include "data/text_variable.h"
+#include "data/errors/error_texts.h"
+#include "data/text/character_tables.h"
+#include "data/text/text_variable.h"
 #include "store/tables/key_component.h"
 
 namespace vaultara::store {

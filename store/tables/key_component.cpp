@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/unicode_text.h"
+#include "data/text/unicode_text.h"
 
 namespace vaultara::store {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "data/character_tables.h"
-#include "data/field_type.h"
+#include "data/text/character_tables.h"
+#include "data/values/field_type.h"
 
 namespace vaultara::store {
 

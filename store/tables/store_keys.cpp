@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "store/tables/position_string.h"
 #include "store/tables/table_handle.h"
 

@@ -1,7 +1,7 @@
 // Copying and renaming a table: the whole physical file when no name
 // addresses a table inside a file, else table by table with every record
 // renumbered into the target file.
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "platform/protected_file.h"
 #include "store/pages/entry_cursor.h"
 #include "store/pages/store_file.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
+#include "data/files/file_control_block.h"
+#include "data/values/record_declaration.h"
 
 namespace vaultara::store {
 

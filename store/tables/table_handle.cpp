@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
 #include "platform/code_page.h"
 #include "platform/system_error.h"
 #include "store/locks/commit_policy.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/character_tables.h"
-#include "data/file_control_block.h"
+#include "data/files/file_control_block.h"
+#include "data/text/character_tables.h"
 #include "platform/platform.h"
 #include "platform/secret.h"
 #include "store/locks/file_registry.h"

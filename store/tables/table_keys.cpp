@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "store/pages/byte_order.h"
 #include "store/tables/index_components.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/character_tables.h"
+#include "data/text/character_tables.h"
 #include "platform/platform.h"
 #include "store/pages/status.h"
 #include "store/pages/store_file.h"

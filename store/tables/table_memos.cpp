@@ -9,8 +9,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "data/error_texts.h"
-#include "data/text_variable.h"
+#include "data/errors/error_texts.h"
+#include "data/text/text_variable.h"
 #include "platform/code_page.h"
 #include "store/pages/status_numbers.h"
 #include "store/pages/store_file.h"

@@ -1,6 +1,6 @@
 #include "store/tables/table_name.h"
 
-#include "data/character_tables.h"
+#include "data/text/character_tables.h"
 
 namespace vaultara::store {
 

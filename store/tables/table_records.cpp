@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "platform/code_page.h"
 #include "store/pages/entry_cursor.h"
 #include "store/pages/store_file.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/statements.h"
-#include "store/driver/zephyron_driver.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
 #include "store/diagnostics/file_info.h"
+#include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::app {

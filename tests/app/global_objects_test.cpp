@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "data/expression_scope.h"
-#include "data/statements.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/statements.h"
 #include "framework/data/message_levels.h"
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"
@@ -21,7 +21,8 @@ class NotingReporter : public framework::ErrorReporter {
   int32_t ShowMessageBox(int32_t, const std::string& text, const std::string&,
                          framework::PromptIcon, int32_t buttons, int32_t, int32_t) override {
     last = text;
-    return (buttons & framework::answer::kYes) != 0 ? framework::answer::kYes : framework::answer::kOk;
+    return (buttons & framework::answer::kYes) != 0 ? framework::answer::kYes
+                                                    : framework::answer::kOk;
   }
   std::string last;
 };

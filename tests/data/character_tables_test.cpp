@@ -1,4 +1,4 @@
-#include "data/character_tables.h"
+#include "data/text/character_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/decimal_stack.h"
+#include "data/decimal/decimal_stack.h"
 
 namespace vaultara::data {
 namespace {

@@ -1,4 +1,4 @@
-#include "data/environment_file.h"
+#include "data/text/environment_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "data/character_tables.h"
-#include "data/environment_value.h"
-#include "data/locale_texts.h"
-#include "data/replacement_texts.h"
+#include "data/text/character_tables.h"
+#include "data/text/environment_value.h"
+#include "data/text/locale_texts.h"
+#include "data/text/replacement_texts.h"
 #include "platform/code_page.h"
 #include "platform/in_memory_platform.h"
 

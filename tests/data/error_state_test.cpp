@@ -1,10 +1,10 @@
-#include "data/error_state.h"
+#include "data/errors/error_state.h"
 
 #include <gtest/gtest.h>
 
-#include "data/error_texts.h"
-#include "data/operation.h"
-#include "data/replacement_texts.h"
+#include "data/errors/error_texts.h"
+#include "data/files/operation.h"
+#include "data/text/replacement_texts.h"
 
 namespace vaultara::data {
 namespace {

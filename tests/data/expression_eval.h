@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/expression_compiler.h"
-#include "data/expression_scope.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/expressions/expression_scope.h"
 
 namespace vaultara::data::testing {
 

@@ -1,11 +1,11 @@
-#include "data/expression_functions.h"
+#include "data/expressions/expression_functions.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "data/date_time.h"
-#include "data/error_state.h"
+#include "data/errors/error_state.h"
+#include "data/pictures/date_time.h"
 #include "platform/in_memory_platform.h"
 #include "tests/data/expression_eval.h"
 

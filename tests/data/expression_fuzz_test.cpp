@@ -4,11 +4,11 @@
 #include <random>
 #include <string>
 
-#include "data/error_state.h"
-#include "data/expression_analysis.h"
-#include "data/expression_compiler.h"
-#include "data/expression_functions.h"
-#include "data/expression_sql.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_analysis.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/expressions/expression_functions.h"
+#include "data/expressions/expression_sql.h"
 
 namespace vaultara::data {
 namespace {

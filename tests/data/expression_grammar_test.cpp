@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/error_state.h"
-#include "data/expression_compiler.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_compiler.h"
 #include "tests/data/expression_eval.h"
 
 namespace vaultara::data {

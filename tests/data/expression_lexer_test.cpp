@@ -1,4 +1,4 @@
-#include "data/expression_lexer.h"
+#include "data/expressions/expression_lexer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "data/decimal_conversions.h"
-#include "data/error_state.h"
-#include "data/expression_analysis.h"
-#include "data/expression_compiler.h"
-#include "data/record_declaration.h"
+#include "data/decimal/decimal_conversions.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_analysis.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/values/record_declaration.h"
 
 namespace vaultara::data {
 namespace {

@@ -1,10 +1,10 @@
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 
 #include <gtest/gtest.h>
 
-#include "data/error_state.h"
-#include "data/expression_compiler.h"
-#include "data/record_declaration.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/values/record_declaration.h"
 #include "tests/data/expression_eval.h"
 
 namespace vaultara::data {

@@ -1,8 +1,8 @@
-#include "data/expression_sql.h"
+#include "data/expressions/expression_sql.h"
 
 #include <gtest/gtest.h>
 
-#include "data/expression_compiler.h"
+#include "data/expressions/expression_compiler.h"
 
 namespace vaultara::data {
 namespace {

@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
-#include "data/common_frame.h"
-#include "data/file_control_block.h"
-#include "data/state_bits.h"
+#include "data/files/common_frame.h"
+#include "data/files/file_control_block.h"
+#include "data/files/state_bits.h"
 #include "platform/file.h"
 
 namespace vaultara::data::testing {

@@ -1,4 +1,4 @@
-#include "data/field_compare.h"
+#include "data/values/field_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "data/file_callback.h"
+#include "data/files/file_callback.h"
 
 #include <gtest/gtest.h>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
 #include "fake_driver.h"
 
 namespace vaultara::data {

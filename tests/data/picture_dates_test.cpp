@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "data/date_time.h"
-#include "data/picture_compiler.h"
-#include "data/picture_deformat.h"
-#include "data/picture_format.h"
+#include "data/pictures/date_time.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/pictures/picture_deformat.h"
+#include "data/pictures/picture_format.h"
 
 namespace vaultara::data {
 namespace {

@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
-#include "data/decimal_stack.h"
-#include "data/picture_compiler.h"
-#include "data/picture_deformat.h"
-#include "data/picture_format.h"
+#include "data/decimal/decimal_stack.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/pictures/picture_deformat.h"
+#include "data/pictures/picture_format.h"
 
 namespace vaultara::data {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "data/picture_compiler.h"
-#include "data/picture_deformat.h"
-#include "data/picture_format.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/pictures/picture_deformat.h"
+#include "data/pictures/picture_format.h"
 
 namespace vaultara::data {
 namespace {

@@ -3,12 +3,12 @@
 #include <map>
 #include <string>
 
-#include "data/character_tables.h"
-#include "data/locale_texts.h"
-#include "data/picture_compiler.h"
-#include "data/picture_deformat.h"
-#include "data/picture_format.h"
-#include "data/system_formats.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/pictures/picture_deformat.h"
+#include "data/pictures/picture_format.h"
+#include "data/pictures/system_formats.h"
+#include "data/text/character_tables.h"
+#include "data/text/locale_texts.h"
 
 namespace vaultara::data {
 namespace {

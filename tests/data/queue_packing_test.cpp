@@ -1,4 +1,4 @@
-#include "data/queue_packing.h"
+#include "data/queues/queue_packing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "data/record_declaration.h"
+#include "data/values/record_declaration.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
-#include "data/compiled_declaration.h"
+#include "data/values/compiled_declaration.h"
 
 namespace vaultara::data {
 namespace {

@@ -1,4 +1,4 @@
-#include "data/record_queue.h"
+#include "data/queues/record_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/field_compare.h"
+#include "data/errors/error_state.h"
+#include "data/values/field_compare.h"
 #include "platform/in_memory_platform.h"
 
 namespace vaultara::data {

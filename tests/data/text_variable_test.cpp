@@ -1,4 +1,4 @@
-#include "data/text_variable.h"
+#include "data/text/text_variable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "data/transaction_statements.h"
+#include "data/files/transaction_statements.h"
 
 #include <gtest/gtest.h>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/open_file_registry.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/open_file_registry.h"
+#include "data/files/statements.h"
 #include "fake_driver.h"
 
 namespace vaultara::data {

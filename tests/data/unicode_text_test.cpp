@@ -1,4 +1,4 @@
-#include "data/unicode_text.h"
+#include "data/text/unicode_text.h"
 
 #include <gtest/gtest.h>
 

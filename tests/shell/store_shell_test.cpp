@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/data_dictionary.h"
-#include "data/statements.h"
+#include "data/files/statements.h"
 #include "platform/protected_file.h"
 #include "store/diagnostics/file_info.h"
 #include "store/driver/zephyron_driver.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "data/error_texts.h"
-#include "data/record_queue.h"
-#include "data/state_bits.h"
-#include "data/transaction_statements.h"
+#include "data/errors/error_texts.h"
+#include "data/files/state_bits.h"
+#include "data/files/transaction_statements.h"
+#include "data/queues/record_queue.h"
 #include "store/locks/multi_file_transaction.h"
 #include "tests/store/driver_fixture.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
-#include "data/statements.h"
-#include "store/driver/zephyron_driver.h"
+#include "data/errors/error_state.h"
+#include "data/files/file_control_block.h"
+#include "data/files/statements.h"
+#include "data/values/record_declaration.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
+#include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::store {

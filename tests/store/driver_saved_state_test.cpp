@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/error_texts.h"
-#include "data/state_bits.h"
+#include "data/errors/error_texts.h"
+#include "data/files/state_bits.h"
 #include "tests/store/driver_fixture.h"
 
 namespace vaultara::store {

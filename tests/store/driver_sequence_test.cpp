@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "tests/store/driver_fixture.h"
 
 namespace vaultara::store {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "data/error_state.h"
-#include "data/replacement_texts.h"
+#include "data/errors/error_state.h"
+#include "data/text/replacement_texts.h"
 #include "store/locks/lock_wait.h"
 #include "store/pages/byte_order.h"
 #include "tests/store/child_runner.h"

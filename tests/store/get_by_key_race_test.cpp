@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "data/transaction_statements.h"
+#include "data/files/transaction_statements.h"
 #include "tests/store/driver_fixture.h"
 #include "tests/store/unflushed_platform.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
 #include "platform/fault_injection.h"
 #include "tests/store/key_table_fixture.h"
 

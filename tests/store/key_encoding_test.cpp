@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "data/character_tables.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
+#include "data/files/file_control_block.h"
+#include "data/text/character_tables.h"
+#include "data/values/record_declaration.h"
 #include "store/tables/key_component.h"
 #include "store/tables/key_descriptor.h"
 #include "store/tables/table_declaration.h"

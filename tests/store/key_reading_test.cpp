@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/character_tables.h"
-#include "data/error_texts.h"
+#include "data/errors/error_texts.h"
+#include "data/text/character_tables.h"
 #include "tests/store/key_table_fixture.h"
 
 namespace vaultara::store {

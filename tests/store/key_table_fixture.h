@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
+#include "data/files/file_control_block.h"
+#include "data/values/record_declaration.h"
 #include "platform/platform.h"
 #include "store/locks/file_registry.h"
 #include "store/tables/store_keys.h"

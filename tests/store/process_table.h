@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
+#include "data/files/file_control_block.h"
+#include "data/values/record_declaration.h"
 #include "store/locks/file_registry.h"
 #include "store/tables/table_handle.h"
 #include "tests/store/store_fixture.h"

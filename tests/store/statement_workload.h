@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
-#include "data/statements.h"
-#include "data/transaction_statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/file_control_block.h"
+#include "data/files/statements.h"
+#include "data/files/transaction_statements.h"
+#include "data/values/record_declaration.h"
 #include "store/driver/zephyron_driver.h"
 
 namespace vaultara::store {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/character_tables.h"
+#include "data/text/character_tables.h"
 #include "store/pages/entry_cursor.h"
 #include "tests/store/table_fixture.h"
 

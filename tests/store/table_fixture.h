@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/error_texts.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
+#include "data/errors/error_texts.h"
+#include "data/files/file_control_block.h"
+#include "data/values/record_declaration.h"
 #include "store/locks/file_registry.h"
 #include "store/tables/table_handle.h"
 #include "tests/platform/scratch_folder.h"

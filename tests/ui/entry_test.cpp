@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "data/picture_compiler.h"
-#include "data/picture_deformat.h"
+#include "data/pictures/picture_compiler.h"
+#include "data/pictures/picture_deformat.h"
 #include "platform/text_rules.h"
 #include "tests/ui/list_rows.h"
 #include "tests/ui/window_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/replacement_texts.h"
+#include "data/text/replacement_texts.h"
 #include "tests/ui/list_rows.h"
 #include "tests/ui/window_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "data/record_declaration.h"
-#include "data/record_queue.h"
+#include "data/queues/record_queue.h"
+#include "data/values/record_declaration.h"
 #include "ui/use_variable.h"
 
 namespace vaultara::ui {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/picture_compiler.h"
+#include "data/pictures/picture_compiler.h"
 
 namespace vaultara::ui {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "data/date_time.h"
-#include "data/system_formats.h"
+#include "data/pictures/date_time.h"
+#include "data/pictures/system_formats.h"
 #include "tests/ui_qt/two_backends.h"
 
 namespace vaultara::ui::qt {

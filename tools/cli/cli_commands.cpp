@@ -11,24 +11,41 @@
 #include "app/entry_dates.h"
 #include "app/field_rules.h"
 #include "app/password_generator.h"
-#include "data/date_time.h"
-#include "data/system_formats.h"
+#include "app/vault/entry_exchange.h"
+#include "app/vault/file_protection.h"
+#include "app/vault/master_password_change.h"
+#include "app/vault/password_file.h"
+#include "data/pictures/date_time.h"
+#include "data/pictures/system_formats.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/key_derivation.h"
 #include "platform/protected_file.h"
 #include "platform/secret.h"
-#include "store/diagnostics/file_info.h"
-#include "store/diagnostics/protected_store.h"
 #include "tools/cli/cli_failure.h"
 #include "tools/cli/clipboard.h"
-#include "tools/cli/entry_exchange.h"
-#include "tools/cli/master_password_change.h"
-#include "tools/cli/password_file_session.h"
 #include "tools/cli/secret_input.h"
 #include "tools/cli/terminal_reporter.h"
 
 namespace vaultara::cli {
+
+using app::CategoryRecord;
+using app::EntryChange;
+using app::EntryFilter;
+using app::EntryRecord;
+using app::ExchangeFormat;
+using app::ImportedEntry;
+using app::PasswordFile;
+using app::ProtectionOutcome;
+using app::ProtectionRequest;
+using app::VendorChange;
+using app::VendorRecord;
+
+using app::ChangeMasterPassword;
+using app::OwnerPassword;
+using app::ProtectPasswordFile;
+using app::RequireWritable;
+using app::ToFileText;
 
 namespace {
 
@@ -132,8 +149,8 @@ class Cli {
   void AddEntryOptions(CLI::App& command, bool editing);
   void AddVendorOptions(CLI::App& command);
   // Opens FILE with its master password; for writing, see
-  // PasswordFileSession::Open.
-  PasswordFileSession& Open(bool writing = false);
+  // PasswordFile::Open.
+  PasswordFile& Open(bool writing = false);
   SecretInput& Secrets();
   TerminalReporter& Reporter();
 
@@ -182,7 +199,7 @@ class Cli {
   platform::Platform& platform_;
   Options o_;
   std::unique_ptr<TerminalReporter> reporter_;
-  std::unique_ptr<PasswordFileSession> session_;
+  std::unique_ptr<PasswordFile> session_;
   std::unique_ptr<SecretInput> secrets_;
   uint64_t refusals_ = 0;  // ChangedFileCount when the command began
 };
@@ -201,9 +218,9 @@ SecretInput& Cli::Secrets() {
   return *secrets_;
 }
 
-PasswordFileSession& Cli::Open(bool writing) {
+PasswordFile& Cli::Open(bool writing) {
   const platform::SecretString password = Secrets().MasterPassword(o_.file);
-  session_ = std::make_unique<PasswordFileSession>(platform_, Reporter());
+  session_ = std::make_unique<PasswordFile>(platform_, Reporter());
   session_->Open(o_.file, password, writing);
   if (session_->legacy() && session_->old_protection()) {
     err_ << "vaultara-cli: warning: " << o_.file
@@ -471,14 +488,14 @@ int Cli::Run(const std::vector<std::string>& args) {
 
 void Cli::Init() {
   const platform::SecretString password = Secrets().NewMasterPassword(o_.file, "VAULTARA_PASSWORD");
-  PasswordFileSession session(platform_, Reporter());
+  PasswordFile session(platform_, Reporter());
   session.Create(o_.file, password, Protection());
   out_ << "created " << o_.file << "\n";
 }
 
 std::string Cli::ReplaceableFile() {
   std::string target;
-  if (platform_.ResolveLinks(Inside(o_.file), &target) != platform::syserr::kOk) {
+  if (platform_.ResolveLinks(ToFileText(o_.file), &target) != platform::syserr::kOk) {
     throw CliFailure(o_.file + ": no such password file");
   }
   RequireWritable(platform_, o_.file, target);
@@ -490,7 +507,7 @@ void Cli::ChangePassword() {
   const platform::SecretString old_password = Secrets().MasterPassword(o_.file);
   {
     // The old password must open the file before a new one is asked for.
-    PasswordFileSession session(platform_, Reporter());
+    PasswordFile session(platform_, Reporter());
     session.Open(o_.file, old_password);
   }
   const platform::SecretString new_password =
@@ -513,33 +530,25 @@ void Cli::Protect() {
   bool old_protection = false;
   bool utf8 = false;
   {
-    PasswordFileSession session(platform_, Reporter());
+    PasswordFile session(platform_, Reporter());
     session.Open(o_.file, password);
     old_protection = session.old_protection();
     utf8 = session.utf8();
   }
-  store::ProtectOptions options;
-  if (o_.backup) options.backup_path = Inside(*o_.backup);
-  options.parameters = Protection();
-  std::string problem;
+  ProtectionRequest request;
+  if (o_.backup) request.backup_path = ToFileText(*o_.backup);
+  request.parameters = Protection();
+  request.utf8 = utf8;
   const platform::SecretString owner = OwnerPassword(password);
-  const bool done = store::ProtectStoreFile(platform_, target, owner.view(), options, &problem);
-  if (!done) throw CliFailure(o_.file + ": " + problem);
+  const ProtectionOutcome outcome = ProtectPasswordFile(platform_, target, owner.view(), request);
+  if (!outcome.problem.empty()) throw CliFailure(o_.file + ": " + outcome.problem);
   out_ << "protected " << o_.file << "\n";
-  if (!utf8) {
-    // Its text is rewritten in UTF-8, so that it keeps every script from
-    // now on; until that is done it stays a protected Windows-1252 file.
-    // The rewrite keeps the cost of the key the protection just chose.
-    std::optional<platform::Argon2Parameters> cost = options.parameters;
-    platform::ProtectionEnvelope envelope;
-    if (!cost && store::IsProtected(platform_, target, &envelope)) cost = envelope.argon2;
-    const std::string failure =
-        ChangeMasterPassword(platform_, target, owner.view(), owner.view(), cost, true);
-    if (!failure.empty()) {
-      throw CliFailure(o_.file + ": " + failure +
-                       "; the file is protected and keeps the letters of Western European "
-                       "languages only");
-    }
+  if (!outcome.conversion_problem.empty()) {
+    throw CliFailure(o_.file + ": " + outcome.conversion_problem +
+                     "; the file is protected and keeps the letters of Western European "
+                     "languages only");
+  }
+  if (outcome.text_converted) {
     out_ << "its text is kept in UTF-8 now: names, notes and passwords may be in any script\n";
   }
   if (o_.backup && old_protection) {
@@ -560,7 +569,7 @@ void Cli::PrintEntries(const std::vector<EntryRecord>& entries) {
 }
 
 void Cli::List() {
-  PasswordFileSession& file = Open();
+  PasswordFile& file = Open();
   EntryFilter filter;
   if (o_.entry.category) {
     const std::optional<int32_t> id = file.FindCategory(*o_.entry.category);
@@ -585,7 +594,7 @@ void Cli::Search() {
 }
 
 EntryRecord Cli::OneEntry(bool writing) {
-  PasswordFileSession& file = Open(writing);
+  PasswordFile& file = Open(writing);
   EntryFilter filter;
   filter.name_equals = o_.name;
   filter.names_only = true;
@@ -680,7 +689,7 @@ EntryChange Cli::ChangeFromOptions(const std::string& entry_name) {
 }
 
 void Cli::AddEntry() {
-  PasswordFileSession& file = Open(true);
+  PasswordFile& file = Open(true);
   EntryChange change = ChangeFromOptions(o_.name);
   change.name = o_.name;
   const int32_t id = file.AddEntry(change);
@@ -740,7 +749,7 @@ void Cli::CategoryRemove() {
 // ---- Vendors --------------------------------------------------------------
 
 int32_t Cli::OneVendor(bool writing) {
-  PasswordFileSession& file = Open(writing);
+  PasswordFile& file = Open(writing);
   const std::vector<int32_t> ids = file.FindVendors(o_.name);
   if (o_.id) {
     if (std::find(ids.begin(), ids.end(), *o_.id) == ids.end()) {
@@ -811,7 +820,7 @@ void Cli::Import() {
     throw CliMisuse("import reads its entries from standard input; give the password otherwise");
   }
   const ExchangeFormat format = o_.format == "json" ? ExchangeFormat::kJson : ExchangeFormat::kCsv;
-  PasswordFileSession& file = Open(!o_.dry_run);
+  PasswordFile& file = Open(!o_.dry_run);
   const std::vector<ImportedEntry> entries = ReadImport(in_, format);
   StoreImport(file, entries, o_.dry_run, out_);
 }

@@ -1,22 +1,15 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "app/vault/vault_failure.h"
 
 namespace vaultara::cli {
 
 // A command that cannot go on: the tool prints what() (unless empty: the
 // framework has shown the message already) on standard error and exits
 // with status 1.
-class CliFailure : public std::runtime_error {
- public:
-  explicit CliFailure(const std::string& what) : std::runtime_error(what) {}
-};
+using CliFailure = app::VaultFailure;
 
 // A command used wrongly (a missing or contradictory option): exit status 2.
-class CliMisuse : public std::runtime_error {
- public:
-  explicit CliMisuse(const std::string& what) : std::runtime_error(what) {}
-};
+using CliMisuse = app::VaultMisuse;
 
 }  // namespace vaultara::cli

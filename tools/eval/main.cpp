@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/error_state.h"
-#include "data/expression_compiler.h"
-#include "data/expression_scope.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/expressions/expression_scope.h"
 #include "platform/code_page.h"
 
 namespace {

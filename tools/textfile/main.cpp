@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/files/statements.h"
 #include "framework/data/ascii_driver.h"
 #include "platform/code_page.h"
 #include "platform/platform.h"

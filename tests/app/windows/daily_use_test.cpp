@@ -16,7 +16,7 @@
 #include "app/windows/main_toolbar.h"
 #include "app/windows/main_window.h"
 #include "app/windows/settings_window.h"
-#include "data/statements.h"
+#include "data/files/statements.h"
 #include "platform/code_page.h"
 #include "tests/app/windows/main_window_fixture.h"
 #include "ui/key_codes.h"

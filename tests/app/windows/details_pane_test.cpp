@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/record_declaration.h"
+#include "data/values/record_declaration.h"
 #include "ui/control_declaration.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/window_engine.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/windows/entry_form.h"
-#include "data/system_formats.h"
+#include "data/pictures/system_formats.h"
 #include "tests/app/windows/table_windows_fixture.h"
 
 namespace vaultara::app {

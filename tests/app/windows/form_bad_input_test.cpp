@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
 #include "app/entry_dates.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/category_form.h"
 #include "app/windows/login_window.h"
 #include "app/windows/vendor_form.h"
-#include "data/date_time.h"
+#include "data/pictures/date_time.h"
 #include "store/diagnostics/file_info.h"
 #include "tests/app/windows/entry_form_fixture.h"
 #include "tests/app/windows/new_file_steps.h"

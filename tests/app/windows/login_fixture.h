@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
-#include "data/error_state.h"
+#include "data/errors/error_state.h"
 #include "framework/window/window_prompter.h"
 #include "platform/code_page.h"
 #include "platform/profile_strings.h"

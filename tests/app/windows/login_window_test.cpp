@@ -13,6 +13,7 @@
 #include "app/windows/new_file_window.h"
 #include "platform/code_page.h"
 #include "platform/protected_file.h"
+#include "store/diagnostics/store_file_check.h"
 #include "tests/app/windows/login_fixture.h"
 #include "tests/platform/protecting_platform.h"
 #include "ui/headless/headless_backend.h"
@@ -467,6 +468,7 @@ TEST_F(LoginWindowTest, AnOlderFileIsOfferedProtectionWhenItOpens) {
   ASSERT_EQ(login_->file->typ.OpenQuietly(), 0);
   login_->file->typ.Close();
   ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), old));
+  ASSERT_FALSE(store::CheckStoreFile(platform::RealPlatform(), old, "pw1").utf8);
 
   TypeFileName(old).Type("pw1").Key(key::kEnter).AnswerMessage(button::kNo);
   ASSERT_TRUE(login_->Run());
@@ -484,6 +486,9 @@ TEST_F(LoginWindowTest, AnOlderFileIsOfferedProtectionWhenItOpens) {
   EXPECT_TRUE(store::IsProtected(platform::RealPlatform(), old));
   EXPECT_EQ(login_->StoredTables(old, "pw1"), "TYPES");
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Old Cipher", "Old Cipher"}));
+  // Its text is rewritten in UTF-8 with it, and the program follows.
+  EXPECT_TRUE(store::CheckStoreFile(platform::RealPlatform(), old, "pw1").utf8);
+  EXPECT_EQ(platform::ProgramTextEncoding(), platform::TextEncoding::kUtf8);
   // Each key derivation ran aside: two logins and the protection.
   EXPECT_EQ(backend_.aside, (std::vector<std::string>(3, "busy")));
 }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
-#include "data/error_state.h"
-#include "data/system_formats.h"
+#include "data/errors/error_state.h"
+#include "data/pictures/system_formats.h"
 #include "framework/data/program_halt.h"
 #include "platform/desktop_launcher.h"
 #include "platform/profile_strings.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
 #include "tests/app/windows/new_file_steps.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/main_procedure.h"
-#include "data/system_formats.h"
+#include "data/pictures/system_formats.h"
 #include "platform/code_page.h"
 #include "platform/profile_strings.h"
 #include "platform/window_dragging.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/data_dictionary.h"
-#include "app/dictionary_file_opener.h"
+#include "app/vault/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "platform/key_derivation.h"
 #include "platform/locked_memory.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/global_objects.h"
-#include "data/error_state.h"
-#include "data/expression_scope.h"
-#include "data/statements.h"
-#include "data/text_variable.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/statements.h"
+#include "data/text/text_variable.h"
 #include "framework/window/request_codes.h"
 #include "framework/window/window_prompter.h"
 #include "platform/desktop_launcher.h"

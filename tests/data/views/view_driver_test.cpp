@@ -1,4 +1,4 @@
-#include "data/view_driver.h"
+#include "data/views/view_driver.h"
 
 #include <gtest/gtest.h>
 

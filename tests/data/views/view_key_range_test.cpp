@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/file_callback.h"
+#include "data/files/file_callback.h"
 #include "tests/data/views/view_table.h"
 
 namespace vaultara::data {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/data_dictionary.h"
-#include "data/error_state.h"
-#include "data/expression_scope.h"
-#include "data/statements.h"
-#include "data/view.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/statements.h"
+#include "data/views/view.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 

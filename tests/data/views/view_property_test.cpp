@@ -4,9 +4,9 @@
 #include <random>
 #include <set>
 
-#include "data/expression_compiler.h"
-#include "data/expression_evaluator.h"
-#include "data/view_order.h"
+#include "data/expressions/expression_compiler.h"
+#include "data/expressions/expression_evaluator.h"
+#include "data/views/view_order.h"
 #include "tests/data/views/view_table.h"
 
 namespace vaultara::data {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "data/error_state.h"
-#include "data/expression_scope.h"
-#include "data/file_control_block.h"
-#include "data/record_declaration.h"
-#include "data/statements.h"
-#include "data/view.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/file_control_block.h"
+#include "data/files/statements.h"
+#include "data/values/record_declaration.h"
+#include "data/views/view.h"
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/scratch_folder.h"
 

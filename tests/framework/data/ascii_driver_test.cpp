@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace vaultara::framework {

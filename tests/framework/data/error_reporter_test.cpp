@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "data/error_state.h"
-#include "data/error_texts.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
 #include "framework/data/message_table.h"
 #include "framework/data/program_halt.h"
 #include "framework/window/window_prompter.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "data/error_state.h"
-#include "data/expression_scope.h"
-#include "data/state_bits.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/state_bits.h"
+#include "data/files/statements.h"
 #include "framework/data/file_registry.h"
 #include "framework/data/program_halt.h"
 #include "platform/fault_injection.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/data_dictionary.h"
-#include "data/error_state.h"
-#include "data/state_bits.h"
-#include "data/statements.h"
+#include "data/errors/error_state.h"
+#include "data/files/state_bits.h"
+#include "data/files/statements.h"
 #include "framework/data/error_reporter.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_guard.h"

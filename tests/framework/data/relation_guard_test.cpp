@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/statements.h"
+#include "data/files/statements.h"
 #include "tests/framework/data/password_file.h"
 
 namespace vaultara::framework {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/expression_scope.h"
-#include "data/transaction_statements.h"
+#include "data/expressions/expression_scope.h"
+#include "data/files/transaction_statements.h"
 #include "tests/framework/data/password_file.h"
 #include "tests/framework/window/entry_browse.h"
 #include "ui/key_codes.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "data/record_declaration.h"
-#include "data/record_queue.h"
-#include "data/view.h"
+#include "data/queues/record_queue.h"
+#include "data/values/record_declaration.h"
+#include "data/views/view.h"
 #include "framework/window/browse_list.h"
 #include "framework/window/locators.h"
 #include "framework/window/procedure_window.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/expression_scope.h"
-#include "data/view.h"
+#include "data/expressions/expression_scope.h"
+#include "data/views/view.h"
 #include "tests/framework/data/password_file.h"
 
 namespace vaultara::framework {

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "app/global_objects.h"
-#include "data/expression_scope.h"
+#include "app/vault/password_file.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/error_reporter.h"
 #include "platform/protected_file.h"
 #include "platform/unit_records.h"
@@ -20,7 +21,6 @@
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/protecting_platform.h"
 #include "tests/tools/cli/cli_run_fixture.h"
-#include "tools/cli/password_file_session.h"
 
 namespace vaultara::cli {
 namespace {
@@ -38,10 +38,10 @@ class ChangedFileTest : public CliRunFixture {
   void MakeFile(const std::string& name, int entries) {
     setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     framework::ErrorReporter reporter;
-    PasswordFileSession session(platform::RealPlatform(), reporter);
+    app::PasswordFile session(platform::RealPlatform(), reporter);
     session.Create(PathOf(name), platform::SecretString("pw1"), platform::kCheapArgon2);
     for (int i = 0; i < entries; ++i) {
-      EntryChange entry;
+      app::EntryChange entry;
       entry.name = "entry" + std::to_string(i);
       entry.password = "old-password-" + std::to_string(i);
       entry.notes = "note " + std::to_string(i);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/global_objects.h"
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/error_reporter.h"
 #include "platform/code_page.h"
 #include "store/diagnostics/file_info.h"

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "app/global_objects.h"
-#include "data/expression_scope.h"
+#include "app/vault/password_file.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/error_reporter.h"
 #include "platform/fault_injection.h"
 #include "store/diagnostics/file_info.h"
@@ -28,7 +29,6 @@
 #include "tests/platform/tool_run.h"
 #include "tests/tools/cli/cli_run_fixture.h"
 #include "tools/cli/cli_commands.h"
-#include "tools/cli/password_file_session.h"
 
 namespace vaultara::cli {
 namespace {
@@ -238,10 +238,10 @@ TEST_F(CliToolTest, TheStoreShellReadsTheToolsFileAndTheToolReadsTheProgramsFile
     // A file made through the program's own table set-up, in-process.
     setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
     framework::ErrorReporter reporter;
-    PasswordFileSession session(platform::RealPlatform(), reporter);
+    app::PasswordFile session(platform::RealPlatform(), reporter);
     session.Create(PathOf("program.vapwd"), platform::SecretString("pw1"),
                    platform::Argon2Parameters{1, 8, 1});
-    EntryChange entry;
+    app::EntryChange entry;
     entry.name = "From the program";
     entry.password = "pa55";
     session.AddEntry(entry);

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/field_rules.h"
-#include "data/expression_scope.h"
+#include "app/vault/password_file.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/data/error_reporter.h"
 #include "platform/code_page.h"
 #include "tests/tools/cli/cli_run_fixture.h"
 #include "tools/cli/cli_failure.h"
-#include "tools/cli/password_file_session.h"
 
 namespace vaultara::cli {
 namespace {
@@ -195,7 +195,7 @@ TEST_F(ExactInputTest, InitChecksItsLimitsBeforeMakingAFile) {
 TEST_F(ExactInputTest, WhatIsAcceptedReadsBackExactly) {
   setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
   framework::ErrorReporter reporter;
-  PasswordFileSession file(platform::RealPlatform(), reporter);
+  app::PasswordFile file(platform::RealPlatform(), reporter);
   file.Create(PathOf("p.vapwd"), platform::SecretString("pw1"),
               platform::Argon2Parameters{1, 8, 1});
   std::mt19937 random(20261213);
@@ -214,7 +214,7 @@ TEST_F(ExactInputTest, WhatIsAcceptedReadsBackExactly) {
   };
   int stored = 0;
   for (int round = 0; round < 150; ++round) {
-    EntryChange change;
+    app::EntryChange change;
     change.name = text(app::kEntryName.bytes);
     change.user = text(app::kEntryUser.bytes);
     change.password = text(app::kEntryPassword.bytes);
@@ -240,7 +240,7 @@ TEST_F(ExactInputTest, WhatIsAcceptedReadsBackExactly) {
     }
     ASSERT_TRUE(fits) << "accepted what the rules refuse: " << problem;
     ++stored;
-    const EntryRecord back = file.Entry(id);
+    const app::EntryRecord back = file.Entry(id);
     EXPECT_EQ(back.name, *change.name);
     EXPECT_EQ(back.user, *change.user);
     EXPECT_EQ(back.password, *change.password);

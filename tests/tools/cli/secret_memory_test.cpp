@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/vault/password_file.h"
 #include "framework/data/error_reporter.h"
 #include "platform/forwarding.h"
 #include "platform/key_derivation.h"
@@ -27,7 +28,6 @@
 #include "tests/platform/memory_scan.h"
 #include "tests/platform/scratch_folder.h"
 #include "tools/cli/cli_commands.h"
-#include "tools/cli/password_file_session.h"
 
 namespace vaultara::cli {
 namespace {
@@ -85,7 +85,7 @@ TEST_F(SecretMemoryTest, TheMasterPasswordIsOnlyInLockedPagesWhileAChangeIsMadeA
   }
   {
     framework::ErrorReporter reporter;
-    PasswordFileSession session(platform::RealPlatform(), reporter);
+    app::PasswordFile session(platform::RealPlatform(), reporter);
     session.Create(PathOf("p.vapwd"), platform::SecretString(master),
                    platform::Argon2Parameters{1, 8, 1});
   }

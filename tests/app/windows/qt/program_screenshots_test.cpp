@@ -21,7 +21,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/settings_window.h"
 #include "app/windows/vendor_browse.h"
-#include "data/system_formats.h"
+#include "data/pictures/system_formats.h"
 #include "tests/app/windows/program_fixture.h"
 #include "tests/ui_qt/two_backends.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/expression_scope.h"
+#include "data/expressions/expression_scope.h"
 #include "framework/window/window_prompter.h"
 #include "tests/framework/window/entry_browse.h"
 #include "tests/ui_qt/two_backends.h"
