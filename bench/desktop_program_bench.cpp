@@ -21,7 +21,8 @@
 //                       keys
 //   BM_SearchFind/n     the search alone, in memory: one query of three
 //                       letters over n entries of six fields each (what
-//                       BM_SearchKey does before the list reads the view)
+//                       BM_SearchKey does before the list reads the rows
+//                       found)
 //   BM_LockUnlock/n     Ctrl+L on the list until the unlock window waits
 //                       (lock_ms), and the password with OK there until
 //                       the list waits again, the file reopened (unlock_ms);
@@ -542,7 +543,7 @@ void BM_SearchFind(benchmark::State& state) {
   size_t found = 0;
   for (auto _ : state) {
     found += search.Find(word(3));
-    benchmark::DoNotOptimize(search.Hits().data());
+    benchmark::DoNotOptimize(search.Matches().data());
   }
   state.counters["found_per_query"] =
       static_cast<double>(found) / static_cast<double>(state.iterations());

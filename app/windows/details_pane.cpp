@@ -5,6 +5,8 @@
 
 #include "data/pictures/picture_compiler.h"
 #include "framework/data/trimmed_text.h"
+#include "platform/secret.h"
+#include "ui/control.h"
 
 namespace vaultara::app {
 namespace {
@@ -169,6 +171,14 @@ void DetailsPane::Follow(framework::BrowseList& browse, const std::function<void
   const bool row = browse.Rows().Count() != 0;
   if (row && read_more) read_more();
   Build(row);
+}
+
+void DetailsPane::Forget() {
+  platform::WipeString(text_);
+  if (window_ != nullptr) {
+    if (ui::Control* pane = window_->Find(control_)) platform::WipeString(pane->screen);
+  }
+  Build(false);
 }
 
 void DetailsPane::Dispose() {

@@ -58,6 +58,8 @@ class DetailsPane {
   // showing, for what the browse's view does not read itself.
   void Follow(framework::BrowseList& browse, const std::function<void()>& read_more = {});
   void Dispose();
+  // Wipes the text shown, the values with it, and shows the labels alone.
+  void Forget();
   // The lines shown above the labels while the list is empty (CR LF between
   // lines); empty for none.
   void SetEmptyHint(std::string hint) { empty_hint_ = std::move(hint); }

@@ -19,7 +19,9 @@
 #include "app/windows/settings_window.h"
 #include "app/windows/vendor_browse.h"
 #include "app/windows/window_size.h"
-#include "data/expressions/expression_scope.h"
+#include "data/errors/error_state.h"
+#include "data/errors/error_texts.h"
+#include "data/files/statements.h"
 #include "framework/data/message_levels.h"
 #include "framework/window/request_codes.h"
 #include "platform/protection_keys.h"
@@ -265,21 +267,50 @@ int32_t MainWindow::Initialise() {
   for (const int control : {kList, kLocator, kDetails, kCategory, kVendor})
     Win->AddAlertKey(control, ui::key::kCtrl + 'F');
   Win->AddAlertKey(kDetails, ui::key::kMouseLeftDouble);
-  BindSearchHits();
   ApplySettings();
   Win->SetHotKey(kLock, ui::key::kCtrl + 'L');
   lock_ = std::make_unique<ProgramLock>(
       engine(), g_, context_.opener, context_.platform,
       context_.idle_clock != nullptr ? *context_.idle_clock : steady_clock_, context_.settings_file,
-      ProgramLock::Hooks{.declined = [this] { Win->Post(ui::event::kCloseDown); }});
+      ProgramLock::Hooks{.declined = [this] { Win->Post(ui::event::kCloseDown); },
+                         .hiding = [this] { ForgetShownFile(); }});
   return framework::LevelBenign;
 }
 
+void MainWindow::ForgetShownFile() {
+  locked_highlight_ = 0;
+  locked_choice_ = browse_.CurrentChoice;
+  if (browse_.ListQueue != nullptr && browse_.ListQueue->Count() > 0 &&
+      browse_.ListQueue->Fetch(browse_.CurrentChoice)) {
+    locked_highlight_ = static_cast<int32_t>(RowField("Q:SYSID").AsInteger());
+  }
+  // The queue wipes its rows as it lets them go.
+  browse_.Rows().Free();
+  platform::WipeMemory(rows_->Buffer(), row_layout_.record_length);
+  view_->Flush();
+  search_.Clear();
+  search_stale_ = true;
+  details_.Forget();
+  Win->Display(kList, kList);
+}
+
 void MainWindow::ShowUnlocked() {
-  // The window kept its tab, filter, search and highlight; the list and the
-  // pane read them from the file again.
+  // The window kept its tab, filter and search; the list and the pane read
+  // the file again, around the entry highlighted at the lock.
   view_->Flush();
   search_stale_ = true;
+  if (search_active_) RefreshSearchHits();
+  DictionaryTable& pro = g_.dictionary.pro;
+  if (locked_highlight_ != 0) {
+    pro.SetLong("PRO:SYSID", locked_highlight_);
+    if (data::GetFileKey(pro.file, pro.Key("PRO:K__")) == 0) {
+      browse_.CurrentChoice = locked_choice_;
+      browse_.RepositionOnRecord();
+    } else {
+      data::ClearErrors();
+    }
+    locked_highlight_ = 0;
+  }
   Refresh(true);
   FollowHighlight();
   seen_changes_ = ChangesOfFile();
@@ -524,6 +555,72 @@ void MainWindow::List::PutOrderFilter(int32_t n, const std::string& text, const 
   Order->Current = active;
 }
 
+int32_t MainWindow::List::ReadNext() {
+  return owner_.search_active_ ? ReadFound(true) : BrowseList::ReadNext();
+}
+
+int32_t MainWindow::List::ReadPrevious() {
+  return owner_.search_active_ ? ReadFound(false) : BrowseList::ReadPrevious();
+}
+
+int32_t MainWindow::List::ReadFound(bool forward) {
+  const EntrySearch& search = owner_.search_;
+  const std::vector<uint32_t>& matches = search.Matches();
+  DictionaryTable& pro = owner_.g_.dictionary.pro;
+  const auto count = static_cast<int64_t>(matches.size());
+  // A read that fails as the browse's own reads do: said, and the window
+  // closed.
+  auto fail = [this] {
+    if (framework::FileManager* manager = PrimaryManager()) manager->RaiseError(1);
+    Win().Post(ui::event::kCloseWindow);
+    return framework::LevelFatal;
+  };
+  const int64_t step = forward ? 1 : -1;
+  // Where the view stands: on the entry found that was read last, on
+  // another row, or before a row (where the browse reset it, or at an end).
+  const std::string here = View->Position();
+  data::ClearErrors();
+  int64_t next = 0;
+  if (!here.empty() && here == read_position_) {
+    next = static_cast<int64_t>(read_match_) + step;
+  } else {
+    // The row the view stands on or before tells the place to go on from:
+    // past it from a row, at it from before one.
+    const bool on_row = !here.empty();
+    if (on_row && View->Reset(here) != 0) return fail();
+    const int32_t error = forward ? View->Next() : View->Previous();
+    if (error == data::err::kRecordNotAvailable) return framework::LevelNotify;
+    if (error != 0) return fail();
+    const size_t entry = search.EntryOf(pro.GetLong("PRO:SYSID"));
+    if (entry == EntrySearch::kNone) {
+      // An entry the search has not read yet: from the end the read comes
+      // from.
+      next = forward ? 0 : count - 1;
+    } else {
+      const auto place = static_cast<uint32_t>(entry);
+      const bool past = on_row == forward;
+      const auto at = past ? std::upper_bound(matches.begin(), matches.end(), place)
+                           : std::lower_bound(matches.begin(), matches.end(), place);
+      next = (at - matches.begin()) - (forward ? 0 : 1);
+    }
+  }
+  for (; next >= 0 && next < count; next += step) {
+    // The entry by its id, then the view's row of it, with its vendor and
+    // category. One the view does not show (a filter typed on the list)
+    // or gone from the file is passed over.
+    const int32_t id = search.IdAt(matches[static_cast<size_t>(next)]);
+    pro.SetLong("PRO:SYSID", id);
+    if (data::GetFileKey(pro.file, pro.Key("PRO:K__")) != 0) continue;
+    if (View->ResetToPrimaryRecord() != 0 || View->Next() != 0) continue;
+    if (pro.GetLong("PRO:SYSID") != id) continue;
+    read_match_ = static_cast<size_t>(next);
+    read_position_ = View->Position();
+    return framework::LevelBenign;
+  }
+  data::ClearErrors();
+  return framework::LevelNotify;
+}
+
 void MainWindow::ReadVendorNotes() {
   // The view reads the vendor's fields with the entry, but not the vendor's
   // notes: those are read here, or blanked for an entry without a vendor,
@@ -677,24 +774,15 @@ void MainWindow::CopyField(int control) {
   platform::WipeString(text);
 }
 
-void MainWindow::BindSearchHits() {
-  std::vector<uint8_t>& hits = search_.Hits();
-  data::ExpressionVariable variable;
-  variable.type = data::FieldType::kByte;
-  variable.address = reinterpret_cast<char*>(hits.data());
-  variable.element_size = 1;
-  variable.dimensions = {static_cast<uint32_t>(hits.size())};
-  data::Bind(kSearchHits, variable);
-}
-
 void MainWindow::RefreshSearchHits() {
   if (search_stale_) {
     LoadEntrySearch(g_, &search_);
     search_stale_ = false;
-    // The hits may have moved: the filter compiles anew at the next read.
-    BindSearchHits();
   }
-  search_.Find(Win->Shows(kSearch));
+  // "Expired Entries Only" narrows what the search finds as it narrows the
+  // list.
+  search_.Find(Win->Shows(kSearch),
+               expired_only_ ? Today(context_.platform) + kExpiryWarningDays : 0);
 }
 
 void MainWindow::ApplySearch() {
@@ -708,7 +796,6 @@ void MainWindow::ApplySearch() {
   RefreshSearchHits();
   if (!search_active_) {
     search_active_ = true;
-    browse_.PutOrderFilter(kByName, std::string(kSearchHits) + "[PRO:SYSID]", "search");
     tab_before_search_ = Win->Choice(kSheet);
     if (tab_before_search_ != 1) {
       Win->SetChoice(kSheet, 1);
@@ -723,7 +810,6 @@ void MainWindow::ClearSearch() {
   if (!TrimmedRight(Win->Shows(kSearch)).empty()) Win->Change(kSearch, "");
   if (!search_active_) return;
   search_active_ = false;
-  browse_.PutOrderFilter(kByName, "", "search");
   if (tab_before_search_ != 1) {
     Win->SetChoice(kSheet, tab_before_search_);
     LayOut();
@@ -734,13 +820,14 @@ void MainWindow::ClearSearch() {
 
 void MainWindow::SearchIsStale() {
   search_stale_ = true;
-  if (!search_active_) return;
-  RefreshSearchHits();
-  browse_.RebuildViewFilter();
+  // The list about to be read again reads the entries found in the file as
+  // it is now.
+  if (search_active_) RefreshSearchHits();
 }
 
 void MainWindow::ShowExpiredOnly(bool only) {
   expired_only_ = only;
+  if (search_active_) RefreshSearchHits();
   for (const int32_t order : {kByCategory, kByVendor, kByName})
     browse_.PutOrderFilter(order, only ? kExpiringFilter : "", "expiry");
   Win->SetText(kExpiredOnly, only ? kAllEntriesText : kExpiredText);

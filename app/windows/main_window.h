@@ -171,8 +171,18 @@ class MainWindow : public framework::ProcedureWindow {
     // Puts (or, with an empty text, removes) the named filter of sort order
     // n, leaving the active order as it was.
     void PutOrderFilter(int32_t n, const std::string& text, const std::string& id);
+    // While a search is shown, the rows are the entries it found, read one
+    // by one by their place in memory rather than by the view's filter,
+    // which would read every entry to find a page of them.
+    int32_t ReadNext() override;
+    int32_t ReadPrevious() override;
 
    private:
+    int32_t ReadFound(bool forward);
+    // The found entry (its place among the matches) read last, and the view
+    // position it was read at.
+    size_t read_match_ = 0;
+    std::string read_position_;
     MainWindow& owner_;
   };
 
@@ -224,8 +234,6 @@ class MainWindow : public framework::ProcedureWindow {
   int32_t OnAlertKey();
   // The search read anew when stale, and run for the box's text.
   void RefreshSearchHits();
-  // The name the view's search filter reads the hits by.
-  static constexpr const char* kSearchHits = "VAULTARA:SEARCHHITS";
   // The program's settings put to work: the clipboard time, the masked
   // password.
   void ApplySettings();
@@ -238,8 +246,6 @@ class MainWindow : public framework::ProcedureWindow {
   void ClearSearch();
   // The search reads the file again before its next use.
   void SearchIsStale();
-  // Binds the search's hits for the view's filter.
-  void BindSearchHits();
   // Lists only the entries past or near their expiry, or all again.
   void ShowExpiredOnly(bool only);
   void ToggleHidePasswords();
@@ -280,8 +286,13 @@ class MainWindow : public framework::ProcedureWindow {
   std::unique_ptr<TypeAheadEntry> vendor_;
   SteadyIdleClock steady_clock_;
   std::unique_ptr<ProgramLock> lock_;
+  // At the lock: the rows, the pane and the search wiped and let go, the
+  // highlighted entry remembered by its id and row.
+  void ForgetShownFile();
   // The file read again after an unlock, the window as it was.
   void ShowUnlocked();
+  int32_t locked_highlight_ = 0;
+  int32_t locked_choice_ = 0;
   bool entered_ = false;
   bool read_only_ = false;
   platform::FileSystem file_system_;           // of the file open

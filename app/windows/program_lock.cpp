@@ -1,11 +1,14 @@
 #include "app/windows/program_lock.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "app/windows/login_window.h"
 #include "data/text/text_variable.h"
+#include "platform/locked_memory.h"
 #include "platform/protection_keys.h"
+#include "platform/secret.h"
 #include "ui/window.h"
 #include "ui/window_services.h"
 
@@ -21,6 +24,42 @@ std::vector<ui::Window*> AllWindows(const ui::WindowEngine& engine) {
     for (ui::Window* tool : window->Tools()) windows.push_back(tool);
   }
   return windows;
+}
+
+// The record buffers and memos of every table, in the order taken.
+std::vector<std::vector<char>*> Buffers(DataDictionary& dictionary) {
+  std::vector<std::vector<char>*> buffers;
+  for (DictionaryTable* table : dictionary.Tables()) {
+    buffers.push_back(&table->record);
+    for (auto& memo : table->file.memos) buffers.push_back(&memo->buffer);
+  }
+  return buffers;
+}
+
+// Moves the buffers into locked memory, wiping them.
+platform::LockedMemory StashBuffers(DataDictionary& dictionary) {
+  const std::vector<std::vector<char>*> buffers = Buffers(dictionary);
+  size_t size = 0;
+  for (const std::vector<char>* buffer : buffers) size += buffer->size();
+  platform::LockedMemory kept(size);
+  uint8_t* at = kept.data();
+  for (std::vector<char>* buffer : buffers) {
+    std::memcpy(at, buffer->data(), buffer->size());
+    at += buffer->size();
+    platform::WipeMemory(buffer->data(), buffer->size());
+  }
+  return kept;
+}
+
+// Puts them back, last first: an alias's buffer taken after its table's
+// gives way to it.
+void PutBackBuffers(DataDictionary& dictionary, const platform::LockedMemory& kept) {
+  const std::vector<std::vector<char>*> buffers = Buffers(dictionary);
+  size_t at = kept.size();
+  for (auto buffer = buffers.rbegin(); buffer != buffers.rend(); ++buffer) {
+    at -= (*buffer)->size();
+    std::memcpy((*buffer)->data(), kept.data() + at, (*buffer)->size());
+  }
 }
 
 }  // namespace
@@ -80,6 +119,8 @@ bool ProgramLock::Lock() {
         static_cast<framework::FileManager*>(&g_.typ), &g_.vena, &g_.typa, &g_.dum}) {
     if (manager->CloseForNow()) closed.push_back(manager);
   }
+  if (hooks_.hiding) hooks_.hiding();
+  const platform::LockedMemory buffers = StashBuffers(g_.dictionary);
   g_.dictionary.SetMasterPassword("");
   platform::ForgetProtectionKeys();
   g_.opened_file.histories.Forget();
@@ -91,6 +132,7 @@ bool ProgramLock::Lock() {
     if (!unlocked && EndInstead()) break;
   }
   if (unlocked) {
+    PutBackBuffers(g_.dictionary, buffers);
     for (framework::FileManager* manager : closed) {
       if (manager->OpenAgain() != 0) {
         manager->SetLastError(23);

@@ -17,7 +17,9 @@ namespace vaultara::app {
 // form holds not yet saved), closes the file's tables while the windows'
 // opens of them stay counted, wipes the master password and the file's
 // keys, forgets what the forms recall from the file, and takes back from
-// the clipboard what the program put there. Then the unlock window asks
+// the clipboard what the program put there. The tables' record buffers (the
+// entry read last, a form's changes not yet saved) wait in locked memory,
+// wiped where they were, until the unlock puts them back. Then the unlock window asks
 // for the master password of the same file, its name fixed; once it opens
 // the file, the tables are opened again and the windows come back as they
 // were, each told that it is shown again (a form with changes not saved
@@ -39,6 +41,10 @@ class ProgramLock {
     // The person chose to end the program rather than unlock it: the
     // window closes (its windows stay out of sight and the file locked).
     std::function<void()> declined;
+    // Once the windows are out of sight: the window wipes and lets go of
+    // what it shows of the file (its rows, its pane), to read it again when
+    // shown again.
+    std::function<void()> hiding;
   };
 
   // Watches the engine's windows from now on, until destroyed. The unlock

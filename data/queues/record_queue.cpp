@@ -12,6 +12,7 @@
 #include "data/values/field_compare.h"
 #include "data/values/string_tails.h"
 #include "platform/platform.h"
+#include "platform/secret.h"
 
 namespace vaultara::data {
 
@@ -57,6 +58,8 @@ void Guarded(F&& work) {
 // otherwise a 4-byte length N and N bytes of run-length code, or a 4-byte 0
 // and the raw record.
 struct RecordQueue::Entry {
+  // A row may hold what a password file keeps: wiped as it goes.
+  ~Entry() { platform::WipeMemory(bytes.data(), bytes.size()); }
   std::vector<char> bytes;
 };
 

@@ -8,13 +8,12 @@
 namespace vaultara::app {
 namespace {
 
-// The ids an entry search marks.
-std::vector<int32_t> Found(EntrySearch& search, std::string_view query) {
-  search.Find(query);
+// The ids of the entries a search finds, in the order they were added.
+std::vector<int32_t> Found(EntrySearch& search, std::string_view query, int32_t expiring_by = 0) {
+  const size_t count = search.Find(query, expiring_by);
   std::vector<int32_t> ids;
-  for (size_t i = 0; i < search.Hits().size(); ++i) {
-    if (search.Hits()[i] != 0) ids.push_back(static_cast<int32_t>(i + 1));
-  }
+  for (const uint32_t entry : search.Matches()) ids.push_back(search.IdAt(entry));
+  EXPECT_EQ(ids.size(), count);
   return ids;
 }
 
@@ -62,10 +61,31 @@ TEST(EntrySearchTest, EveryWordInSomeFieldInAnyCaseWithOrWithoutAccents) {
       {"", {1, 2, 4}},
   };
   for (const Case& c : cases) EXPECT_EQ(Found(search, c.query), c.ids) << c.query;
-  EXPECT_EQ(search.Hits().size(), 4u);
   search.Clear();
   EXPECT_EQ(search.Find("cre"), 0u);
-  EXPECT_EQ(search.Hits().size(), 1u);  // still something to bind
+  EXPECT_EQ(search.EntryOf(1), EntrySearch::kNone);
+}
+
+// The list shows what is found from memory: in the order the entries were
+// added (the list's, not the ids'), each found again by its id, and
+// narrowed to the entries expiring by a day when the list shows only those.
+TEST(EntrySearchTest, KeepsTheOrderAddedFindsPlacesByIdAndNarrowsToExpiring) {
+  EntrySearch search;
+  search.Add(7, {"alpha mail"}, 0);
+  search.Add(3, {"beta mail"}, 100);
+  search.Add(0, {"never added: no id"});
+  search.Add(9, {"gamma"}, 300);
+  search.Add(1, {"delta mail"}, 200);
+  EXPECT_EQ(search.Size(), 4u);
+  EXPECT_EQ(Found(search, "mail"), (std::vector<int32_t>{7, 3, 1}));
+  EXPECT_EQ(Found(search, "mail", 200), (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(Found(search, "", 150), (std::vector<int32_t>{3}));
+  EXPECT_EQ(search.Matches(), (std::vector<uint32_t>{1}));
+  const std::pair<int32_t, size_t> places[] = {
+      {7, 0}, {3, 1}, {9, 2}, {1, 3}, {4, EntrySearch::kNone}};
+  for (const auto& [id, place] : places) EXPECT_EQ(search.EntryOf(id), place) << id;
+  search.Add(4, {"epsilon"});
+  EXPECT_EQ(search.EntryOf(4), 4u);
 }
 
 }  // namespace

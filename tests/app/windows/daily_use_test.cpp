@@ -243,6 +243,102 @@ TEST_F(DailyUseTest, SearchWithAccentsOverTenThousandEntries) {
   }
 }
 
+// What a search finds spans pages, with entries not found between each two
+// found: the list scrolls, pages and jumps through the entries found alone,
+// in the list's order, and follows an entry deleted and one added while the
+// search is shown.
+TEST_F(DailyUseTest, SearchResultsScrollPageAndFollowDeletesAndAdds) {
+  Names found_all;
+  for (int i = 0; i < 150; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string name = "entry " + std::string(3 - number.size(), '0') + number;
+    ASSERT_EQ(AddFull(name, i % 3 == 0 ? "match" : "other", "pw"), 0);
+    if (i % 3 == 0) found_all.push_back(name);
+  }
+  // The list's order ignores case, and puts a name twice in the order the
+  // entries were written.
+  ASSERT_EQ(AddFull("ENTRY 004 CAPS", "match", "pw"), 0);
+  ASSERT_EQ(AddFull("entry 009", "MATCH", "pw"), 0);
+  found_all.insert(found_all.begin() + 2, "ENTRY 004 CAPS");
+  found_all.insert(found_all.begin() + 5, "entry 009");
+  // Whether names are the entries found from the index at, in order.
+  auto run_at = [&](const Names& names, size_t at) {
+    return !names.empty() && at + names.size() <= found_all.size() &&
+           std::equal(names.begin(), names.end(), found_all.begin() + static_cast<long>(at));
+  };
+  struct Look {
+    Names names;
+    std::string highlighted;
+  };
+  std::vector<Look> looks;
+  auto look = [&] {
+    backend_.Then([&](ui::Window& w) {
+      looks.push_back({Column(w, M::kList), Highlighted(w, M::kList)});
+    });
+  };
+  LogIn();
+  backend_.Key(key::kCtrl + 'F').Type("MATCH");
+  look();  // 0: the first page
+  backend_.ClickRow(M::kList, 0).Key(key::kPageDown);
+  look();  // 1
+  backend_.Key(key::kEnd);
+  look();  // 2: the last page
+  backend_.Key(key::kDown);
+  look();  // 3: nothing past the last
+  backend_.Key(key::kHome).Key(key::kPageDown).Key(key::kPageUp);
+  look();  // 4: the first page again
+  backend_.Key(key::kEnd).Key(key::kUp).Key(key::kPageUp);
+  look();  // 5
+  // The highlighted entry deleted, then one added that the search finds.
+  backend_.Key(key::kDelete).AnswerMessage(button::kYes);
+  look();  // 6
+  backend_.Key(key::kInsert).Type("entry 007 new").Click(EntryForm::kUserId).Type("a match");
+  backend_.Click(EntryForm::kOk);
+  look();  // 7
+  backend_.Key(key::kHome);
+  look();  // 8
+  backend_.Key(key::kEscape);
+  look();  // 9: every entry again
+  backend_.Click(M::kClose);
+  Run();
+  ASSERT_EQ(backend_.steps_left(), 0u);
+  ASSERT_EQ(looks.size(), 10u);
+  const size_t page = looks[0].names.size();
+  ASSERT_GT(page, 3u);
+  ASSERT_LT(page, found_all.size() / 2);
+  EXPECT_TRUE(run_at(looks[0].names, 0));
+  EXPECT_EQ(looks[0].highlighted, found_all[0]);
+  // A page down moves the highlight a page on, the rows with it.
+  EXPECT_EQ(looks[1].highlighted, found_all[page]);
+  EXPECT_TRUE(run_at(looks[1].names, page)) << looks[1].names.front();
+  EXPECT_TRUE(run_at(looks[2].names, found_all.size() - page));
+  EXPECT_EQ(looks[2].highlighted, found_all.back());
+  EXPECT_EQ(looks[3].names, looks[2].names);
+  EXPECT_EQ(looks[3].highlighted, found_all.back());
+  EXPECT_TRUE(run_at(looks[4].names, 0));
+  EXPECT_EQ(looks[4].highlighted, found_all[0]);
+  const std::string deleted = looks[5].highlighted;
+  const auto at = [&](const std::string& name) {
+    return static_cast<size_t>(std::find(found_all.begin(), found_all.end(), name) -
+                               found_all.begin());
+  };
+  const size_t gone = at(deleted), top = at(looks[5].names.front());
+  EXPECT_EQ(gone, found_all.size() - 2 - page);
+  // Deleted: the page keeps its first row, the entries found after it move
+  // up into its place, and the next one is highlighted.
+  found_all.erase(found_all.begin() + static_cast<long>(gone));
+  EXPECT_EQ(looks[6].names.size(), page);
+  EXPECT_TRUE(run_at(looks[6].names, top)) << looks[6].names.front();
+  EXPECT_EQ(looks[6].highlighted, found_all[gone]);
+  // Added after "entry 006", and highlighted where it was written.
+  found_all.insert(found_all.begin() + 4, "entry 007 new");
+  EXPECT_EQ(looks[7].highlighted, "entry 007 new");
+  EXPECT_TRUE(run_at(looks[8].names, 0));
+  EXPECT_EQ(looks[8].names[4], "entry 007 new");
+  EXPECT_EQ(looks[9].names.front(), "entry 000");
+  EXPECT_EQ(looks[9].names[1], "entry 001");
+}
+
 TEST_F(DailyUseTest, TheGeneratorFillsTheFormsPasswordAndSaysItsStrength) {
   ASSERT_EQ(AddFull("savings", "ann", "old"), 0);
   std::string strength, made, refused, in_form;
@@ -286,7 +382,7 @@ TEST_F(DailyUseTest, EntriesPastOrNearTheirExpiryAreMarkedAndListedAlone) {
   ASSERT_EQ(AddFull("later", "", "", 0, today + 15), 0);
   ASSERT_EQ(AddFull("never", "", "", 0, 0), 0);
   std::vector<std::pair<std::string, int64_t>> colours;
-  Names only, all_again;
+  Names only, only_found, found, all_again;
   std::string menu;
   LogIn();
   backend_.Then([&](ui::Window& w) {
@@ -298,7 +394,13 @@ TEST_F(DailyUseTest, EntriesPastOrNearTheirExpiryAreMarkedAndListedAlone) {
     only = Column(w, M::kList);
     menu = w.Text(M::kExpiredOnly);
   });
+  // A search finds among those alone, and among all once they are all
+  // listed again.
+  backend_.Key(key::kCtrl + 'F').Type("E");
+  backend_.Then([&](ui::Window& w) { only_found = Column(w, M::kList); });
   backend_.Click(M::kExpiredOnly);
+  backend_.Then([&](ui::Window& w) { found = Column(w, M::kList); });
+  backend_.Key(key::kEscape);
   backend_.Then([&](ui::Window& w) { all_again = Column(w, M::kList); });
   backend_.Click(M::kClose);
   Run();
@@ -311,6 +413,8 @@ TEST_F(DailyUseTest, EntriesPastOrNearTheirExpiryAreMarkedAndListedAlone) {
   EXPECT_EQ(colours, expected);
   EXPECT_EQ(only, (Names{"expired", "soon"}));
   EXPECT_EQ(menu, M::kAllEntriesText);
+  EXPECT_EQ(only_found, Names{"expired"});
+  EXPECT_EQ(found, (Names{"expired", "later", "never"}));
   EXPECT_EQ(all_again.size(), 4u);
 }
 

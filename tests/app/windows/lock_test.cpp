@@ -5,6 +5,7 @@
 // master password is nowhere in the process's memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "app/windows/entry_form.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
+#include "app/windows/vendor_browse.h"
 #include "platform/locked_memory.h"
 #include "platform/protection_keys.h"
 #include "platform/secret.h"
@@ -313,6 +315,127 @@ TEST_F(LockTest, ABrowseOpenAtTheLockGoesOnAfterTheUnlock) {
   EXPECT_EQ(highlighted, "Mail");
   EXPECT_EQ(after, (Names{"Banking", "Mail", "Work"}));
 }
+
+// At the lock the main window lets go of what it shows of the file: the
+// record buffers, the list's rows and the details pane hold nothing of the
+// highlighted entry, found by the search; after the unlock the search, the
+// list, the highlight and the pane are as they were.
+TEST_F(LockTest, TheLockWipesWhatTheWindowShowsAndTheUnlockShowsItAgain) {
+  AddSample();
+  const std::string password = "Qv7-pass!Zk", notes = "hinge note 4417", name = "vault door";
+  ASSERT_EQ(AddRecord(g_.pro_guard, g_.pro,
+                      [&] {
+                        DictionaryTable& pro = g_.dictionary.pro;
+                        pro.SetText("PRO:NAME", name);
+                        pro.SetText("PRO:PASSWORD", password);
+                        pro.SetLong("PRO:VENSYSID", 1);
+                        std::vector<char>& memo = pro.Memo("PRO:NOTES").buffer;
+                        std::fill(memo.begin(), memo.end(), ' ');
+                        std::copy(notes.begin(), notes.end(), memo.begin());
+                      }),
+            0);
+  auto holds = [](const auto& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+  };
+  struct Seen {
+    Names names;
+    std::string highlighted, details, search;
+    std::vector<std::string> leaks;
+  };
+  Seen before, locked, after;
+  auto look = [&](Seen* seen) {
+    backend_.Then([&, seen](ui::Window&) {
+      for (DictionaryTable* table : g_.dictionary.Tables()) {
+        for (const std::string& secret : {password, notes}) {
+          if (holds(table->record, secret)) seen->leaks.push_back(table->prefix + " record");
+          for (const auto& memo : table->file.memos) {
+            if (holds(memo->buffer, secret)) seen->leaks.push_back(table->prefix + " memo");
+          }
+        }
+      }
+      for (ui::Window* w : engine_.OpenWindows()) {
+        if (w->List(M::kList) == nullptr) continue;
+        seen->names = Column(*w, M::kList);
+        seen->highlighted = Highlighted(*w, M::kList);
+        seen->details = w->Shows(M::kDetails);
+        seen->search = w->Shows(M::kSearch);
+      }
+    });
+  };
+  LogIn();
+  backend_.Key(key::kCtrl + 'F').Type("DOOR");
+  backend_.ClickRow(M::kList, 0);
+  look(&before);
+  backend_.Key(key::kCtrl + 'L');
+  look(&locked);
+  Unlock();
+  look(&after);
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(before.names, Names{name});
+  EXPECT_EQ(before.highlighted, name);
+  EXPECT_NE(before.details.find(password), std::string::npos) << before.details;
+  EXPECT_NE(before.details.find(notes), std::string::npos);
+  EXPECT_TRUE(locked.names.empty());
+  for (const std::string& secret : {password, notes, name})
+    EXPECT_EQ(locked.details.find(secret), std::string::npos) << secret;
+  EXPECT_TRUE(locked.leaks.empty()) << locked.leaks.front();
+  EXPECT_EQ(after.search, "DOOR");
+  EXPECT_EQ(after.names, before.names);
+  EXPECT_EQ(after.highlighted, name);
+  EXPECT_EQ(after.details, before.details);
+}
+
+// A vendor browse, or the vendor look-up of the main window's entry, open
+// when the session locks: out of sight while locked, and working again
+// after the unlock.
+class VendorWindowLockTest : public LockTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VendorWindowLockTest, WorksAfterTheUnlock) {
+  const bool lookup = GetParam();
+  AddSample();
+  Names before, after_move;
+  std::string chosen;
+  Names listed;
+  Locked locked;
+  LogIn();
+  if (lookup) {
+    backend_.ChooseTab(M::kVendorTab).Click(M::kVendor).Click(M::kVendorLookup);
+  } else {
+    backend_.Click(M::kVendors);
+  }
+  backend_.Then([&](ui::Window& w) { before = Column(w, VendorBrowse::kList); });
+  backend_.SessionLocks();
+  LookLocked(&locked);
+  Unlock();
+  backend_.ClickRow(VendorBrowse::kList, 0).Key(key::kDown);
+  backend_.Then([&](ui::Window& w) { after_move = {Highlighted(w, VendorBrowse::kList)}; });
+  backend_.Click(lookup ? VendorBrowse::kSelect : VendorBrowse::kClose);
+  backend_.Then([&](ui::Window& w) {
+    chosen = HeadlessBackend::Shows(w, M::kVendor);
+    listed = Column(w, M::kList);
+  });
+  backend_.Click(M::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(locked.title, kUnlockTitle);
+  EXPECT_TRUE(locked.concealed);
+  EXPECT_TRUE(locked.tables_closed);
+  EXPECT_EQ(before, (Names{"Acme Bank", "Postbox"}));
+  EXPECT_EQ(after_move, Names{"Postbox"});
+  if (lookup) {
+    EXPECT_EQ(chosen, "Postbox");
+    EXPECT_EQ(listed, (Names{"archive", "inbox"}));
+  } else {
+    EXPECT_EQ(listed.size(), 5u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenAtTheLock, VendorWindowLockTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "LookUp" : "Browse");
+                         });
 
 // The test keeps the master password masked, and unmasks it only into
 // locked memory to type it, so that a copy found is the program's.
