@@ -40,7 +40,8 @@
 // VAULTARA_BENCH_FILES=protected-v1 makes them of the first version (no tags,
 // no anchor) to measure against. Its key derivation is the cheapest
 // Argon2id, made once per file: protected_file_bench measures the calibrated
-// derivation apart.
+// derivation apart. VAULTARA_BENCH_CLOCK=cpu times every round in the
+// thread's processor time rather than by the clock.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -52,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -518,7 +520,26 @@ void EnsureBaseTables(int64_t n) {
 // Rounds of a million records are measured once, to keep the run short.
 int TurnsFor(int64_t records) { return records >= 1000000 ? 1 : 2; }
 
+// The thread's processor time, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// How long work takes: by the clock, or with VAULTARA_BENCH_CLOCK=cpu in the
+// thread's processor time, which a machine shared with other work leaves
+// steady (the durable rows then leave out the waits for the disk).
 double Seconds(const std::function<void()>& work) {
+  static const bool processor_time = [] {
+    const char* clock = std::getenv("VAULTARA_BENCH_CLOCK");
+    return clock != nullptr && std::string(clock) == "cpu";
+  }();
+  if (processor_time) {
+    const double start = ThreadSeconds();
+    work();
+    return ThreadSeconds() - start;
+  }
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

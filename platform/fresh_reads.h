@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/system_error.h"
 
@@ -25,6 +26,12 @@ class CachedReads {
   // Reads from the server past every cache; kNotSupported when the file
   // system offers no such read.
   virtual SysError ReadUncached(uint64_t offset, void* buffer, size_t n, size_t* got) = 0;
+
+ private:
+  friend SysError RefreshAfterLock(CachedReads& file);
+  // The file's first bytes as the server gave them at the last check that
+  // found the cache fresh; empty before the first.
+  std::vector<uint8_t> fresh_head_;
 };
 
 // How many bytes at the start of the file RefreshAfterLock compares: the
@@ -32,11 +39,15 @@ class CachedReads {
 // and the store's header after it. Every commit rewrites the header.
 inline constexpr size_t kFreshnessProbeSize = 8192;
 
-// Called after a lock was taken: drops the cache, then compares the file's
-// first kFreshnessProbeSize bytes read through the cache with the same read
-// from the server. A difference that stays over three attempts (a writer
-// may be changing the bytes between the two reads) is kStaleData: the file
-// system keeps serving what it cached, and whatever is read now may be
+// Called after a lock was taken: reads the file's first
+// kFreshnessProbeSize bytes from the server. When they are what the last
+// check that passed found there, nothing was committed since (every commit
+// rewrites the store's header, and a protected file's anchor), so what the
+// cache took in since that check is still what the server holds, and it is
+// kept. Otherwise drops the cache, then compares the same bytes read through
+// it with the server's. A difference that stays over three attempts (a
+// writer may be changing the bytes between the two reads) is kStaleData: the
+// file system keeps serving what it cached, and whatever is read now may be
 // older than the last commit. Without an uncached read nothing is compared.
 SysError RefreshAfterLock(CachedReads& file);
 

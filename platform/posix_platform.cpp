@@ -307,15 +307,13 @@ class PosixFile : public File, private CachedReads {
   // sizes, in caches of its own that serve O_DIRECT reads too and that a
   // page-cache drop does not reach; a change of the file through this client
   // is what makes it forget them. Allocating the space the head already
-  // occupies (the file's size kept) is such a change that changes no byte.
-  // A reader's descriptor is a writable one too where the file allows it
-  // (OpenDescriptor); on one that is not, or a file system that cannot
-  // allocate, the drop and the check are left.
+  // occupies (the file's size kept) is such a change that changes no byte:
+  // the uncached read makes it first, so that it reaches the server, and the
+  // cached reads after it ask the server too for what the kernel no longer
+  // holds. A reader's descriptor is a writable one too where the file allows
+  // it (OpenDescriptor); on one that is not, or a file system that cannot
+  // allocate, the check is left.
   SysError DropReadCache() override {
-    int result;
-    do {
-      result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(kFreshnessProbeSize));
-    } while (result != 0 && errno == EINTR);
     const int error = posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     return error == 0 ? syserr::kOk : FromErrno(error);
   }
@@ -326,6 +324,10 @@ class PosixFile : public File, private CachedReads {
     constexpr size_t kAlignment = 4096;
     *got = 0;
     if (offset % kAlignment != 0) return syserr::kNotSupported;
+    int result;
+    do {
+      result = fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(kFreshnessProbeSize));
+    } while (result != 0 && errno == EINTR);
     if (direct_fd_ < 0 && !direct_refused_) {
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
       direct_fd_ = open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);

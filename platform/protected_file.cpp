@@ -108,6 +108,7 @@ bool ProtectedFile::Load() {
       base_epochs_ = std::move(table);
       const uint64_t present = ur::UnitsWithin(got);
       current_epochs_.assign(present, 0);
+      digests_.Forget();
       uint32_t highest = std::max(found[0].epoch, found[1].epoch);
       for (uint64_t unit = 0; unit < present; ++unit) {
         const uint8_t* record = data.data() + ur::RecordOffset(unit);
@@ -265,7 +266,10 @@ SysError ProtectedFile::WriteRecords(uint64_t first, const uint8_t* in, size_t n
   // the others as they were (or torn, failing their tags when read).
   const uint64_t landed = std::min<uint64_t>(count, ur::UnitsWithin(from + done) - unit);
   if (current_epochs_.size() < unit + landed) current_epochs_.resize(unit + landed, 0);
-  for (uint64_t i = 0; i < landed; ++i) current_epochs_[unit + i] = write_epoch_;
+  for (uint64_t i = 0; i < landed; ++i) {
+    current_epochs_[unit + i] = write_epoch_;
+    digests_.Changed(unit + i);
+  }
   anchor_due_ = true;
   *written = landed * kUnit;
   return error;
@@ -277,7 +281,7 @@ SysError ProtectedFile::WriteAnchor(uint64_t units) {
   ur::AnchorSlot anchor;
   anchor.epoch = write_epoch_;
   anchor.units = units;
-  anchor.root = ur::AnchorRoot(keys_->anchor_key(), envelope_.salt, write_epoch_, table);
+  anchor.root = digests_.Root(keys_->anchor_key(), envelope_.salt, write_epoch_, table);
   const int into = 1 - anchor_slot_;
   const auto bytes = anchor.Encode();
   size_t done = 0;
@@ -318,6 +322,7 @@ SysError ProtectedFile::SetRecordsEnd(uint64_t units) {
   } else {
     anchor_due_ = true;
   }
+  digests_.ChangedFrom(std::min<uint64_t>(current_epochs_.size(), units));
   current_epochs_.resize(units, 0);
   return base_->SetEnd(kDataOffset + ur::BytesFor(units));
 }

@@ -121,6 +121,7 @@ class ProtectedFile : public File {
   int anchor_slot_ = 0;                   // where it lies
   std::vector<uint32_t> base_epochs_;     // the units' epochs in it
   std::vector<uint32_t> current_epochs_;  // as the disk holds them now, as far as known
+  unit_records::ChunkDigests digests_;    // of current_epochs_' chunks, for the next anchor
   uint32_t write_epoch_ = 0;              // above every epoch in the file
   bool anchor_due_ = false;               // written since the anchor
   std::vector<uint8_t> slots_seen_;

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -116,6 +117,28 @@ AnchorSlot AnchorSlot::Decode(const uint8_t* bytes) {
 std::array<uint8_t, 32> AnchorRoot(std::span<const uint8_t> anchor_key,
                                    const std::array<uint8_t, 16>& salt, uint32_t epoch,
                                    const std::vector<uint32_t>& epochs) {
+  ChunkDigests digests;
+  return digests.Root(anchor_key, salt, epoch, epochs);
+}
+
+void ChunkDigests::ChangedFrom(uint64_t n) {
+  for (uint64_t chunk = n / kChunk; chunk < stale_.size(); ++chunk) stale_[chunk] = true;
+}
+
+void ChunkDigests::Forget() {
+  digests_.clear();
+  stale_.clear();
+  units_ = 0;
+}
+
+std::array<uint8_t, 32> ChunkDigests::Root(std::span<const uint8_t> anchor_key,
+                                           const std::array<uint8_t, 16>& salt, uint32_t epoch,
+                                           const std::vector<uint32_t>& epochs) {
+  if (epochs.size() != units_) ChangedFrom(std::min<uint64_t>(units_, epochs.size()));
+  const size_t chunks = (epochs.size() + kChunk - 1) / kChunk;
+  digests_.resize(chunks);
+  stale_.resize(chunks, true);
+  units_ = epochs.size();
   EVP_MAC_CTX* context = NewHmac(anchor_key);
   uint8_t head[16 + 4 + 8];
   std::memcpy(head, salt.data(), salt.size());
@@ -123,13 +146,16 @@ std::array<uint8_t, 32> AnchorRoot(std::span<const uint8_t> anchor_key,
   Put64(head + 20, epochs.size());
   EVP_MAC_update(context, head, sizeof head);
   std::vector<uint8_t> chunk;
-  for (size_t first = 0; first < epochs.size(); first += kChunk) {
-    const size_t count = std::min(kChunk, epochs.size() - first);
-    chunk.resize(count * 4);
-    for (size_t i = 0; i < count; ++i) Put32(chunk.data() + 4 * i, epochs[first + i]);
-    uint8_t digest[SHA256_DIGEST_LENGTH];
-    SHA256(chunk.data(), chunk.size(), digest);
-    EVP_MAC_update(context, digest, sizeof digest);
+  for (size_t index = 0; index < chunks; ++index) {
+    if (stale_[index]) {
+      const size_t first = index * kChunk;
+      const size_t count = std::min(kChunk, epochs.size() - first);
+      chunk.resize(count * 4);
+      for (size_t i = 0; i < count; ++i) Put32(chunk.data() + 4 * i, epochs[first + i]);
+      SHA256(chunk.data(), chunk.size(), digests_[index].data());
+      stale_[index] = false;
+    }
+    EVP_MAC_update(context, digests_[index].data(), digests_[index].size());
   }
   const auto root = Finish(context);
   EVP_MAC_CTX_free(context);

@@ -89,6 +89,32 @@ std::array<uint8_t, 32> AnchorRoot(std::span<const uint8_t> anchor_key,
                                    const std::array<uint8_t, 16>& salt, uint32_t epoch,
                                    const std::vector<uint32_t>& epochs);
 
+// The digests of an epoch table's chunks, kept from one root to the next so
+// that a writer's anchor hashes again only the chunks whose epochs changed
+// since its last one (a commit touches a few units of a large file).
+class ChunkDigests {
+ public:
+  // The root of epochs, as AnchorRoot gives it, from the digests kept for
+  // the chunks not marked changed since the last root (every chunk at or
+  // beyond the shorter of this table and the last one counts as changed).
+  std::array<uint8_t, 32> Root(std::span<const uint8_t> anchor_key,
+                               const std::array<uint8_t, 16>& salt, uint32_t epoch,
+                               const std::vector<uint32_t>& epochs);
+  // Unit n's epoch changed.
+  void Changed(uint64_t n) {
+    if (n / kChunk < stale_.size()) stale_[n / kChunk] = true;
+  }
+  // The table's units from n on changed, or were cut off.
+  void ChangedFrom(uint64_t n);
+  // Nothing kept: the next root hashes every chunk.
+  void Forget();
+
+ private:
+  std::vector<std::array<uint8_t, 32>> digests_;
+  std::vector<bool> stale_;
+  uint64_t units_ = 0;  // the length of the table last digested
+};
+
 // The table the anchor (epoch, units) stands for, built from the records of
 // the file's data area (`data`, n bytes): an epoch at most the anchor's is
 // taken, a later one's previous, a zero record or a missing one gives 0.

@@ -570,7 +570,7 @@ void BrowseList::ReloadSelectedRecord() {
 }
 
 bool BrowseList::ReportReadFailure() {
-  if (PrimaryManager() != nullptr) PrimaryManager()->RaiseError(1);
+  ReportRetrievalError();
   return true;
 }
 

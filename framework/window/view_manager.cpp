@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/errors/error_state.h"
 #include "data/errors/error_texts.h"
 #include "data/expressions/expression_compiler.h"
 #include "data/views/view_order.h"
@@ -329,11 +330,9 @@ void ViewManager::Kill() {
 int32_t ViewManager::Read(bool forward) {
   for (;;) {
     const int32_t error = forward ? View->Next() : View->Previous();
+    if (error == 0 || error == data::err::kRecordNotAvailable) told_failure_.clear();
     if (error == data::err::kRecordNotAvailable) return LevelNotify;
-    if (error != 0) {
-      if (FileManager* manager = PrimaryManager()) manager->RaiseError(kRecordRetrievalError);
-      return LevelFatal;
-    }
+    if (error != 0) return ReportRetrievalError() ? LevelFatal : LevelNotify;
     switch (CheckRow()) {
       case 0:
         return LevelBenign;
@@ -343,6 +342,14 @@ int32_t ViewManager::Read(bool forward) {
         break;
     }
   }
+}
+
+bool ViewManager::ReportRetrievalError() {
+  const std::string failure = std::to_string(data::ErrorCode()) + ":" + data::FileErrorCode();
+  if (failure == told_failure_) return false;
+  told_failure_ = failure;
+  if (FileManager* manager = PrimaryManager()) manager->RaiseError(kRecordRetrievalError);
+  return true;
 }
 
 int32_t ViewManager::ReadNext() { return Read(true); }

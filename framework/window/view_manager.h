@@ -67,7 +67,9 @@ struct SortOrderQueue {
 // primary table's file manager: message 40 ("View Open Error") when the view
 // cannot be opened or take its order, filter or position, leaving the view as
 // it was; message 1 ("Record Retrieval Error") when a read fails other than
-// at the end of the view.
+// at the end of the view. A failure told once is not told again while the
+// reads keep meeting it (a file cut or changed underneath fails every
+// read): the rows then end where it struck, and the window stays.
 //
 // A key that ignores case sorts its texts as LOWER of them, so the order text
 // made from such a key names LOWER(field); ranges and filters name
@@ -146,6 +148,9 @@ class ViewManager {
   FileManager* PrimaryManager() const;
   // The filter text the active sort order makes (what RebuildViewFilter sets).
   std::string ViewFilterText();
+  // Raises message 1 for the read that just failed, unless the same failure
+  // was the last told and no read has succeeded since; true when it did.
+  bool ReportRetrievalError();
 
   bool DisposeOrder = false;
   bool Opened = false;
@@ -172,6 +177,9 @@ class ViewManager {
   void ReportViewError();
 
   std::unique_ptr<SortOrderQueue> own_order_;
+  // The error and file error code of the failure last told; empty when a
+  // read has succeeded since.
+  std::string told_failure_;
 };
 
 }  // namespace vaultara::framework

@@ -387,5 +387,41 @@ TEST_F(UnitTagsTest, FailedUnitsNamesEveryUnitWhoseRecordFails) {
   EXPECT_FALSE(anchor_stands);
 }
 
+// A writer's roots, from the chunk digests it keeps between anchors, are
+// the roots of the whole table: through writes, cuts and growth in any
+// order, a changed chunk never keeps its old digest.
+TEST(ChunkDigestsTest, KeptDigestsGiveTheRootOfTheWholeTable) {
+  const std::array<uint8_t, 32> key{7};
+  const std::array<uint8_t, 16> salt{9};
+  std::mt19937 random(5);
+  std::vector<uint32_t> epochs(3 * ur::kChunk + 17, 1);
+  ur::ChunkDigests digests;
+  for (uint32_t epoch = 2; epoch < 200; ++epoch) {
+    SCOPED_TRACE(epoch);
+    switch (random() % 4) {
+      case 0:  // a cut, the table's tail forgotten
+        epochs.resize(random() % (epochs.size() + 1));
+        digests.ChangedFrom(epochs.size());
+        break;
+      case 1: {  // a cut, then the units written back beyond it
+        const size_t length = epochs.size();
+        const size_t cut = random() % (length + 1);
+        digests.ChangedFrom(cut);
+        epochs.resize(cut);
+        epochs.resize(length, 0);
+        break;
+      }
+      default:  // writes, within the table and beyond its end
+        for (int i = 0; i < 3; ++i) {
+          const size_t unit = random() % (epochs.size() + ur::kChunk);
+          if (unit >= epochs.size()) epochs.resize(unit + 1, 0);
+          epochs[unit] = epoch;
+          digests.Changed(unit);
+        }
+    }
+    ASSERT_EQ(digests.Root(key, salt, epoch, epochs), ur::AnchorRoot(key, salt, epoch, epochs));
+  }
+}
+
 }  // namespace
 }  // namespace vaultara::platform

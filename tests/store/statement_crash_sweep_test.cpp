@@ -23,7 +23,8 @@ namespace {
 // (it may have become durable before it returned), and check clean.
 class StatementCrashSweepTest : public WorkloadFixture {
  protected:
-  // The files before a step, and the calls made before it.
+  // The files before a step (or before the close that follows the last),
+  // and the calls made before it.
   struct Before {
     std::string vault;
     std::string journal;
@@ -97,6 +98,9 @@ class StatementCrashSweepTest : public WorkloadFixture {
       before_.push_back(Snapshot(counting.writes(), counting.flushes()));
       ASSERT_EQ(tables.Apply(step), 0);
     }
+    // Closing may write too (a protected file's anchor for its final
+    // length): its calls are the sweep's last points, after every step.
+    before_.push_back(Snapshot(counting.writes(), counting.flushes()));
     tables.Close();
     writes_ = counting.writes();
     flushes_ = counting.flushes();
@@ -185,7 +189,7 @@ class StatementCrashSweepTest : public WorkloadFixture {
         const auto done = static_cast<size_t>(*completed_);
         EXPECT_EQ(done, from);
         const WorkloadState read = ReadThroughStatements();
-        const bool kept = read == workload_.state(done + 1);
+        const bool kept = done < kSteps && read == workload_.state(done + 1);
         EXPECT_TRUE(read == workload_.state(done) || kept)
             << "neither the state before step " << done << " nor after it";
         // The machine losing power before the step in flight flushed
@@ -297,7 +301,8 @@ TEST_F(StatementCrashSweepTest, PowerLossDuringRecoveryKeepsTheStateTheCrashLeft
     platform::TestFilesOver counted(counting);
     ASSERT_EQ(Settle(counted.platform()), 0);
     const WorkloadState expected = ReadThroughStatements();
-    ASSERT_TRUE(expected == workload_.state(from) || expected == workload_.state(from + 1));
+    ASSERT_TRUE(expected == workload_.state(from) ||
+                (from < kSteps && expected == workload_.state(from + 1)));
     const uint64_t recovery_writes = counting.writes();
     const uint64_t recovery_calls = recovery_writes + counting.flushes();
     if (recovery_calls == 0) continue;

@@ -48,28 +48,24 @@ class ProgramFileFaultsTest : public ProgramTestOn<ui::HeadlessBackend> {
 };
 
 // Another program cuts the file to nothing while it is open (a sync tool,
-// cp, truncate): Insert reports what it could not read there, and goes on
-// with its windows until the person ends it.
-// Disabled while a known fault stands: on a protected file of the current
-// version the cut is reported three times, and the main window then ends
-// by itself instead of staying until the person closes it.
-TEST_F(ProgramFileFaultsTest, DISABLED_AFileCutUnderneathIsReportedAndTheWindowsStay) {
+// cp, truncate): the list's reads that meet the cut file report it once,
+// naming the file, the windows stay until the person ends the program, and
+// nothing is written over what the other program left.
+TEST_F(ProgramFileFaultsTest, AFileCutUnderneathIsReportedOnceAndTheWindowsStay) {
   ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
   LogIn();
   backend_.Then([&](ui::Window&) { std::filesystem::resize_file(path_, 0); });
-  // The insert and the list's reads around it each meet the cut file.
-  backend_.Key(key::kInsert);
-  for (int i = 0; i < 3; ++i) backend_.AnswerMessage(button::kOk);
+  backend_.Key(key::kInsert).AnswerMessage(button::kOk);
   std::string title;
   backend_.Then([&](ui::Window& w) { title = w.Shows(0); });
   backend_.Click(M::kExit);
   EXPECT_EQ(RunProgram(path_), 0);
   EXPECT_EQ(title, "Vaultara Password Manager - [" + path_ + "]");
-  ASSERT_FALSE(backend_.messages().empty());
-  for (const ui::MessageRequest& m : backend_.messages()) {
-    EXPECT_NE(m.text.find(path_), std::string::npos) << m.text;
-    EXPECT_NE(m.text.find("changed outside Vaultara or is damaged"), std::string::npos) << m.text;
-  }
+  ASSERT_EQ(backend_.messages().size(), 1u);
+  const std::string& text = backend_.messages()[0].text;
+  EXPECT_NE(text.find(path_), std::string::npos) << text;
+  EXPECT_NE(text.find("changed outside Vaultara or is damaged"), std::string::npos) << text;
+  EXPECT_EQ(std::filesystem::file_size(path_), 0u);
 }
 
 // The entry form's blank placeholder is held while the form is open: the

@@ -264,6 +264,11 @@ TEST_F(ViewManagerTest, FailuresAreReportedThroughThePrimaryFileManager) {
   EXPECT_EQ(manager_.ReadNext(), LevelFatal);
   ASSERT_EQ(backend_.messages().size(), 3u);
   EXPECT_EQ(backend_.messages().back().title, "Record Retrieval Error");
+  // The same failure met again is not told again: the rows end there, and
+  // the window that reads them stays.
+  EXPECT_EQ(manager_.ReadNext(), LevelNotify);
+  EXPECT_EQ(manager_.ReadPrevious(), LevelNotify);
+  ASSERT_EQ(backend_.messages().size(), 3u);
 
   // A view that does not open stays closed, and opens at the next try.
   manager_.CloseView();
