@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/errors/error_state.h"
+#include "data/text/text_variable.h"
 #include "data/text/unicode_text.h"
 #include "framework/window/request_codes.h"
 #include "ui/event_codes.h"
@@ -12,6 +13,9 @@
 namespace vaultara::app {
 
 namespace {
+
+// The text without its blanks at the end, as the fields keep it.
+std::string Trimmed(std::string_view text) { return std::string(data::TrimRight(text)); }
 
 namespace key = ui::key;
 
@@ -23,12 +27,6 @@ struct TypeAheadState {
 TypeAheadState& State() {
   static TypeAheadState state;
   return state;
-}
-
-std::string TrimRight(std::string text) {
-  const size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
 }
 
 // The mismatch sound: the first sound bit set decides, and only the silent
@@ -96,7 +94,7 @@ void TypeAheadEntry::ClearId() {
 }
 
 std::string TypeAheadEntry::LinkedName() {
-  if (s_.id_target.IsEmpty() || s_.id_field == nullptr) return TrimRight(*s_.shown);
+  if (s_.id_target.IsEmpty() || s_.id_field == nullptr) return Trimmed(*s_.shown);
   const int64_t id = s_.id_target.AsInteger();
   if (id == 0) return {};
   s_.table->SetLong(s_.id_field, static_cast<int32_t>(id));
@@ -200,8 +198,8 @@ void TypeAheadEntry::Search(int key_code) {
     return;
   }
   const std::string prefix = text.substr(0, static_cast<size_t>(c - 1));
-  const bool blank = TrimRight(prefix).empty();
-  if (!blank && ReadFrom(TrimRight(prefix))) {
+  const bool blank = Trimmed(prefix).empty();
+  if (!blank && ReadFrom(Trimmed(prefix))) {
     std::string name = Name();
     if (name.size() < prefix.size()) name.resize(prefix.size(), ' ');
     if (data::ProgramTextUpper(name.substr(0, prefix.size())) == data::ProgramTextUpper(prefix)) {
@@ -232,7 +230,7 @@ void TypeAheadEntry::Search(int key_code) {
 
 void TypeAheadEntry::Step(bool forward) {
   win_->Update(s_.entry);
-  const std::string name = data::ProgramTextUpper(TrimRight(*s_.shown));
+  const std::string name = data::ProgramTextUpper(Trimmed(*s_.shown));
   bool found = false;
   if (name.empty()) {
     view_->Set();
@@ -240,7 +238,7 @@ void TypeAheadEntry::Step(bool forward) {
   } else {
     // Past every name equal to the one shown, whichever way the view reads
     // from the position.
-    SetName(TrimRight(*s_.shown));
+    SetName(Trimmed(*s_.shown));
     if (view_->Set(name_component_) == 0) {
       while ((forward ? view_->Next() : view_->Previous()) == 0) {
         const std::string row = data::ProgramTextUpper(Name());
@@ -295,7 +293,7 @@ void TypeAheadEntry::LookupButtonState() {
 void TypeAheadEntry::LookupPick() {
   if (ReadOnly()) return;
   win_->Update(s_.entry);
-  SetName(TrimRight(*s_.shown));
+  SetName(Trimmed(*s_.shown));
   const std::vector<char> held = s_.table->record;
   framework::HandOff& global = framework::Global();
   const uint8_t request = global.request;
