@@ -109,6 +109,8 @@ bool ProtectedFile::Load() {
       const uint64_t present = ur::UnitsWithin(got);
       current_epochs_.assign(present, 0);
       digests_.Forget();
+      moved_.clear();
+      moved_from_ = 0;
       uint32_t highest = std::max(found[0].epoch, found[1].epoch);
       for (uint64_t unit = 0; unit < present; ++unit) {
         const uint8_t* record = data.data() + ur::RecordOffset(unit);
@@ -269,6 +271,11 @@ SysError ProtectedFile::WriteRecords(uint64_t first, const uint8_t* in, size_t n
   for (uint64_t i = 0; i < landed; ++i) {
     current_epochs_[unit + i] = write_epoch_;
     digests_.Changed(unit + i);
+    moved_.push_back(unit + i);
+  }
+  if (moved_.size() > current_epochs_.size()) {
+    moved_.clear();
+    moved_from_ = 0;
   }
   anchor_due_ = true;
   *written = landed * kUnit;
@@ -276,12 +283,19 @@ SysError ProtectedFile::WriteRecords(uint64_t first, const uint8_t* in, size_t n
 }
 
 SysError ProtectedFile::WriteAnchor(uint64_t units) {
-  std::vector<uint32_t> table = current_epochs_;
-  table.resize(units, 0);
+  // The table the anchor stands for: the current one, copied only when a
+  // cut being made gives it another length.
+  std::vector<uint32_t> resized;
+  const std::vector<uint32_t>* table = &current_epochs_;
+  if (current_epochs_.size() != units) {
+    resized = current_epochs_;
+    resized.resize(units, 0);
+    table = &resized;
+  }
   ur::AnchorSlot anchor;
   anchor.epoch = write_epoch_;
   anchor.units = units;
-  anchor.root = digests_.Root(keys_->anchor_key(), envelope_.salt, write_epoch_, table);
+  anchor.root = digests_.Root(keys_->anchor_key(), envelope_.salt, write_epoch_, *table);
   const int into = 1 - anchor_slot_;
   const auto bytes = anchor.Encode();
   size_t done = 0;
@@ -292,8 +306,18 @@ SysError ProtectedFile::WriteAnchor(uint64_t units) {
   if (error != syserr::kOk) return error;
   anchor_epoch_ = write_epoch_;
   anchor_slot_ = into;
-  base_epochs_ = table;
-  current_epochs_ = std::move(table);
+  // The base becomes the table; a commit moved a few units of a large
+  // file, and only those are copied.
+  const uint64_t from = std::min<uint64_t>({moved_from_, base_epochs_.size(), units});
+  base_epochs_.resize(units, 0);
+  std::copy(table->begin() + static_cast<ptrdiff_t>(from), table->end(),
+            base_epochs_.begin() + static_cast<ptrdiff_t>(from));
+  for (const uint64_t n : moved_) {
+    if (n < from) base_epochs_[n] = (*table)[n];
+  }
+  moved_.clear();
+  moved_from_ = units;
+  if (table == &resized) current_epochs_ = std::move(resized);
   std::copy(bytes.begin(), bytes.end(), slots_seen_.begin() + SlotAt(into));
   write_epoch_ = write_epoch_ == UINT32_MAX ? 0 : write_epoch_ + 1;
   anchor_due_ = false;
@@ -323,6 +347,7 @@ SysError ProtectedFile::SetRecordsEnd(uint64_t units) {
     anchor_due_ = true;
   }
   digests_.ChangedFrom(std::min<uint64_t>(current_epochs_.size(), units));
+  moved_from_ = std::min<uint64_t>({moved_from_, current_epochs_.size(), units});
   current_epochs_.resize(units, 0);
   return base_->SetEnd(kDataOffset + ur::BytesFor(units));
 }

@@ -122,8 +122,12 @@ class ProtectedFile : public File {
   std::vector<uint32_t> base_epochs_;     // the units' epochs in it
   std::vector<uint32_t> current_epochs_;  // as the disk holds them now, as far as known
   unit_records::ChunkDigests digests_;    // of current_epochs_' chunks, for the next anchor
-  uint32_t write_epoch_ = 0;              // above every epoch in the file
-  bool anchor_due_ = false;               // written since the anchor
+  // Where current_epochs_ may differ from base_epochs_: the units written
+  // since the anchor, and every unit from moved_from_ on (a cut, a load).
+  std::vector<uint64_t> moved_;
+  uint64_t moved_from_ = 0;
+  uint32_t write_epoch_ = 0;  // above every epoch in the file
+  bool anchor_due_ = false;   // written since the anchor
   std::vector<uint8_t> slots_seen_;
   std::vector<uint8_t> head_copy_;  // the slots and first records, from the head's view
   // The unit last deciphered alone: its bytes on disk (version 2: its
