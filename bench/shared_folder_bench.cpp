@@ -13,6 +13,9 @@
 //   BM_Add      one record added and committed
 //   BM_Get      one record read by its id
 //   BM_Page     the first 20 records by name
+//   BM_PageInRun the same page read as the desktop reads while it answers
+//               one key: in one read run (data::ReadRun), whose reads keep
+//               the file's reader slot from one to the next
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +28,7 @@
 
 #include "bench/entries_table.h"
 #include "data/errors/error_state.h"
+#include "data/files/read_run.h"
 #include "data/files/statements.h"
 #include "platform/platform.h"
 #include "store/driver/zephyron_driver.h"
@@ -116,8 +120,17 @@ void BM_Page(benchmark::State& state) {
   });
 }
 
+void BM_PageInRun(benchmark::State& state) {
+  SideBySide(state, [&](bench::Entries& e) {
+    const data::ReadRun run;
+    data::SetKey(*e.fcb.keys[bench::Entries::kByName]);
+    for (int row = 0; row < 20; ++row) data::Next(e.fcb);
+  });
+}
+
 BENCHMARK(BM_Add)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Get)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Page)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageInRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,13 +4,10 @@
 // commits the other program sees at once.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/windows/main_window.h"
-#include "store/locks/lock_map.h"
-#include "store/locks/lock_wait.h"
 #include "tests/app/windows/entry_form_fixture.h"
 #include "tests/app/windows/main_window_fixture.h"
 #include "tests/platform/tool_run.h"
@@ -164,14 +161,7 @@ TEST_F(MainWindowSharingTest, TheListGivesTheFileBackToOtherProgramsWhileItWaits
   for (const char* name : {"Mail", "Shop", "Ski"}) ASSERT_EQ(AddEntry(name, 0, 0), 0);
   LogIn();
   std::vector<platform::SysError> probes;
-  auto probe = [&](ui::Window&) {
-    std::unique_ptr<platform::File> raw;
-    ASSERT_EQ(platform::RealPlatform().Open(path_, platform::open_mode::kReadDenyNone,
-                                            platform::Disposition::kOpenExisting, &raw),
-              platform::syserr::kOk);
-    probes.push_back(
-        store::TakeLock(*raw, store::lock_map::AllReaderSlots(), true, store::LockWait::kNoWait));
-  };
+  auto probe = [&](ui::Window&) { probes.push_back(ProbeCommit()); };
   Names filtered, refreshed;
   backend_.Click(MainWindow::kList).Type("S").Then(probe);
   backend_.Then([&](ui::Window& w) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/vault/dictionary_file_opener.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
+#include "store/locks/lock_map.h"
+#include "store/locks/lock_wait.h"
 #include "tests/app/windows/new_file_steps.h"
 #include "tests/app/windows/table_windows_fixture.h"
 
@@ -41,6 +44,17 @@ class MainWindowTestOn : public TableWindowsTestOn<Backend> {
   void LogIn(const std::string& password = Base::kPassword) {
     this->backend_.Type(password).Click(LoginWindow::kOk);
     ConfirmIfNew(this->backend_, password);
+  }
+
+  // Whether another program could commit to the password file now: no
+  // reader of it holds its lock (probed without waiting).
+  platform::SysError ProbeCommit() const {
+    std::unique_ptr<platform::File> raw;
+    const platform::SysError error =
+        platform::RealPlatform().Open(this->path_, platform::open_mode::kReadDenyNone,
+                                      platform::Disposition::kOpenExisting, &raw);
+    if (error != platform::syserr::kOk) return error;
+    return store::TakeLock(*raw, store::lock_map::AllReaderSlots(), true, store::LockWait::kNoWait);
   }
 
   std::string settings_;

@@ -37,7 +37,11 @@ TEST_F(MainWindowQtTest, TabsAndTheFilterNarrowTheListOfEntries) {
   // stands on screen.
   std::vector<Names> lists;
   std::vector<int> tops;
+  // While the program waits for the person, another program may commit:
+  // what a step read kept the file's lock only until the window waited.
+  std::vector<platform::SysError> probes;
   backend_.before_step = [&](ui::Window& w) {
+    probes.push_back(ProbeCommit());
     if (!w.Shows(0).starts_with("Vaultara Password Manager")) return;
     lists.push_back(Column(w, M::kList));
     tops.push_back(backend_.ControlWidget(w, M::kList)->y());
@@ -58,6 +62,7 @@ TEST_F(MainWindowQtTest, TabsAndTheFilterNarrowTheListOfEntries) {
   EXPECT_EQ(lists[1], (Names{"inbox"}));                         // "By Category": none chosen
   EXPECT_EQ(lists[2], (Names{"Checking", "inbox", "savings"}));
   EXPECT_EQ(lists.back(), (Names{"savings"}));
+  EXPECT_EQ(probes, std::vector<platform::SysError>(probes.size(), platform::syserr::kOk));
   // The category entry stands above the list on "By Category".
   EXPECT_GT(tops[1], tops[0]);
   EXPECT_EQ(tops[2], tops[0]);
