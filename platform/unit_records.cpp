@@ -133,11 +133,11 @@ std::array<uint8_t, 32> ChunkDigests::Root(uint32_t epoch, const std::vector<uin
     const size_t count = std::min(kChunk, epochs.size() - first);
     const uint32_t* table = epochs.data() + first;
     if constexpr (std::endian::native == std::endian::little) {
-      digests_[index] = sha256_.Of(table, count * 4);  // already as the file stores them
+      digests_[index] = Sha256Of(table, count * 4);  // already as the file stores them
     } else {
       chunk_.resize(count * 4);
       for (size_t i = 0; i < count; ++i) Put32(chunk_.data() + 4 * i, table[i]);
-      digests_[index] = sha256_.Of(chunk_.data(), chunk_.size());
+      digests_[index] = Sha256Of(chunk_.data(), chunk_.size());
     }
     stale_[index] = false;
   }

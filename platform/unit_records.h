@@ -118,7 +118,6 @@ class ChunkDigests {
 
  private:
   KeyedHmac hmac_;
-  Sha256 sha256_;
   std::vector<uint8_t> chunk_;  // a chunk's epochs as the file stores them
   std::vector<std::array<uint8_t, 32>> digests_;
   std::vector<bool> stale_;

@@ -218,9 +218,8 @@ TEST(HmacSha256Vectors, KeyedStatesGiveOpenSslsHmac) {
 }
 
 TEST(Sha256Vectors, Fips180Examples) {
-  Sha256 sha256;
   const auto hex = [&](const std::string& text) {
-    const auto digest = sha256.Of(text.data(), text.size());
+    const auto digest = Sha256Of(text.data(), text.size());
     return HexOf({digest.begin(), digest.end()});
   };
   EXPECT_EQ(hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
