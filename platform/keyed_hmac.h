@@ -14,11 +14,12 @@ namespace vaultara::platform {
 // SHA-256: one that has absorbed the key's inner pad and the prefix, one that
 // has absorbed its outer pad. Each message starts from copies of them, so
 // that it costs its own compressions and nothing of the key's. OpenSSL's
-// plain SHA-256 contexts are used, which copy without allocating: a tag of a
-// 72-byte record then costs 150 ns here, through EVP's digest contexts 190,
-// through a keyed EVP_MAC context 250. The states are worth the key: they
-// live in locked memory, wiped when the object goes, and the pads are wiped
-// once absorbed.
+// plain SHA-256 contexts hold them, which copy without allocating, where
+// EVP's digest contexts allocate at each copy: a version-2 record's tag
+// costs a third less than through a keyed EVP_MAC context
+// (protected_file_bench's BM_UnitTag times both). The states are worth
+// the key: they live in locked memory, wiped when the object goes, and the
+// pads are wiped once absorbed.
 class KeyedHmac {
  public:
   static constexpr size_t kSize = 32;
