@@ -89,4 +89,21 @@ class ForwardingPlatform : public Platform {
   Platform& base_;
 };
 
+// A platform that hands out every file it opens wrapped by Wrap, for the
+// decorators that change what files do.
+class FileWrappingPlatform : public ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+
+  SysError Open(const std::string& path, OpenMode mode, Disposition disposition,
+                std::unique_ptr<File>* file) override {
+    const SysError error = ForwardingPlatform::Open(path, mode, disposition, file);
+    if (error == syserr::kOk && *file) *file = Wrap(std::move(*file));
+    return error;
+  }
+
+ protected:
+  virtual std::unique_ptr<File> Wrap(std::unique_ptr<File> file) = 0;
+};
+
 }  // namespace vaultara::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/files/read_run.h"
 #include "data/pictures/picture_compiler.h"
 #include "platform/locked_memory.h"
 #include "platform/secret.h"
@@ -261,6 +262,10 @@ void Window::Run(const EventHandler& handler) {
   } restore{*this, handler_};
   handler_ = &handler;
   end_loop_ = false;
+  // What the loop reads between two waits for input is one read run: the
+  // files' read locks are kept from one read to the next, and given back
+  // before the loop waits.
+  const data::ReadRun reads;
   while (open_ && !end_loop_) {
     if (!tools_.empty()) DeliverToolEvents();
     if (!open_ || end_loop_) break;
@@ -275,7 +280,10 @@ void Window::Run(const EventHandler& handler) {
       } else {
         engine_.Watch(*this);
         // The watch may have posted to this window, or closed it.
-        if (open_ && !end_loop_ && queue_.Empty()) engine_.backend().WaitForInput(*this);
+        if (open_ && !end_loop_ && queue_.Empty()) {
+          data::GiveBackReadLocks();
+          engine_.backend().WaitForInput(*this);
+        }
       }
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/files/read_run.h"
 #include "ui/window.h"
 
 namespace vaultara::ui {
@@ -93,11 +94,17 @@ void WindowEngine::Remove(Window* window) {
   if (below) below->Post(event::kGainFocus);
 }
 
+// Whatever waits for a person, or for slow work aside, first has the files'
+// read locks given back (data::ReadRun): other programs' commits wait for
+// them.
+
 int WindowEngine::Message(const MessageRequest& request) {
+  data::GiveBackReadLocks();
   return SettledAnswer(request, backend_.ShowMessage(request));
 }
 
 bool WindowEngine::ChooseFile(const FileDialogRequest& request, std::string* chosen) {
+  data::GiveBackReadLocks();
   std::string path;
   if (!backend_.ChooseFile(request, &path) || path.empty()) return false;
   *chosen = path;
@@ -105,7 +112,13 @@ bool WindowEngine::ChooseFile(const FileDialogRequest& request, std::string* cho
 }
 
 int WindowEngine::PopupMenu(const std::string& menu, int x, int y) {
+  data::GiveBackReadLocks();
   return std::max(0, backend_.ShowPopupMenu(menu, x, y));
+}
+
+void WindowEngine::RunAside(const std::function<void()>& work) {
+  data::GiveBackReadLocks();
+  backend_.RunAside(work);
 }
 
 std::vector<Window*> WindowEngine::OpenWindows() const {

@@ -103,7 +103,7 @@ class WindowEngine {
   void SetBusy(bool busy) { backend_.SetBusy(busy); }
   // Runs work that touches no window aside, the windows staying responsive
   // (Backend::RunAside).
-  void RunAside(const std::function<void()>& work) { backend_.RunAside(work); }
+  void RunAside(const std::function<void()>& work);
 
   Backend& backend() const { return backend_; }
 

@@ -101,9 +101,14 @@ ZephyronDriver::ZephyronDriver(platform::Platform& platform, FileRegistry* files
       own_files_(files == nullptr ? std::make_unique<FileRegistry>(platform) : nullptr),
       files_(files == nullptr ? own_files_.get() : files),
       keys_(platform),
-      registration_(ZephyronRegistration()) {}
+      registration_(ZephyronRegistration()) {
+  data::AddReadLockKeeper(*this);
+}
 
-ZephyronDriver::~ZephyronDriver() = default;
+ZephyronDriver::~ZephyronDriver() {
+  data::RemoveReadLockKeeper(*this);
+  StoreFile::GiveBackKeptReaderSlot();
+}
 
 ZephyronDriver& TheZephyronDriver() {
   static ZephyronDriver* driver = [] {
@@ -150,12 +155,14 @@ int32_t ZephyronDriver::Dispatch(data::OperationCall& call) {
     call.error = data::CheckPreconditions(call, state.bits);
     if (call.error == 0) {
       if (TakesFreshNames(call.op) && !state.table->is_open()) state.table->TakeNames();
+      StoreFile* keeping = KeepOrGiveBack(call, state);
       try {
         Perform(call, state);
       } catch (const StoreFault& fault) {
         state.fault = fault.number();
         call.error = err::kFileSystemError;
       }
+      if (keeping != nullptr) keeping->set_keep_reader_slot(false);
       if (call.error == err::kFileSystemError && latched_before == 0 && state.latched() != 0) {
         ReportFault(state.latched());
       }
@@ -184,8 +191,14 @@ void ZephyronDriver::EndOperation(data::OperationCall& call, ZephyronState& stat
   if (call.error == 0) call.error = error;
 }
 
-void ZephyronDriver::Perform(data::OperationCall& call, ZephyronState& state) {
-  switch (call.op) {
+namespace {
+
+// Statements that read a table, or touch only its record buffer, and never
+// wait for another process (a read with a hold does: it is not one).
+// The statements that move through a table in sequence (set, reset,
+// position, next, previous, skip, reget).
+bool InSequence(Op op) {
+  switch (op) {
     case Op::kBof:
     case Op::kEof:
     case Op::kNext:
@@ -204,8 +217,72 @@ void ZephyronDriver::Perform(data::OperationCall& call, ZephyronState& state) {
     case Op::kPositionKey:
     case Op::kRegetFile:
     case Op::kRegetKey:
-      PerformSequence(call, state);
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OnlyReads(Op op) {
+  if (InSequence(op)) return true;
+  switch (op) {
+    case Op::kGetFileKey:
+    case Op::kGetFilePtr:
+    case Op::kGetKeyPtr:
+    case Op::kGetFilePtrLen:
+    case Op::kPointerFile:
+    case Op::kPointerKey:
+    case Op::kRecordsFile:
+    case Op::kRecordsKey:
+    case Op::kCountRecords:
+    case Op::kBytes:
+    case Op::kName:
+    case Op::kClear:
+    case Op::kNull:
+    case Op::kGetNulls:
+    case Op::kWatch:
+    case Op::kGetProperty:
+    case Op::kGetPropertyKey:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+StoreFile* ZephyronDriver::KeepOrGiveBack(const data::OperationCall& call, ZephyronState& state) {
+  RegisteredFile* registered = state.table->registered_file();
+  const bool may_keep = data::InReadRun() && !keeping_spent_ && registered != nullptr &&
+                        OnlyReads(call.op) && (state.bits & bit::kHoldRequested) == 0;
+  if (may_keep && keeping_ && platform_.TickCount() - keeping_since_ > kKeepingLimitMs) {
+    keeping_spent_ = true;
+  }
+  if (!may_keep || keeping_spent_) {
+    StoreFile::GiveBackKeptReaderSlot();
+    return nullptr;
+  }
+  if (!keeping_) {
+    keeping_ = true;
+    keeping_since_ = platform_.TickCount();
+  }
+  registered->file->set_keep_reader_slot(true);
+  return registered->file.get();
+}
+
+void ZephyronDriver::GiveBackReadLocks() {
+  StoreFile::GiveBackKeptReaderSlot();
+  keeping_ = false;
+  keeping_spent_ = false;
+}
+
+void ZephyronDriver::Perform(data::OperationCall& call, ZephyronState& state) {
+  if (InSequence(call.op)) {
+    PerformSequence(call, state);
+    EndOperation(call, state);
+    return;
+  }
+  switch (call.op) {
     case Op::kBuildFile:
     case Op::kBuildKey:
     case Op::kBuildDyn:

@@ -8,6 +8,7 @@
 
 #include "data/files/file_driver.h"
 #include "data/files/operation_call.h"
+#include "data/files/read_run.h"
 #include "data/queues/record_queue.h"
 #include "platform/platform.h"
 #include "store/driver/driver_state.h"
@@ -38,7 +39,14 @@ inline constexpr int32_t kTextUtf8Property = 29476;
 //
 // One operation runs at a time; an operation may issue statements of its
 // own (RESTORESTATE does), which run through Dispatch again.
-class ZephyronDriver : public data::FileDriver {
+//
+// Within a read run (data::ReadRun) a statement that only reads keeps its
+// file's reader slot for the next one, so that a run of reads locks and
+// validates once; the slot is given back before any other statement, when
+// the program asks (data::GiveBackReadLocks), and for the rest of the run
+// once it has been kept for kKeepingLimitMs, so that other processes' commits
+// wait at most that long for it.
+class ZephyronDriver : public data::FileDriver, private data::ReadLockKeeper {
  public:
   // A driver over platform with a registry of its own; with files given,
   // over that registry (which must outlive the driver).
@@ -71,12 +79,21 @@ class ZephyronDriver : public data::FileDriver {
   // The text "REGISTER" answers: a reference to this driver's registration.
   static constexpr int32_t kRegistrationReference = 1;
 
+  // How long within one read run reads keep their reader slot, in
+  // milliseconds.
+  static constexpr uint32_t kKeepingLimitMs = 100;
+
   StoreKeys& keys() { return keys_; }
   FileRegistry& files() { return *files_; }
   platform::Platform& platform() { return platform_; }
 
  private:
   void Perform(data::OperationCall& call, ZephyronState& state);
+  // Before a statement: lets it keep its file's reader slot, or gives back
+  // the slot kept (see the class comment); the returned file is the one
+  // asked to keep, for the caller to stop asking once the statement ends.
+  StoreFile* KeepOrGiveBack(const data::OperationCall& call, ZephyronState& state);
+  void GiveBackReadLocks() override;
   // The table operations, by what they touch: records and the record
   // buffer, the table's life (create, open, copy, ...), and the commit
   // deferral of STREAM and views. Each answers whether the operation was
@@ -127,6 +144,11 @@ class ZephyronDriver : public data::FileDriver {
   int32_t next_queue_ = 1;
   std::map<int32_t, std::unique_ptr<SavedState>> snapshots_;
   int32_t next_snapshot_ = 1;
+  // The read run's keeping: since when (TickCount), and whether its time is
+  // used up until the program next gives back.
+  bool keeping_ = false;
+  uint32_t keeping_since_ = 0;
+  bool keeping_spent_ = false;
 };
 
 // The process's driver over the real platform and the process's registry,

@@ -1,7 +1,10 @@
 #include "store/pages/store_file.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/protected_file.h"
@@ -33,7 +36,40 @@ StoreFile::StoreFile(platform::Platform& platform, std::string path,
   locks_.Attach(file_.file());
 }
 
-StoreFile::~StoreFile() = default;
+namespace {
+
+// The one file of the process that keeps its reader slot between two
+// operations, if any.
+std::mutex keeper_mutex;
+StoreFile* keeper = nullptr;
+
+// A child forked while a slot is kept shares the lock with its parent (it
+// belongs to the open file description): the child is not the one to give
+// it back.
+void ForgetKeeperInChild() { keeper = nullptr; }
+
+void BecomeKeeper(StoreFile* file) {
+  static const bool forgotten_in_children =
+      pthread_atfork(nullptr, nullptr, ForgetKeeperInChild) == 0;
+  (void)forgotten_in_children;
+  const std::lock_guard<std::mutex> guard(keeper_mutex);
+  keeper = file;
+}
+
+StoreFile* TakeKeeper(const StoreFile* unless) {
+  const std::lock_guard<std::mutex> guard(keeper_mutex);
+  StoreFile* file = keeper;
+  if (file == unless) return nullptr;
+  keeper = nullptr;
+  return file;
+}
+
+}  // namespace
+
+StoreFile::~StoreFile() {
+  const std::lock_guard<std::mutex> guard(keeper_mutex);
+  if (keeper == this) keeper = nullptr;
+}
 
 Status StoreFile::Open(platform::Platform& platform, const std::string& path,
                        platform::OpenMode mode, platform::Disposition disposition,
@@ -81,12 +117,16 @@ Status StoreFile::Run(Body&& body) {
 }
 
 Status StoreFile::Validate() {
+  GiveBackReaderSlot();
   validated_ = false;
   return Run([] {});
 }
 
 void StoreFile::EnsureValidated() {
+  // From here the slot, if kept, serves this operation.
+  kept_ = false;
   if (validated_) return;
+  GiveBackOthersSlot();
   if (read_mode_) {
     locks_.TakeReaderSlot();
   } else {
@@ -118,8 +158,35 @@ void StoreFile::EnsureValidated() {
 }
 
 void StoreFile::EndOperation() {
+  if (keep_slot_ && read_mode_ && validated_) {
+    kept_ = true;
+    BecomeKeeper(this);
+    return;
+  }
+  kept_ = false;
   if (read_mode_) locks_.ReleaseReaderSlot();
   validated_ = false;
+}
+
+void StoreFile::GiveBackReaderSlot() {
+  if (!kept_) return;
+  kept_ = false;
+  {
+    const std::lock_guard<std::mutex> guard(keeper_mutex);
+    if (keeper == this) keeper = nullptr;
+  }
+  if (read_mode_ && validated_) {
+    locks_.ReleaseReaderSlot();
+    validated_ = false;
+  }
+}
+
+void StoreFile::GiveBackKeptReaderSlot() {
+  if (StoreFile* file = TakeKeeper(nullptr)) file->GiveBackReaderSlot();
+}
+
+void StoreFile::GiveBackOthersSlot() {
+  if (StoreFile* file = TakeKeeper(this)) file->GiveBackReaderSlot();
 }
 
 void StoreFile::ReturnToReadMode() {
@@ -508,6 +575,7 @@ Status StoreFile::CommitJournal() {
   Status status;
   try {
     status = Guarded([&] {
+      GiveBackOthersSlot();
       locks_.TakeAllReaderSlots();
       EnsureValidated();
       RequireWriteMode(status::kHeaderChangeInReadMode);

@@ -48,8 +48,23 @@ class StoreFile : private PageSource {
   // changed since it was cached. Operations call it themselves when needed.
   Status Validate();
   // Ends an operation: the next one validates again. In read mode the
-  // reader slot taken at validation is given back.
+  // reader slot taken at validation is given back, unless the operation was
+  // asked to keep it.
   void EndOperation();
+  // While set, an operation that ends in read mode keeps its reader slot
+  // past its end. While the slot is held no other process can commit, so the
+  // header validated stays in force: the operations that follow neither lock
+  // nor look at the header again, until one ends while this is not set, the
+  // file turns to writing, or the slot is given back. At most one file of the
+  // process keeps its slot: another one about to take a lock has it given
+  // back first, so that the process never waits on a lock it holds itself.
+  void set_keep_reader_slot(bool keep) { keep_slot_ = keep; }
+  // Gives back a slot kept between operations (nothing otherwise).
+  void GiveBackReaderSlot();
+  // Gives back the slot whichever file of the process keeps it.
+  static void GiveBackKeptReaderSlot();
+  // Whether the file keeps its reader slot between two operations.
+  bool keeps_reader_slot() const { return kept_; }
   // Switches to write mode; in read mode changes are refused with
   // status::kTreeChangeInReadMode (1194) or status::kHeaderChangeInReadMode (1203).
   Status BeginWrite();
@@ -151,6 +166,9 @@ class StoreFile : private PageSource {
   template <typename Body>
   Status Run(Body&& body);
   void EnsureValidated();
+  // Before this file takes a lock that may wait: another file's kept reader
+  // slot is given back.
+  void GiveBackOthersSlot();
   void RequireWriteMode(int fault) const;
   void LoadHeader();
   void ReplayJournal();
@@ -175,6 +193,8 @@ class StoreFile : private PageSource {
   StoreHeader disk_header_;  // the header as it stands at offset 0
   bool header_valid_ = false;
   bool validated_ = false;
+  bool keep_slot_ = false;  // operation ends keep the reader slot
+  bool kept_ = false;       // the slot is kept between two operations
   bool read_mode_ = true;
   bool changes_pending_ = false;
   bool in_transaction_ = false;

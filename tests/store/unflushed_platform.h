@@ -15,22 +15,19 @@ namespace vaultara::store {
 // the system keeps what was written; skipping the flushes makes a sweep over
 // hundreds of stopped runs take seconds instead of minutes on a real disk.
 // Everything else passes through.
-class UnflushedPlatform : public platform::ForwardingPlatform {
+class UnflushedPlatform : public platform::FileWrappingPlatform {
  public:
   using SysError = platform::SysError;
 
   // Over the tests' files (TestFilesPlatform), or over base.
   explicit UnflushedPlatform(platform::Platform& base = platform::TestFilesPlatform())
-      : ForwardingPlatform(base) {}
-
-  SysError Open(const std::string& path, platform::OpenMode mode, platform::Disposition disposition,
-                std::unique_ptr<platform::File>* file) override {
-    const SysError error = ForwardingPlatform::Open(path, mode, disposition, file);
-    if (error == platform::syserr::kOk) *file = std::make_unique<UnflushedFile>(std::move(*file));
-    return error;
-  }
+      : FileWrappingPlatform(base) {}
 
  private:
+  std::unique_ptr<platform::File> Wrap(std::unique_ptr<platform::File> file) override {
+    return std::make_unique<UnflushedFile>(std::move(file));
+  }
+
   class UnflushedFile : public platform::ForwardingFile {
    public:
     using ForwardingFile::ForwardingFile;

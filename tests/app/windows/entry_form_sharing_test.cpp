@@ -4,10 +4,13 @@
 // commits the other program sees at once.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/windows/main_window.h"
+#include "store/locks/lock_map.h"
+#include "store/locks/lock_wait.h"
 #include "tests/app/windows/entry_form_fixture.h"
 #include "tests/app/windows/main_window_fixture.h"
 #include "tests/platform/tool_run.h"
@@ -150,6 +153,41 @@ TEST_F(MainWindowSharingTest, AnotherProgramsChangesAppearInPlaceWhenTheTimerGoe
   EXPECT_EQ(after, (Names{"Bank", "Mail", "Shop"}));
   EXPECT_EQ(highlighted, "Shop");
   EXPECT_NE(pane.find("bob"), std::string::npos) << pane;
+}
+
+// The list keeps the file's reader lock from one read to the next while it
+// answers a key, so that a page of rows costs one lock; whenever the window
+// waits for the person again the lock is given back, and another program
+// can commit. (Kept while waiting, the other program's add would wait for
+// ever, and the probe would find the lock taken.)
+TEST_F(MainWindowSharingTest, TheListGivesTheFileBackToOtherProgramsWhileItWaits) {
+  for (const char* name : {"Mail", "Shop", "Ski"}) ASSERT_EQ(AddEntry(name, 0, 0), 0);
+  LogIn();
+  std::vector<platform::SysError> probes;
+  auto probe = [&](ui::Window&) {
+    std::unique_ptr<platform::File> raw;
+    ASSERT_EQ(platform::RealPlatform().Open(path_, platform::open_mode::kReadDenyNone,
+                                            platform::Disposition::kOpenExisting, &raw),
+              platform::syserr::kOk);
+    probes.push_back(
+        store::TakeLock(*raw, store::lock_map::AllReaderSlots(), true, store::LockWait::kNoWait));
+  };
+  Names filtered, refreshed;
+  backend_.Click(MainWindow::kList).Type("S").Then(probe);
+  backend_.Then([&](ui::Window& w) {
+    filtered = Column(w, MainWindow::kList);
+    // (Only when it would not wait for ever.)
+    if (probes.back() == platform::syserr::kOk) CliOk("add mine.vapwd Sea");
+  });
+  backend_.TimerGoesOff().Then(probe);
+  backend_.Then([&](ui::Window& w) { refreshed = Column(w, MainWindow::kList); });
+  backend_.Key(key::kEnd).Then(probe).Key(key::kBackspace).Then(probe);
+  backend_.Click(MainWindow::kClose);
+  Run();
+  EXPECT_EQ(backend_.steps_left(), 0u);
+  EXPECT_EQ(filtered, (Names{"Shop", "Ski"}));
+  EXPECT_EQ(refreshed, (Names{"Sea", "Shop", "Ski"}));
+  EXPECT_EQ(probes, std::vector<platform::SysError>(4, platform::syserr::kOk));
 }
 
 }  // namespace

@@ -50,18 +50,15 @@ class LookingFile : public platform::ForwardingFile {
   const std::function<void()>& look_;
 };
 
-class LookingPlatform : public platform::ForwardingPlatform {
+class LookingPlatform : public platform::FileWrappingPlatform {
  public:
-  using ForwardingPlatform::ForwardingPlatform;
-  platform::SysError Open(const std::string& path, platform::OpenMode mode,
-                          platform::Disposition disposition,
-                          std::unique_ptr<platform::File>* file) override {
-    const platform::SysError error = ForwardingPlatform::Open(path, mode, disposition, file);
-    if (error == platform::syserr::kOk)
-      *file = std::make_unique<LookingFile>(std::move(*file), look);
-    return error;
-  }
+  using FileWrappingPlatform::FileWrappingPlatform;
   std::function<void()> look;
+
+ private:
+  std::unique_ptr<platform::File> Wrap(std::unique_ptr<platform::File> file) override {
+    return std::make_unique<LookingFile>(std::move(file), look);
+  }
 };
 
 class SecretMemoryTest : public platform::ScratchFolder {};
