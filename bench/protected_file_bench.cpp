@@ -19,6 +19,11 @@
 //   BM_OpenProtected/warm     opening it again in the same process
 //   BM_DataCipher             AES-256-XTS over 64-byte units, and the
 //                             store's own cipher, in MB/s
+//   BM_UnitTag                a version-2 record's tag (HMAC-SHA256 of salt,
+//                             unit number and 72 bytes) in ns: /0 as the
+//                             file's tagger seals it, from keyed states kept;
+//                             /1 through a keyed OpenSSL EVP_MAC context
+//                             started again for each record, to compare
 //   BM_StoreWork              the store's own work on a plain and on a
 //                             protected file of 20000 entries, in CPU time
 //                             (so that a busy machine reads true): opening
@@ -27,6 +32,8 @@
 //                             committed (the file's flushes skipped)
 #include <argon2.h>
 #include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
 #include <time.h>
 
 #include <cstdio>
@@ -43,6 +50,7 @@
 #include "platform/platform.h"
 #include "platform/protected_file.h"
 #include "platform/protection_keys.h"
+#include "platform/unit_records.h"
 #include "platform/xts_cipher.h"
 #include "store/diagnostics/protected_store.h"
 #include "store/pages/cipher.h"
@@ -191,6 +199,43 @@ void BM_DataCipher(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_DataCipher)->ArgName("legacy")->Arg(0)->Arg(1);
+
+void BM_UnitTag(benchmark::State& state) {
+  namespace ur = platform::unit_records;
+  const std::array<uint8_t, 32> key{3, 1, 4, 1, 5};
+  const std::array<uint8_t, 16> salt{9, 2, 6};
+  std::vector<uint8_t> record(ur::kRecord, 0x5A);
+  uint64_t unit = 0;
+  if (state.range(0) == 0) {
+    ur::UnitTagger tagger(key, salt);
+    for (auto _ : state) {
+      tagger.Seal(++unit, 7, 6, record.data());
+      benchmark::DoNotOptimize(record.data());
+    }
+  } else {
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC_CTX* context = EVP_MAC_CTX_new(mac);
+    char digest[] = "SHA256";
+    const OSSL_PARAM parameters[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
+    EVP_MAC_init(context, key.data(), key.size(), parameters);
+    std::array<uint8_t, 32> out{};
+    for (auto _ : state) {
+      uint8_t number[8] = {static_cast<uint8_t>(++unit)};
+      size_t length = 0;
+      EVP_MAC_init(context, nullptr, 0, nullptr);
+      EVP_MAC_update(context, salt.data(), salt.size());
+      EVP_MAC_update(context, number, sizeof number);
+      EVP_MAC_update(context, record.data(), ur::kTagAt);
+      EVP_MAC_final(context, out.data(), &length, out.size());
+      std::memcpy(record.data() + ur::kTagAt, out.data(), ur::kTagSize);
+      benchmark::DoNotOptimize(record.data());
+    }
+    EVP_MAC_CTX_free(context);
+    EVP_MAC_free(mac);
+  }
+}
+BENCHMARK(BM_UnitTag)->ArgName("evp_mac")->Arg(0)->Arg(1);
 
 // The real platform without flushes: the benchmark measures the CPU work of
 // the store and its ciphers, not the disk.

@@ -64,6 +64,7 @@ ProtectedFile::ProtectedFile(std::unique_ptr<File> base, const ProtectionEnvelop
       cipher_(keys_->data_key()) {
   if (envelope_.authenticated()) {
     tagger_ = std::make_unique<ur::UnitTagger>(keys_->tag_key(), envelope_.salt);
+    digests_ = std::make_unique<ur::ChunkDigests>(keys_->anchor_key(), envelope_.salt);
   }
 }
 
@@ -108,7 +109,7 @@ bool ProtectedFile::Load() {
       base_epochs_ = std::move(table);
       const uint64_t present = ur::UnitsWithin(got);
       current_epochs_.assign(present, 0);
-      digests_.Forget();
+      digests_->Forget();
       moved_.clear();
       moved_from_ = 0;
       uint32_t highest = std::max(found[0].epoch, found[1].epoch);
@@ -253,12 +254,10 @@ SysError ProtectedFile::WriteRecords(uint64_t first, const uint8_t* in, size_t n
   const uint64_t unit = first / kUnit;
   const uint64_t count = n / kUnit;
   const uint64_t from = ur::RecordOffset(unit);
-  std::vector<uint8_t> enciphered(n);
-  cipher_.Encipher(unit, kUnit, in, enciphered.data(), n);
   scratch_.assign(ur::BytesFor(unit + count) - from, 0);
   for (uint64_t i = 0; i < count; ++i) {
     uint8_t* record = scratch_.data() + (ur::RecordOffset(unit + i) - from);
-    std::memcpy(record, enciphered.data() + i * kUnit, kUnit);
+    cipher_.Encipher(unit + i, kUnit, in + i * kUnit, record, kUnit);
     tagger_->Seal(unit + i, write_epoch_, ExpectedEpoch(unit + i), record);
   }
   size_t done = 0;
@@ -270,7 +269,7 @@ SysError ProtectedFile::WriteRecords(uint64_t first, const uint8_t* in, size_t n
   if (current_epochs_.size() < unit + landed) current_epochs_.resize(unit + landed, 0);
   for (uint64_t i = 0; i < landed; ++i) {
     current_epochs_[unit + i] = write_epoch_;
-    digests_.Changed(unit + i);
+    digests_->Changed(unit + i);
     moved_.push_back(unit + i);
   }
   if (moved_.size() > current_epochs_.size()) {
@@ -295,7 +294,7 @@ SysError ProtectedFile::WriteAnchor(uint64_t units) {
   ur::AnchorSlot anchor;
   anchor.epoch = write_epoch_;
   anchor.units = units;
-  anchor.root = digests_.Root(keys_->anchor_key(), envelope_.salt, write_epoch_, *table);
+  anchor.root = digests_->Root(write_epoch_, *table);
   const int into = 1 - anchor_slot_;
   const auto bytes = anchor.Encode();
   size_t done = 0;
@@ -346,7 +345,7 @@ SysError ProtectedFile::SetRecordsEnd(uint64_t units) {
   } else {
     anchor_due_ = true;
   }
-  digests_.ChangedFrom(std::min<uint64_t>(current_epochs_.size(), units));
+  digests_->ChangedFrom(std::min<uint64_t>(current_epochs_.size(), units));
   moved_from_ = std::min<uint64_t>({moved_from_, current_epochs_.size(), units});
   current_epochs_.resize(units, 0);
   return base_->SetEnd(kDataOffset + ur::BytesFor(units));

@@ -121,7 +121,8 @@ class ProtectedFile : public File {
   int anchor_slot_ = 0;                   // where it lies
   std::vector<uint32_t> base_epochs_;     // the units' epochs in it
   std::vector<uint32_t> current_epochs_;  // as the disk holds them now, as far as known
-  unit_records::ChunkDigests digests_;    // of current_epochs_' chunks, for the next anchor
+  // Of current_epochs_' chunks, for the next anchor.
+  std::unique_ptr<unit_records::ChunkDigests> digests_;
   // Where current_epochs_ may differ from base_epochs_: the units written
   // since the anchor, and every unit from moved_from_ on (a cut, a load).
   std::vector<uint64_t> moved_;

@@ -1,12 +1,10 @@
 #include "platform/unit_records.h"
 
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <stdexcept>
 
 namespace vaultara::platform::unit_records {
 
@@ -29,29 +27,6 @@ uint64_t Get64(const uint8_t* at) {
   return value;
 }
 
-// An HMAC-SHA256 context keyed once; each message starts again from the
-// key's state.
-EVP_MAC_CTX* NewHmac(std::span<const uint8_t> key) {
-  EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-  EVP_MAC_CTX* context = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
-  EVP_MAC_free(mac);
-  char digest[] = "SHA256";
-  const OSSL_PARAM parameters[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
-  if (context == nullptr || EVP_MAC_init(context, key.data(), key.size(), parameters) != 1) {
-    EVP_MAC_CTX_free(context);
-    throw std::runtime_error("HMAC-SHA256 is not available");
-  }
-  return context;
-}
-
-std::array<uint8_t, 32> Finish(EVP_MAC_CTX* context) {
-  std::array<uint8_t, 32> out{};
-  size_t length = 0;
-  EVP_MAC_final(context, out.data(), &length, out.size());
-  return out;
-}
-
 }  // namespace
 
 uint32_t EpochOf(const uint8_t* record) { return Get32(record + kEpochAt); }
@@ -63,18 +38,25 @@ bool IsZeroRecord(const uint8_t* record) {
 }
 
 UnitTagger::UnitTagger(std::span<const uint8_t> tag_key, const std::array<uint8_t, 16>& salt)
-    : context_(NewHmac(tag_key)), salt_(salt) {}
+    : hmac_(tag_key, salt) {}
 
-UnitTagger::~UnitTagger() { EVP_MAC_CTX_free(context_); }
+std::array<uint8_t, KeyedHmac::kSize> UnitTagger::Mac(uint64_t n, const uint8_t* record) {
+  uint8_t number[8];
+  Put64(number, n);
+  hmac_.Start();
+  hmac_.Add(number, sizeof number);
+  hmac_.Add(record, kTagAt);
+  return hmac_.Finish();
+}
 
-std::array<uint8_t, 32> UnitTagger::Mac(uint64_t n, const uint8_t* record) {
-  uint8_t head[16 + 8];
-  std::memcpy(head, salt_.data(), salt_.size());
-  Put64(head + 16, n);
-  EVP_MAC_init(context_, nullptr, 0, nullptr);
-  EVP_MAC_update(context_, head, sizeof head);
-  EVP_MAC_update(context_, record, kTagAt);
-  return Finish(context_);
+void UnitTagger::Remember(uint64_t n, const uint8_t* record, bool read) {
+  Known& known = known_[n % kKnown];
+  // What is read is kept; what is written only in place of its own unit's
+  // record, so that a commit's many writes do not push out the records
+  // read at every statement.
+  if (!read && known.n != n) return;
+  known.n = n;
+  std::memcpy(known.record, record, kRecord);
 }
 
 void UnitTagger::Seal(uint64_t n, uint32_t epoch, uint32_t previous, uint8_t* record) {
@@ -82,11 +64,16 @@ void UnitTagger::Seal(uint64_t n, uint32_t epoch, uint32_t previous, uint8_t* re
   Put32(record + kPreviousAt, previous);
   const auto mac = Mac(n, record);
   std::memcpy(record + kTagAt, mac.data(), kTagSize);
+  Remember(n, record, false);
 }
 
 bool UnitTagger::Verify(uint64_t n, const uint8_t* record) {
+  const Known& known = known_[n % kKnown];
+  if (known.n == n && std::memcmp(known.record, record, kRecord) == 0) return true;
   const auto mac = Mac(n, record);
-  return CRYPTO_memcmp(mac.data(), record + kTagAt, kTagSize) == 0;
+  if (CRYPTO_memcmp(mac.data(), record + kTagAt, kTagSize) != 0) return false;
+  Remember(n, record, true);
+  return true;
 }
 
 bool PadsClear(const uint8_t* data, size_t n) {
@@ -117,9 +104,12 @@ AnchorSlot AnchorSlot::Decode(const uint8_t* bytes) {
 std::array<uint8_t, 32> AnchorRoot(std::span<const uint8_t> anchor_key,
                                    const std::array<uint8_t, 16>& salt, uint32_t epoch,
                                    const std::vector<uint32_t>& epochs) {
-  ChunkDigests digests;
-  return digests.Root(anchor_key, salt, epoch, epochs);
+  ChunkDigests digests(anchor_key, salt);
+  return digests.Root(epoch, epochs);
 }
+
+ChunkDigests::ChunkDigests(std::span<const uint8_t> anchor_key, const std::array<uint8_t, 16>& salt)
+    : hmac_(anchor_key, salt) {}
 
 void ChunkDigests::ChangedFrom(uint64_t n) {
   for (uint64_t chunk = n / kChunk; chunk < stale_.size(); ++chunk) stale_[chunk] = true;
@@ -131,35 +121,33 @@ void ChunkDigests::Forget() {
   units_ = 0;
 }
 
-std::array<uint8_t, 32> ChunkDigests::Root(std::span<const uint8_t> anchor_key,
-                                           const std::array<uint8_t, 16>& salt, uint32_t epoch,
-                                           const std::vector<uint32_t>& epochs) {
+std::array<uint8_t, 32> ChunkDigests::Root(uint32_t epoch, const std::vector<uint32_t>& epochs) {
   if (epochs.size() != units_) ChangedFrom(std::min<uint64_t>(units_, epochs.size()));
   const size_t chunks = (epochs.size() + kChunk - 1) / kChunk;
   digests_.resize(chunks);
   stale_.resize(chunks, true);
   units_ = epochs.size();
-  EVP_MAC_CTX* context = NewHmac(anchor_key);
-  uint8_t head[16 + 4 + 8];
-  std::memcpy(head, salt.data(), salt.size());
-  Put32(head + 16, epoch);
-  Put64(head + 20, epochs.size());
-  EVP_MAC_update(context, head, sizeof head);
-  std::vector<uint8_t> chunk;
   for (size_t index = 0; index < chunks; ++index) {
-    if (stale_[index]) {
-      const size_t first = index * kChunk;
-      const size_t count = std::min(kChunk, epochs.size() - first);
-      chunk.resize(count * 4);
-      for (size_t i = 0; i < count; ++i) Put32(chunk.data() + 4 * i, epochs[first + i]);
-      SHA256(chunk.data(), chunk.size(), digests_[index].data());
-      stale_[index] = false;
+    if (!stale_[index]) continue;
+    const size_t first = index * kChunk;
+    const size_t count = std::min(kChunk, epochs.size() - first);
+    const uint32_t* table = epochs.data() + first;
+    if constexpr (std::endian::native == std::endian::little) {
+      digests_[index] = Sha256Of(table, count * 4);  // already as the file stores them
+    } else {
+      chunk_.resize(count * 4);
+      for (size_t i = 0; i < count; ++i) Put32(chunk_.data() + 4 * i, table[i]);
+      digests_[index] = Sha256Of(chunk_.data(), chunk_.size());
     }
-    EVP_MAC_update(context, digests_[index].data(), digests_[index].size());
+    stale_[index] = false;
   }
-  const auto root = Finish(context);
-  EVP_MAC_CTX_free(context);
-  return root;
+  uint8_t head[4 + 8];
+  Put32(head, epoch);
+  Put64(head + 4, epochs.size());
+  hmac_.Start();
+  hmac_.Add(head, sizeof head);
+  for (const auto& digest : digests_) hmac_.Add(digest);
+  return hmac_.Finish();
 }
 
 std::vector<uint32_t> TableFor(uint32_t epoch, uint64_t units, const uint8_t* data, size_t n) {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-struct evp_mac_ctx_st;
+#include "platform/keyed_hmac.h"
 
 namespace vaultara::platform {
 
@@ -53,20 +53,27 @@ bool PadsClear(const uint8_t* data, size_t n);
 class UnitTagger {
  public:
   UnitTagger(std::span<const uint8_t> tag_key, const std::array<uint8_t, 16>& salt);
-  ~UnitTagger();
-  UnitTagger(const UnitTagger&) = delete;
-  UnitTagger& operator=(const UnitTagger&) = delete;
 
   // Fills in record's epoch, previous and tag (its cipher text is there).
   void Seal(uint64_t n, uint32_t epoch, uint32_t previous, uint8_t* record);
-  // Whether record's tag is right for unit n.
+  // Whether record's tag is right for unit n. A record byte for byte one
+  // this tagger found right for unit n lately, or sealed since, is right
+  // without its HMAC: the same bytes give the same tag (the store reads its
+  // header, which its commits keep writing, at every statement).
   bool Verify(uint64_t n, const uint8_t* record);
 
  private:
-  std::array<uint8_t, 32> Mac(uint64_t n, const uint8_t* record);
+  std::array<uint8_t, KeyedHmac::kSize> Mac(uint64_t n, const uint8_t* record);
+  void Remember(uint64_t n, const uint8_t* record, bool read);
 
-  evp_mac_ctx_st* context_;
-  std::array<uint8_t, 16> salt_;
+  KeyedHmac hmac_;
+  // Records known right, by unit number modulo their count.
+  struct Known {
+    uint64_t n = UINT64_MAX;
+    uint8_t record[kRecord] = {};
+  };
+  static constexpr size_t kKnown = 128;
+  std::array<Known, kKnown> known_;
 };
 
 // An anchor slot: the epoch of the anchor, the units it covers and the root
@@ -94,12 +101,12 @@ std::array<uint8_t, 32> AnchorRoot(std::span<const uint8_t> anchor_key,
 // since its last one (a commit touches a few units of a large file).
 class ChunkDigests {
  public:
+  ChunkDigests(std::span<const uint8_t> anchor_key, const std::array<uint8_t, 16>& salt);
+
   // The root of epochs, as AnchorRoot gives it, from the digests kept for
   // the chunks not marked changed since the last root (every chunk at or
   // beyond the shorter of this table and the last one counts as changed).
-  std::array<uint8_t, 32> Root(std::span<const uint8_t> anchor_key,
-                               const std::array<uint8_t, 16>& salt, uint32_t epoch,
-                               const std::vector<uint32_t>& epochs);
+  std::array<uint8_t, 32> Root(uint32_t epoch, const std::vector<uint32_t>& epochs);
   // Unit n's epoch changed.
   void Changed(uint64_t n) {
     if (n / kChunk < stale_.size()) stale_[n / kChunk] = true;
@@ -110,6 +117,8 @@ class ChunkDigests {
   void Forget();
 
  private:
+  KeyedHmac hmac_;
+  std::vector<uint8_t> chunk_;  // a chunk's epochs as the file stores them
   std::vector<std::array<uint8_t, 32>> digests_;
   std::vector<bool> stale_;
   uint64_t units_ = 0;  // the length of the table last digested

@@ -1,12 +1,17 @@
 // Known answers from the published documents: Argon2id from RFC 9106 and
-// the Argon2 authors' reference tests, AES-XTS from IEEE 1619-2007 Annex B.
+// the Argon2 authors' reference tests, AES-XTS from IEEE 1619-2007 Annex B,
+// HMAC-SHA256 from RFC 4231 (and OpenSSL's own HMAC beside the keyed states
+// the protected files keep).
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/key_derivation.h"
+#include "platform/keyed_hmac.h"
 #include "platform/xts_cipher.h"
 
 namespace vaultara::platform {
@@ -137,6 +142,90 @@ TEST(XtsVectors, Ieee1619Aes256) {
   EXPECT_EQ(HexOf(out), expected);
   cipher.Decipher(0xff, out.size(), out.data(), out.data(), out.size());
   EXPECT_EQ(out, plain);
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> HmacOf(KeyedHmac& hmac, const std::vector<std::vector<uint8_t>>& parts) {
+  hmac.Start();
+  for (const auto& part : parts) hmac.Add(part);
+  const auto mac = hmac.Finish();
+  return {mac.begin(), mac.end()};
+}
+
+TEST(HmacSha256Vectors, Rfc4231WhereverThePrefixEnds) {
+  // RFC 4231, test cases 1 to 4 (keys of at most a block).
+  struct Case {
+    std::vector<uint8_t> key;
+    std::vector<uint8_t> data;
+    const char* mac;
+  };
+  const Case cases[] = {
+      {std::vector<uint8_t>(20, 0x0b), Bytes("Hi There"),
+       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {Bytes("Jefe"), Bytes("what do ya want for nothing?"),
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {std::vector<uint8_t>(20, 0xaa), std::vector<uint8_t>(50, 0xdd),
+       "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
+      {Hex("0102030405060708090a0b0c0d0e0f10111213141516171819"), std::vector<uint8_t>(50, 0xcd),
+       "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+  };
+  for (const Case& c : cases) {
+    for (size_t cut = 0; cut <= c.data.size(); cut += 3) {
+      const std::vector<uint8_t> prefix(c.data.begin(), c.data.begin() + cut);
+      const std::vector<uint8_t> rest(c.data.begin() + cut, c.data.end());
+      KeyedHmac hmac(c.key, prefix);
+      // The same object twice: each message starts from the keyed states.
+      EXPECT_EQ(HexOf(HmacOf(hmac, {rest})), c.mac) << c.mac << " " << cut;
+      EXPECT_EQ(HexOf(HmacOf(hmac, {{}, rest, {}})), c.mac) << c.mac << " " << cut;
+    }
+  }
+  EXPECT_THROW(KeyedHmac(std::vector<uint8_t>(65, 1)), std::invalid_argument);
+}
+
+TEST(HmacSha256Vectors, KeyedStatesGiveOpenSslsHmac) {
+  // Keys of 0 to 64 bytes, prefixes and messages of lengths about the
+  // block's edges, against OpenSSL's HMAC (EVP_MAC) over prefix || message.
+  std::mt19937 random(11);
+  const auto random_bytes = [&](size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+  };
+  for (const size_t key_size : {0, 1, 32, 63, 64}) {
+    for (const size_t prefix_size : {0, 16, 55, 64, 120}) {
+      const std::vector<uint8_t> key = random_bytes(key_size);
+      const std::vector<uint8_t> prefix = random_bytes(prefix_size);
+      KeyedHmac hmac(key, prefix);
+      for (const size_t size : {0, 1, 8, 72, 80, 119, 200}) {
+        const std::vector<uint8_t> message = random_bytes(size);
+        std::vector<uint8_t> whole = prefix;
+        whole.insert(whole.end(), message.begin(), message.end());
+        std::vector<uint8_t> expected(32);
+        size_t length = 0;
+        const uint8_t none = 0;  // OpenSSL takes an empty key only at an address
+        ASSERT_NE(EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr,
+                            key.empty() ? &none : key.data(), key.size(), whole.data(),
+                            whole.size(), expected.data(), expected.size(), &length),
+                  nullptr);
+        const std::vector<uint8_t> head(message.begin(), message.begin() + size / 3);
+        const std::vector<uint8_t> tail(message.begin() + size / 3, message.end());
+        EXPECT_EQ(HmacOf(hmac, {head, tail}), expected)
+            << key_size << " " << prefix_size << " " << size;
+      }
+    }
+  }
+}
+
+TEST(Sha256Vectors, Fips180Examples) {
+  const auto hex = [&](const std::string& text) {
+    const auto digest = Sha256Of(text.data(), text.size());
+    return HexOf({digest.begin(), digest.end()});
+  };
+  EXPECT_EQ(hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // does to it is refused, and what a power cut leaves opens.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 
 #include "platform/in_memory_platform.h"
@@ -395,7 +397,7 @@ TEST(ChunkDigestsTest, KeptDigestsGiveTheRootOfTheWholeTable) {
   const std::array<uint8_t, 16> salt{9};
   std::mt19937 random(5);
   std::vector<uint32_t> epochs(3 * ur::kChunk + 17, 1);
-  ur::ChunkDigests digests;
+  ur::ChunkDigests digests(key, salt);
   for (uint32_t epoch = 2; epoch < 200; ++epoch) {
     SCOPED_TRACE(epoch);
     switch (random() % 4) {
@@ -419,7 +421,102 @@ TEST(ChunkDigestsTest, KeptDigestsGiveTheRootOfTheWholeTable) {
           digests.Changed(unit);
         }
     }
-    ASSERT_EQ(digests.Root(key, salt, epoch, epochs), ur::AnchorRoot(key, salt, epoch, epochs));
+    ASSERT_EQ(digests.Root(epoch, epochs), ur::AnchorRoot(key, salt, epoch, epochs));
+  }
+}
+
+// OpenSSL's HMAC-SHA256 of the parts one after the other.
+std::array<uint8_t, 32> ReferenceHmac(std::span<const uint8_t> key,
+                                      const std::vector<std::vector<uint8_t>>& parts) {
+  std::vector<uint8_t> message;
+  for (const auto& part : parts) message.insert(message.end(), part.begin(), part.end());
+  std::array<uint8_t, 32> mac{};
+  size_t length = 0;
+  EXPECT_NE(EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(),
+                      message.data(), message.size(), mac.data(), mac.size(), &length),
+            nullptr);
+  return mac;
+}
+
+std::vector<uint8_t> LittleEndian(uint64_t value, int width) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  return bytes;
+}
+
+// Tags and roots are the HMACs the file's description defines, computed
+// here from it with OpenSSL's HMAC and SHA-256 alone: a writer or reader
+// that keeps its keyed states, or skips work, still writes and accepts the
+// same bytes.
+TEST(UnitRecordsTest, TagsAndRootsAreTheDescribedHmacs) {
+  std::array<uint8_t, 32> tag_key{};
+  std::array<uint8_t, 32> anchor_key{};
+  std::array<uint8_t, 16> salt{};
+  std::mt19937 random(3);
+  for (auto* bytes : {tag_key.data(), anchor_key.data(), salt.data()}) {
+    for (size_t i = 0; i < (bytes == salt.data() ? salt.size() : 32); ++i) {
+      bytes[i] = static_cast<uint8_t>(random());
+    }
+  }
+  const std::vector<uint8_t> salt_bytes(salt.begin(), salt.end());
+  ur::UnitTagger tagger(tag_key, salt);
+  for (const uint64_t n : {0ull, 1ull, 2ull, 3ull, 1000ull, 1ull << 40}) {
+    std::vector<uint8_t> record(ur::kRecord);
+    for (size_t i = 0; i < kUnit; ++i) record[i] = static_cast<uint8_t>(random());
+    tagger.Seal(n, 7, 5, record.data());
+    EXPECT_EQ(ur::EpochOf(record.data()), 7u);
+    EXPECT_EQ(ur::PreviousOf(record.data()), 5u);
+    const auto tag = ReferenceHmac(
+        tag_key, {salt_bytes, LittleEndian(n, 8), {record.begin(), record.begin() + ur::kTagAt}});
+    EXPECT_TRUE(std::equal(tag.begin(), tag.begin() + ur::kTagSize, record.begin() + ur::kTagAt))
+        << n;
+  }
+  // Tables of no chunk, one short chunk, and chunks whole and short.
+  for (const size_t units : {size_t{0}, size_t{5}, ur::kChunk, 2 * ur::kChunk + 3}) {
+    std::vector<uint32_t> epochs(units);
+    for (auto& epoch : epochs) epoch = static_cast<uint32_t>(random());
+    std::vector<std::vector<uint8_t>> parts = {salt_bytes, LittleEndian(9, 4),
+                                               LittleEndian(units, 8)};
+    for (size_t first = 0; first < units; first += ur::kChunk) {
+      std::vector<uint8_t> chunk;
+      for (size_t i = first; i < std::min(units, first + ur::kChunk); ++i) {
+        const auto bytes = LittleEndian(epochs[i], 4);
+        chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+      }
+      std::vector<uint8_t> digest(32);
+      ASSERT_EQ(EVP_Q_digest(nullptr, "SHA256", nullptr, chunk.data(), chunk.size(), digest.data(),
+                             nullptr),
+                1);
+      parts.push_back(digest);
+    }
+    EXPECT_EQ(ur::AnchorRoot(anchor_key, salt, 9, epochs), ReferenceHmac(anchor_key, parts))
+        << units;
+  }
+}
+
+// A record this tagger sealed or found right is taken again without its
+// HMAC only while it is byte for byte the same record of the same unit.
+TEST(UnitRecordsTest, ARememberedRecordIsTakenOnlyAsItWas) {
+  const std::array<uint8_t, 32> key{1, 2, 3};
+  const std::array<uint8_t, 16> salt{4};
+  ur::UnitTagger writer(key, salt);
+  ur::UnitTagger reader(key, salt);
+  std::vector<uint8_t> record(ur::kRecord, 0x5a);
+  writer.Seal(5, 3, 2, record.data());
+  for (ur::UnitTagger* tagger : {&writer, &reader}) {
+    ASSERT_TRUE(tagger->Verify(5, record.data()));  // the reader remembers it now
+    ASSERT_TRUE(tagger->Verify(5, record.data()));
+    for (size_t at = 0; at < ur::kRecord; ++at) {
+      std::vector<uint8_t> changed = record;
+      changed[at] ^= 0x10;
+      EXPECT_FALSE(tagger->Verify(5, changed.data())) << at;
+    }
+    // The same record elsewhere: another unit, one that shares its place
+    // among the remembered, one far off.
+    for (const uint64_t n : {4ull, 6ull, 5ull + 64, 5ull + 128, 5ull + 1024, 5ull + (1ull << 32)}) {
+      EXPECT_FALSE(tagger->Verify(n, record.data())) << n;
+    }
+    EXPECT_TRUE(tagger->Verify(5, record.data()));
   }
 }
 
