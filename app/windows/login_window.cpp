@@ -1,6 +1,8 @@
 #include "app/windows/login_window.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/field_rules.h"
@@ -8,8 +10,8 @@
 #include "app/windows/default_folder.h"
 #include "app/windows/folder_check.h"
 #include "app/windows/new_file_window.h"
+#include "data/text/text_variable.h"
 #include "framework/data/message_levels.h"
-#include "framework/data/trimmed_text.h"
 #include "platform/locked_memory.h"
 #include "platform/secret.h"
 #include "ui/control_declaration.h"
@@ -33,7 +35,7 @@ constexpr size_t kFileNameSize = 255;
 // The longest master password a password file takes.
 constexpr size_t kPasswordSize = kMasterPassword.bytes;
 
-std::string Trimmed(const std::string& text) { return framework::TrimmedTo(text, text.size()); }
+std::string Trimmed(std::string_view text) { return std::string(data::TrimRight(text)); }
 
 }  // namespace
 
