@@ -275,7 +275,7 @@ bool Window::ClipboardKey(Control& c, int key_code) {
     case key::kCtrl + 'V':
     case key::kShift + key::kInsert: {
       std::string text;
-      if (c.ReadOnly() || !engine_.backend().ClipboardText(&text)) {
+      if (c.ReadOnly() || !engine_.ClipboardText(&text)) {
         Beep();
         return true;
       }

@@ -262,11 +262,13 @@ void Window::Run(const EventHandler& handler) {
   } restore{*this, handler_};
   handler_ = &handler;
   end_loop_ = false;
-  // What the loop reads between two waits for input is one read run: the
-  // files' read locks are kept from one read to the next, and given back
-  // before the loop waits.
+  // What the loop reads for one event is one read run: the files' read
+  // locks are kept from one read to the next, and given back once the event
+  // is handled, so that nothing the handling does without reading (or a
+  // wait the engine does not see) holds them.
   const data::ReadRun reads;
   while (open_ && !end_loop_) {
+    data::GiveBackReadLocks();
     if (!tools_.empty()) DeliverToolEvents();
     if (!open_ || end_loop_) break;
     std::optional<Event> event = queue_.Take();
@@ -315,7 +317,7 @@ void Window::DefaultProcessing(const Event& event) {
   const Control* c = Find(event.control);
   if (!c || (c->kind != ControlKind::kButton && c->kind != ControlKind::kMenuItem)) return;
   if (c->action == StandardAction::kClose) Post(event::kCloseWindow);
-  if (c->action == StandardAction::kHelp) engine_.backend().ShowHelp(title_);
+  if (c->action == StandardAction::kHelp) engine_.ShowHelp(title_);
 }
 
 void Window::SetKeyCode(int key_code) {

@@ -121,6 +121,16 @@ void WindowEngine::RunAside(const std::function<void()>& work) {
   backend_.RunAside(work);
 }
 
+void WindowEngine::ShowHelp(const std::string& topic) {
+  data::GiveBackReadLocks();
+  backend_.ShowHelp(topic);
+}
+
+bool WindowEngine::ClipboardText(std::string* text) {
+  data::GiveBackReadLocks();
+  return backend_.ClipboardText(text);
+}
+
 std::vector<Window*> WindowEngine::OpenWindows() const {
   std::lock_guard lock(mutex_);
   return stack_;

@@ -104,6 +104,13 @@ class WindowEngine {
   // Runs work that touches no window aside, the windows staying responsive
   // (Backend::RunAside).
   void RunAside(const std::function<void()>& work);
+  // The help for a window by its title (Backend::ShowHelp).
+  void ShowHelp(const std::string& topic);
+  // The clipboard's text (Backend::ClipboardText), which may have to wait
+  // for the program that put it there.
+  bool ClipboardText(std::string* text);
+  // Every service above that waits (for the person, another program or work
+  // aside) first has the files' read locks given back (data::ReadRun).
 
   Backend& backend() const { return backend_; }
 

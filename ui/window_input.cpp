@@ -199,7 +199,7 @@ void Window::ShowHelp() {
       return;
     }
   }
-  engine_.backend().ShowHelp(title_);
+  engine_.ShowHelp(title_);
 }
 
 void Window::PressKey(int key_code) {

@@ -1,6 +1,7 @@
 #include "data/files/read_run.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace vaultara::data {
@@ -14,9 +15,17 @@ int& RunDepth() {
   return depth;
 }
 
+// Drivers may be made and destroyed on any thread.
+std::mutex keepers_mutex;
+
 std::vector<ReadLockKeeper*>& Keepers() {
   static std::vector<ReadLockKeeper*> keepers;
   return keepers;
+}
+
+bool IsKeeper(ReadLockKeeper* keeper) {
+  const std::lock_guard<std::mutex> guard(keepers_mutex);
+  return std::ranges::find(Keepers(), keeper) != Keepers().end();
 }
 
 }  // namespace
@@ -31,16 +40,24 @@ bool InReadRun() { return RunDepth() > 0; }
 
 void GiveBackReadLocks() {
   // A keeper may add or remove keepers as it gives back.
-  const std::vector<ReadLockKeeper*> keepers = Keepers();
+  std::vector<ReadLockKeeper*> keepers;
+  {
+    const std::lock_guard<std::mutex> guard(keepers_mutex);
+    keepers = Keepers();
+  }
   for (ReadLockKeeper* keeper : keepers) {
-    if (std::ranges::find(Keepers(), keeper) != Keepers().end()) keeper->GiveBackReadLocks();
+    if (IsKeeper(keeper)) keeper->GiveBackReadLocks();
   }
 }
 
 void AddReadLockKeeper(ReadLockKeeper& keeper) {
+  const std::lock_guard<std::mutex> guard(keepers_mutex);
   if (std::ranges::find(Keepers(), &keeper) == Keepers().end()) Keepers().push_back(&keeper);
 }
 
-void RemoveReadLockKeeper(ReadLockKeeper& keeper) { std::erase(Keepers(), &keeper); }
+void RemoveReadLockKeeper(ReadLockKeeper& keeper) {
+  const std::lock_guard<std::mutex> guard(keepers_mutex);
+  std::erase(Keepers(), &keeper);
+}
 
 }  // namespace vaultara::data

@@ -2,19 +2,20 @@
 
 namespace vaultara::data {
 
-// A read run: what a program reads between two waits for a person (one key,
-// one click and all it sets off). While a run is open, a driver may keep what
+// A read run: what a program reads while it answers one input (one key, one
+// click, one timer). While a run is open, a driver may keep what
 // it took to read a file (the store's reader slot) from one statement to the
 // next, so that a page of rows costs one lock rather than one a row, and
 // every row of the page comes from one state of the file. Runs nest; the
 // outermost one's end gives everything back.
 //
 // What is kept stands in other processes' way (a writer there cannot commit
-// while a reader slot is held), so a program gives it back whenever it is
-// about to wait: for input, in a message box or a dialog, or for slow work
-// aside (GiveBackReadLocks). Drivers give it back by themselves before any
-// statement that may change a file or wait for another process, and after a
-// short while of keeping within one run.
+// while a reader slot is held), so a program gives it back once the input is
+// answered and whenever it is about to wait: for input, in a message box or
+// a dialog, for the clipboard, or for slow work aside (GiveBackReadLocks).
+// Drivers give it back by themselves before any statement that may change a
+// file or wait for another process, and after a short while of keeping
+// within one run.
 class ReadRun {
  public:
   ReadRun();

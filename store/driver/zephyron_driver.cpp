@@ -105,10 +105,7 @@ ZephyronDriver::ZephyronDriver(platform::Platform& platform, FileRegistry* files
   data::AddReadLockKeeper(*this);
 }
 
-ZephyronDriver::~ZephyronDriver() {
-  data::RemoveReadLockKeeper(*this);
-  StoreFile::GiveBackKeptReaderSlot();
-}
+ZephyronDriver::~ZephyronDriver() { data::RemoveReadLockKeeper(*this); }
 
 ZephyronDriver& TheZephyronDriver() {
   static ZephyronDriver* driver = [] {
@@ -155,14 +152,19 @@ int32_t ZephyronDriver::Dispatch(data::OperationCall& call) {
     call.error = data::CheckPreconditions(call, state.bits);
     if (call.error == 0) {
       if (TakesFreshNames(call.op) && !state.table->is_open()) state.table->TakeNames();
-      StoreFile* keeping = KeepOrGiveBack(call, state);
+      // The keeping asked for lasts this statement, however it ends.
+      struct KeepingEnds {
+        StoreFile* file;
+        ~KeepingEnds() {
+          if (file != nullptr) file->set_keep_reader_slot(false);
+        }
+      } keeping{KeepOrGiveBack(call, state)};
       try {
         Perform(call, state);
       } catch (const StoreFault& fault) {
         state.fault = fault.number();
         call.error = err::kFileSystemError;
       }
-      if (keeping != nullptr) keeping->set_keep_reader_slot(false);
       if (call.error == err::kFileSystemError && latched_before == 0 && state.latched() != 0) {
         ReportFault(state.latched());
       }

@@ -59,6 +59,7 @@ class FileLocks : public LockProtocol {
   // deny-write open that only reads is not ordered with a writer opening
   // at the same moment.
   bool OthersMayWrite() const override { return !alone_; }
+  bool HoldsReaderSlot() const override { return reader_slot_; }
 
   // Takes the hold lock of id (a record or table number) for owner, without
   // waiting; true when owner now holds it (also when it already did), false

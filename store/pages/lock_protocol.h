@@ -54,6 +54,9 @@ class LockProtocol {
   // open (it denies them writing): the header then needs no re-reading
   // between operations.
   virtual bool OthersMayWrite() const { return true; }
+  // Whether the file holds its reader slot now (no commit elsewhere can
+  // start while it does).
+  virtual bool HoldsReaderSlot() const { return false; }
 
   // Called while a pending journal is in force (its pages readable through
   // file); true replays it, false discards it.

@@ -48,12 +48,16 @@ StoreFile* keeper = nullptr;
 // it back.
 void ForgetKeeperInChild() { keeper = nullptr; }
 
-void BecomeKeeper(StoreFile* file) {
+// Makes file the keeper; returns the one it replaces, if another, for the
+// caller to give its slot back.
+StoreFile* BecomeKeeper(StoreFile* file) {
   static const bool forgotten_in_children =
       pthread_atfork(nullptr, nullptr, ForgetKeeperInChild) == 0;
   (void)forgotten_in_children;
   const std::lock_guard<std::mutex> guard(keeper_mutex);
+  StoreFile* before = keeper;
   keeper = file;
+  return before != file ? before : nullptr;
 }
 
 StoreFile* TakeKeeper(const StoreFile* unless) {
@@ -158,9 +162,12 @@ void StoreFile::EnsureValidated() {
 }
 
 void StoreFile::EndOperation() {
-  if (keep_slot_ && read_mode_ && validated_) {
+  // Kept only where it holds: a file that takes no reader slot (denying
+  // others some access) but may see others' commits validates every time.
+  if (keep_slot_ && read_mode_ && validated_ &&
+      (locks_.HoldsReaderSlot() || !locks_.OthersMayWrite())) {
     kept_ = true;
-    BecomeKeeper(this);
+    if (StoreFile* other = BecomeKeeper(this)) other->GiveBackReaderSlot();
     return;
   }
   kept_ = false;
