@@ -111,6 +111,7 @@ TEST(ReadRunWaitsTest, EveryWaitAndEveryEventsEndGiveTheReadLocksBack) {
     return EventAnswer::kContinue;
   });
   std::vector<std::string> expected;
+  expected.reserve(waits.size());
   for (const auto& [name, wait] : waits) expected.push_back(name);
   std::erase(backend.waits, "input");
   EXPECT_EQ(backend.waits, expected);
