@@ -195,8 +195,6 @@ void ZephyronDriver::EndOperation(data::OperationCall& call, ZephyronState& stat
 
 namespace {
 
-// Statements that read a table, or touch only its record buffer, and never
-// wait for another process (a read with a hold does: it is not one).
 // The statements that move through a table in sequence (set, reset,
 // position, next, previous, skip, reget).
 bool InSequence(Op op) {
@@ -225,6 +223,8 @@ bool InSequence(Op op) {
   }
 }
 
+// Statements that read a table, or touch only its record buffer, and never
+// wait for another process (a read with a hold does: it is not one).
 bool OnlyReads(Op op) {
   if (InSequence(op)) return true;
   switch (op) {
