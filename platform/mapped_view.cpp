@@ -3,6 +3,7 @@
 #include <setjmp.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -10,8 +11,14 @@ namespace vaultara::platform {
 
 namespace {
 
-// The copy running on this thread, to return to when it faults.
-thread_local sigjmp_buf* t_copy_in_progress = nullptr;
+// The copy running on this thread, to return to when it faults. The handler
+// reads it between the two stores in CopyFromMappedView, which the compiler
+// cannot see: to the optimiser the first store is dead, overwritten by the
+// second with nothing between them but a copy that reads no such variable.
+// Dropped, it leaves a fault in the copy with nowhere to return, and the
+// process ends. The pointer itself is volatile, so every store to it is
+// made, and signal fences keep the copy between the two stores.
+thread_local sigjmp_buf* volatile t_copy_in_progress = nullptr;
 struct sigaction g_previous_handler {};
 
 void OnBusError(int signal_number, siginfo_t* info, void* context) {
@@ -56,7 +63,9 @@ bool CopyFromMappedView(void* to, const void* from, size_t n) {
   // so that SIGBUS is not left blocked.
   if (sigsetjmp(copy, 1) != 0) return false;
   t_copy_in_progress = &copy;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(to, from, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   t_copy_in_progress = nullptr;
   return true;
 }
