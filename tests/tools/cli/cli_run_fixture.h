@@ -1,8 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/global_objects.h"
@@ -31,9 +34,33 @@ class CliRunFixture : public platform::ScratchFolder {
   // form the program shows as 03/31/2027).
   Result Cli(const std::string& arguments, const std::string& input = "",
              const std::string& environment = "VAULTARA_PASSWORD=pw1") {
-    return platform::RunTool(VAULTARA_CLI_PATH, PathOf(""), arguments, input,
+    return platform::RunTool(cli_, PathOf(""), arguments, input,
                              "LC_ALL=C HOME='" + PathOf("") + "' " + environment);
   }
+  // For root: what runs the tool as nobody (uid 65534) from here on, to be
+  // put after the environment given to Cli, with the scratch folder opened
+  // to everyone. The checkout that holds the build may be private (0700, as
+  // /root and mktemp's folders are), so the tool runs from a copy in the
+  // scratch folder; the build links the project's libraries in, and the
+  // system's are where everyone may read them. Empty, with the test
+  // skipped, when the machine has no such user or no setpriv.
+  std::string AsOtherUser() {
+    namespace fs = std::filesystem;
+    if (getpwuid(65534) == nullptr || access("/usr/bin/setpriv", X_OK) != 0) {
+      skipped_ = "this machine has no user 65534 or no setpriv to run the tool as another user";
+      return "";
+    }
+    fs::permissions(PathOf(""), fs::perms::all);
+    const std::string copy = PathOf("vaultara-cli");
+    fs::copy_file(VAULTARA_CLI_PATH, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    cli_ = copy;
+    return " setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  // Why AsOtherUser could not run the tool as someone else; empty when it
+  // could.
+  const std::string& skipped() const { return skipped_; }
   std::string Read(const std::string& name) { return platform::FileText(PathOf(name)); }
   // Makes the password file's tables in the file name (which need not
   // exist), in this process, as the program's own table set-up does, with
@@ -68,6 +95,10 @@ class CliRunFixture : public platform::ScratchFolder {
     MakeTables(name);
     ASSERT_FALSE(store::IsProtected(platform::RealPlatform(), PathOf(name)));
   }
+
+ private:
+  std::string cli_ = VAULTARA_CLI_PATH;
+  std::string skipped_;
 };
 
 }  // namespace vaultara::cli

@@ -561,12 +561,12 @@ TEST_F(CliToolTest, PasswdAndProtectRefuseAFileTheCallerMayNotWrite) {
   // else on their own files made read-only.
   std::string as_other;
   if (geteuid() == 0) {
+    const std::string nobody = AsOtherUser();
+    if (nobody.empty()) GTEST_SKIP() << skipped();
     std::filesystem::create_directory(PathOf("other"));
-    for (const char* folder : {"", "other"}) {
-      std::filesystem::permissions(PathOf(folder), std::filesystem::perms::all);
-    }
+    std::filesystem::permissions(PathOf("other"), std::filesystem::perms::all);
     as_other = " XDG_CONFIG_HOME='" + PathOf("other") + "' XDG_STATE_HOME='" + PathOf("other") +
-               "' setpriv --reuid=65534 --regid=65534 --clear-groups";
+               "'" + nobody;
   }
   for (const char* name : {"p.vapwd", "old.vapwd"}) {
     chmod(PathOf(name).c_str(), geteuid() == 0 ? 0644 : 0444);
@@ -651,8 +651,9 @@ TEST_F(CliToolTest, AFileThatCannotBeReadIsNotAWrongPassword) {
   // Root may read any file: it runs the tool as someone else.
   std::string as_other;
   if (geteuid() == 0) {
-    std::filesystem::permissions(PathOf(""), std::filesystem::perms::all);
-    as_other = " XDG_CONFIG_HOME=/nonexistent setpriv --reuid=65534 --regid=65534 --clear-groups";
+    const std::string nobody = AsOtherUser();
+    if (nobody.empty()) GTEST_SKIP() << skipped();
+    as_other = " XDG_CONFIG_HOME=/nonexistent" + nobody;
   }
   for (const char* name : {"p.vapwd", "pipe.vapwd"}) {
     const Result r = Cli(std::string("ls ") + name, "", "VAULTARA_PASSWORD=pw1" + as_other);
