@@ -19,10 +19,12 @@ struct FaultInjection::State {
   SysError fail_write_error = syserr::kOk;
   uint64_t fail_flush_at = 0;
   SysError fail_flush_error = syserr::kOk;
+  SysError fail_flushes = syserr::kOk;
   uint64_t short_writes_from = 0;
   uint64_t crash_write_at = 0;
   uint64_t crash_flush_at = 0;
   SysError refuse_writing = syserr::kOk;
+  SysError fail_reads = syserr::kOk;
   std::string crash_checkpoint;
   uint64_t checkpoint_occurrence = 0;
   std::map<std::string, uint64_t, std::less<>> checkpoints_seen;
@@ -108,14 +110,25 @@ class FaultyFile : public ForwardingFile {
     const uint64_t call = ++s.flushes;
     if (call == s.crash_flush_at) Crash(s);
     if (call == s.fail_flush_at) return s.fail_flush_error;
+    if (s.fail_flushes != syserr::kOk) return s.fail_flushes;
     const SysError error = base().Flush();
     if (error == syserr::kOk) s.unflushed.erase(path_);
     return error;
   }
 
-  // Reads pass through unchanged, and so may a view of the head.
-  const uint8_t* MapHead(size_t n) override { return ForwardMapHead(n); }
+  // Reads pass through unchanged, and so may a view of the head, unless
+  // reads are failing.
+  SysError ReadAt(uint64_t offset, void* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    if (state_->fail_reads != syserr::kOk) return state_->fail_reads;
+    return base().ReadAt(offset, buffer, n, got);
+  }
+  const uint8_t* MapHead(size_t n) override {
+    return state_->fail_reads != syserr::kOk ? nullptr : ForwardMapHead(n);
+  }
   SysError ReadHead(void* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    if (state_->fail_reads != syserr::kOk) return state_->fail_reads;
     return base().ReadHead(buffer, n, got);
   }
 
@@ -205,6 +218,10 @@ uint64_t FaultInjection::writes() const { return state_->writes; }
 uint64_t FaultInjection::flushes() const { return state_->flushes; }
 
 void FaultInjection::RefuseWriting(SysError error) { state_->refuse_writing = error; }
+
+void FaultInjection::FailReads(SysError error) { state_->fail_reads = error; }
+
+void FaultInjection::FailFlushes(SysError error) { state_->fail_flushes = error; }
 
 SysError FaultInjection::Open(const std::string& path, OpenMode mode, Disposition disposition,
                               std::unique_ptr<File>* file) {

@@ -55,6 +55,13 @@ class FaultInjection : public ForwardingPlatform {
   // (kWriteProtect) or a file the process may not write (kAccessDenied):
   // every open that asks for write access, and every delete, fails so.
   void RefuseWriting(SysError error = syserr::kWriteProtect);
+  // From now on every read of a file opened through this object fails with
+  // error, as on a disk that reports I/O errors or a share that is down;
+  // kOk ends it.
+  void FailReads(SysError error);
+  // From now on every flush fails with error (a disk whose cache cannot be
+  // written out); kOk ends it.
+  void FailFlushes(SysError error);
 
   // Disarms every fault and sets the counters back to 0.
   void Reset();

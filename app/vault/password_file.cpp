@@ -197,8 +197,12 @@ void PasswordFile::Open(const std::string& path, const platform::SecretString& p
   objects_.dictionary.SetMasterPassword(owner.view());
   objects_.dictionary.SetPasswordFile(inside);
   shown_path_ = path;
+  watched_ = false;
   if (writing) {
     RequireWritable(platform_, path, inside);
+    // A file that cannot be looked at is not watched.
+    watched_path_ = inside;
+    watched_ = platform_.IdentityOf(inside, &identity_) == platform::syserr::kOk;
     app::RemoveAbandonedPlaceholders(objects_.dictionary, platform_, inside);
   }
   OpenTables();
@@ -247,14 +251,21 @@ void PasswordFile::Close() {
 
 void PasswordFile::Load(app::DictionaryTable& table, int32_t id) {
   table.ClearBuffer();
-  table.SetLong(table.prefix + ":SYSID", id);
-  if (objects_.ManagerOf(table).Fetch(table.Key(table.prefix + ":K__")) != 0) {
-    throw VaultFailure("no " +
-                       std::string(table.prefix == "PRO"   ? "entry"
-                                   : table.prefix == "VEN" ? "vendor"
-                                                           : "category") +
-                       " with id " + std::to_string(id));
+  const std::string number = table.prefix + ":SYSID";
+  table.SetLong(number, id);
+  if (objects_.ManagerOf(table).Fetch(table.Key(table.prefix + ":K__")) == 0) return;
+  // The primary key leaves out a record numbered 0, which a crafted file or
+  // one filled by the store shell may hold: it is found in record order.
+  if (id == 0 && data::SetFile(table.file) == 0) {
+    while (data::Next(table.file) == 0) {
+      if (table.GetLong(number) == 0) return;
+    }
   }
+  throw VaultFailure("no " +
+                     std::string(table.prefix == "PRO"   ? "entry"
+                                 : table.prefix == "VEN" ? "vendor"
+                                                         : "category") +
+                     " with id " + std::to_string(id));
 }
 
 void PasswordFile::FillEntry(EntryRecord* record, bool with_notes, bool with_links) {
@@ -444,12 +455,12 @@ void PasswordFile::EditEntry(int32_t id, const EntryChange& change) {
   WipeTexts(texts);
   if (category) pro.SetLong("PRO:TYPSYSID", *category);
   if (vendor) pro.SetLong("PRO:VENSYSID", *vendor);
-  Check(objects_.pro_guard.Update());
+  Changed(objects_.pro_guard.Update());
 }
 
 void PasswordFile::RemoveEntry(int32_t id, bool ask) {
   Load(objects_.dictionary.pro, id);
-  Check(objects_.pro_guard.Delete(ask));
+  Changed(objects_.pro_guard.Delete(ask));
 }
 
 std::vector<CategoryRecord> PasswordFile::Categories() {
@@ -488,14 +499,14 @@ void PasswordFile::RenameCategory(const std::string& name, const std::string& ne
   Load(objects_.dictionary.typ, id);
   objects_.typ_guard.SaveLinkingValues();
   objects_.dictionary.typ.SetText("TYP:NAME", inside);
-  Check(objects_.typ_guard.Update());
+  Changed(objects_.typ_guard.Update());
 }
 
 void PasswordFile::RemoveCategory(const std::string& name, bool ask) {
   const int32_t id = CategoryByName(name);
   if (id == 0) throw VaultFailure("no category named \"" + name + "\"");
   Load(objects_.dictionary.typ, id);
-  Check(objects_.typ_guard.Delete(ask));
+  Changed(objects_.typ_guard.Delete(ask));
 }
 
 std::vector<VendorRecord> PasswordFile::Vendors() {
@@ -561,12 +572,12 @@ void PasswordFile::EditVendor(int32_t id, const VendorChange& change) {
   Load(objects_.dictionary.ven, id);
   objects_.ven_guard.SaveLinkingValues();
   ApplyTexts(objects_.dictionary.ven, texts);
-  Check(objects_.ven_guard.Update());
+  Changed(objects_.ven_guard.Update());
 }
 
 void PasswordFile::RemoveVendor(int32_t id, bool ask) {
   Load(objects_.dictionary.ven, id);
-  Check(objects_.ven_guard.Delete(ask));
+  Changed(objects_.ven_guard.Delete(ask));
 }
 
 int32_t PasswordFile::InOneTransaction(const std::function<int32_t()>& work) {
@@ -611,6 +622,24 @@ void PasswordFile::InTransaction(const std::function<void()>& work, bool commit,
     data::Rollback();
     throw VaultFailure(shown_path_ + ": nothing was stored: " + message);
   }
+  RequireStillAtItsName();
+}
+
+void PasswordFile::Changed(int32_t level) {
+  Check(level);
+  if (!in_transaction_) RequireStillAtItsName();
+}
+
+void PasswordFile::RequireStillAtItsName() {
+  if (!watched_) return;
+  platform::FileIdentity now;
+  if (platform_.IdentityOf(watched_path_, &now) == platform::syserr::kOk && now == identity_) {
+    return;
+  }
+  throw VaultFailure(shown_path_ +
+                     ": another program replaced or deleted the file while this command ran (a "
+                     "sync tool?); the change went into the file that stood there then and is "
+                     "not in the one there now");
 }
 
 }  // namespace vaultara::app

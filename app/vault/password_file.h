@@ -188,6 +188,13 @@ class PasswordFile {
   int32_t AddVendorWork(const VendorChange& change);
   // Throws VaultFailure("") for a level other than LevelBenign.
   void Check(int32_t level);
+  // Check for a change made by a guard in a transaction of its own; done,
+  // it must also be in the file at the name (RequireStillAtItsName).
+  void Changed(int32_t level);
+  // Throws VaultFailure unless the name opened for writing still names the
+  // file that was opened: a change written into a file that another program
+  // has since renamed a new file over, or deleted, is not reported done.
+  void RequireStillAtItsName();
 
   platform::Platform& platform_;
   store::ZephyronDriver driver_;
@@ -200,6 +207,11 @@ class PasswordFile {
   bool in_transaction_ = false;
   platform::FileSystem file_system_;
   std::string shown_path_;  // the open file's name as given (UTF-8)
+  // The file the name (the program's text) named when it was opened for
+  // writing.
+  std::string watched_path_;
+  platform::FileIdentity identity_;
+  bool watched_ = false;
 };
 
 // Throws VaultFailure, naming the file as shown, unless the file at path

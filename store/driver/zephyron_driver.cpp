@@ -170,7 +170,16 @@ int32_t ZephyronDriver::Dispatch(data::OperationCall& call) {
       }
     }
   }
+  // A close whose last flush failed reports the failure, but the table is
+  // closed all the same (its file given back): the frame must not go on
+  // taking it for open, or the next statement would act on a file that is
+  // gone.
+  const bool closed_anyway = call.op == Op::kClose && call.error != 0 && !state.table->is_open();
   data::FinishOperation(call, state);
+  if (closed_anyway) {
+    state.bits = 0;
+    data::OpenFiles().SetAccessMode(file, 0);
+  }
   const int32_t result = call.result;
   if (call.op == Op::kDestroy || state.free_after_operation) {
     data::OpenFiles().Remove(file);
