@@ -170,7 +170,7 @@ SysError ReadFully(int fd, uint64_t offset, void* buffer, size_t n, size_t* got)
     const ssize_t r = pread(fd, out + *got, n - *got, static_cast<off_t>(offset + *got));
     if (r < 0) {
       if (errno == EINTR) continue;
-      return FromErrno(errno);
+      return FromReadErrno(errno);
     }
     if (r == 0) break;  // end of file
     *got += static_cast<size_t>(r);
@@ -205,7 +205,7 @@ class PosixFile : public File, private CachedReads {
           pwrite(fd_, in + *written, n - *written, static_cast<off_t>(offset + *written));
       if (w < 0) {
         if (errno == EINTR) continue;
-        return FromErrno(errno);
+        return FromWriteErrno(errno);
       }
       if (w == 0) return syserr::kDiskFull;
       *written += static_cast<size_t>(w);
@@ -214,7 +214,7 @@ class PosixFile : public File, private CachedReads {
   }
 
   SysError Flush() override {
-    if (fsync(fd_) != 0) return FromErrno(errno);
+    if (fsync(fd_) != 0) return FromWriteErrno(errno);
     return syserr::kOk;
   }
 

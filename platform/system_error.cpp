@@ -49,9 +49,30 @@ SysError FromErrno(int errno_value) {
     case ENAMETOOLONG:
     case EILSEQ:
       return syserr::kInvalidName;
+    case ENOTCONN:
+    case ESTALE:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case ENODEV:
+    case ENXIO:
+    case ENOMEDIUM:
+      return syserr::kUnreachable;
     default:
       return syserr::kGeneralFailure;
   }
+}
+
+SysError FromReadErrno(int errno_value) {
+  return errno_value == EIO ? syserr::kReadFault : FromErrno(errno_value);
+}
+
+SysError FromWriteErrno(int errno_value) {
+  return errno_value == EIO ? syserr::kWriteFault : FromErrno(errno_value);
 }
 
 std::string SystemErrorText(SysError error) {
@@ -64,15 +85,17 @@ std::string SystemErrorText(SysError error) {
     case syserr::kWriteProtect:
       return "the disk is read-only";
     case syserr::kWriteFault:
-      return "a write to the disk failed";
+      return "the disk reported an error writing the file";
     case syserr::kReadFault:
-      return "a read from the disk failed";
+      return "the disk reported an error reading the file";
     case syserr::kSharingViolation:
       return "in use by another program";
     case syserr::kLockViolation:
       return "locked by another program";
     case syserr::kDiskFull:
       return "the disk is full";
+    case syserr::kUnreachable:
+      return "the file cannot be reached (the network share is down?)";
     case syserr::kStaleData:
       return "the shared folder serves stale data: see docs/sharing.md";
     case syserr::kFileCorrupt:

@@ -34,6 +34,9 @@ inline constexpr SysError kNotSupported = 50;
 // The file system showed data older than what another client had written
 // before the lock was taken: it does not keep its caches in step.
 inline constexpr SysError kStaleData = 59;
+// The file's network share (or device) went away under an open file or a
+// path that existed: not connected, a stale handle, the host unreachable.
+inline constexpr SysError kUnreachable = 64;
 inline constexpr SysError kFileExists = 80;
 inline constexpr SysError kInvalidParameter = 87;
 inline constexpr SysError kInvalidName = 123;
@@ -45,6 +48,10 @@ inline constexpr SysError kFileCorrupt = 1392;
 // Maps a POSIX errno value to the numbering above (unknown values give
 // kGeneralFailure).
 SysError FromErrno(int errno_value);
+// The same for a failed read (EIO: kReadFault) and for a failed write or
+// flush (EIO: kWriteFault), where the disk reported the error.
+SysError FromReadErrno(int errno_value);
+SysError FromWriteErrno(int errno_value);
 
 // What an error number means, for a person: "the disk is full", ...
 std::string SystemErrorText(SysError error);

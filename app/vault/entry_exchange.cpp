@@ -230,10 +230,22 @@ std::optional<std::string> JsonText(const Json& object, const char* key, int ind
   return it->get<std::string>();
 }
 
+// The deepest nesting an import reads. Exports nest two or three levels;
+// the members no field takes are written back out into the notes, and that
+// writing recurses once a level, so a document nested deeper is refused as
+// it is read, before it is built.
+constexpr int kMaxJsonDepth = 64;
+
 std::vector<ImportedEntry> ReadJson(std::istream& in) {
   Json document;
   try {
-    document = Json::parse(in);
+    document = Json::parse(in, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonDepth) {
+        throw VaultFailure("not JSON of entries: nested more than " +
+                           std::to_string(kMaxJsonDepth) + " levels deep");
+      }
+      return true;
+    });
   } catch (const nlohmann::json::parse_error& e) {
     throw VaultFailure(std::string("not JSON: ") + e.what());
   }

@@ -1,6 +1,8 @@
 // The record operations of FileManager: prime with automatic numbering,
 // insert, update, fetch, browse steps, validation and removal.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "data/errors/error_state.h"
@@ -111,9 +113,19 @@ int32_t FileManager::PrimeAutoIncrementForm(bool report) {
       const bool read = NextNumber(key, &number);
       RestoreRecordSnapshot(&snapshot);
       if (!read) return report ? ReportLastError() : LevelNotify;
-      int32_t value = static_cast<int32_t>(number);
       AnyValue field = key.Fields[key.AutoInc - 1].Field;
+      int32_t value = static_cast<int32_t>(std::min<int64_t>(number, INT32_MAX));
       field.Assign(AnyValue::Refer(value));
+      // Past the highest number the field holds, a number would wrap round
+      // to one that is taken (or negative), and every add after it would
+      // fail: the numbers are used up, which no retry mends.
+      if (field.AsInteger() != number) {
+        data::PostFileError(std::to_string(number - 1),
+                            "the record numbers are used up to the highest the file holds");
+        data::PostError(data::err::kFileSystemError, File);
+        SetLastError(4);
+        return report ? ReportLastError() : LevelNotify;
+      }
     }
     if (data::Add(*File) == err::kNone) {
       FileInfo& info = SelectThreadInfo();

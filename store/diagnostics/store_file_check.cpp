@@ -1,9 +1,11 @@
 #include "store/diagnostics/store_file_check.h"
 
 #include <memory>
+#include <string>
 
 #include "data/text/text_variable.h"
 #include "platform/protected_file.h"
+#include "platform/system_error.h"
 #include "store/diagnostics/file_info.h"
 #include "store/pages/entry_cursor.h"
 #include "store/tables/collation_block.h"
@@ -39,6 +41,10 @@ Status KeepsUtf8(StoreFile& file, bool* utf8) {
   return status;
 }
 
+std::string UnreadableText(platform::SysError error) {
+  return "the file cannot be read: " + platform::SystemErrorText(error) + "; nothing was changed";
+}
+
 }  // namespace
 
 StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& path,
@@ -53,6 +59,14 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
   }
   if (size == 0) {
     return Refused(Verdict::kEmpty, "the file is empty: it is not a password file", false);
+  }
+  // A disk that reports errors, or a share that is down, is said to be so:
+  // what cannot be read is not taken for a wrong password.
+  uint8_t first = 0;
+  size_t got = 0;
+  if (const platform::SysError error = file->ReadAt(0, &first, 1, &got);
+      error != platform::syserr::kOk) {
+    return Refused(Verdict::kUnreadable, UnreadableText(error), false);
   }
 
   platform::ProtectionEnvelope envelope;
@@ -96,6 +110,9 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
     inspected->EndOperation();
   }
   if (!status.ok()) {
+    if (status.kind() == Status::Kind::kSystemError) {
+      return Refused(Verdict::kUnreadable, UnreadableText(status.number()), protected_file);
+    }
     // Past a key check that proved the password, only damage is left, or a
     // unit that failed its tag.
     if (protected_file && platform::ChangedFileSince(refusals)) {

@@ -26,6 +26,7 @@
 #include "tools/cli/clipboard.h"
 #include "tools/cli/secret_input.h"
 #include "tools/cli/terminal_reporter.h"
+#include "tools/cli/terminal_text.h"
 
 namespace vaultara::cli {
 
@@ -568,7 +569,7 @@ void Cli::Protect() {
 // ---- Entries --------------------------------------------------------------
 
 void Cli::PrintEntries(const std::vector<EntryRecord>& entries) {
-  for (const EntryRecord& e : entries) out_ << e.name << "\n";
+  for (const EntryRecord& e : entries) out_ << TerminalText(e.name) << "\n";
 }
 
 void Cli::List() {
@@ -660,15 +661,15 @@ void Cli::Show() {
     out_ << j.dump(2) << "\n";
     return;
   }
-  out_ << "Name: " << e.name << "\n"
-       << "User: " << e.user << "\n"
-       << "Password: " << password << "\n"
-       << "Category: " << e.category << "\n"
-       << "Vendor: " << e.vendor << "\n"
+  out_ << "Name: " << TerminalText(e.name) << "\n"
+       << "User: " << TerminalText(e.user) << "\n"
+       << "Password: " << TerminalText(password) << "\n"
+       << "Category: " << TerminalText(e.category) << "\n"
+       << "Vendor: " << TerminalText(e.vendor) << "\n"
        << "Expires: "
        << (e.expires == 0 ? "" : app::IsoDate(e.expires) + " (" + app::ShortDate(e.expires) + ")")
        << "\n"
-       << "Notes: " << e.notes << "\n";
+       << "Notes: " << TerminalText(e.notes, true) << "\n";
 }
 
 EntryChange Cli::ChangeFromOptions(const std::string& entry_name) {
@@ -731,7 +732,7 @@ void Cli::Generate() {
 // ---- Categories -----------------------------------------------------------
 
 void Cli::CategoryList() {
-  for (const CategoryRecord& c : Open().Categories()) out_ << c.name << "\n";
+  for (const CategoryRecord& c : Open().Categories()) out_ << TerminalText(c.name) << "\n";
 }
 
 void Cli::CategoryAdd() {
@@ -771,7 +772,7 @@ int32_t Cli::OneVendor(bool writing) {
 }
 
 void Cli::VendorList() {
-  for (const VendorRecord& v : Open().Vendors()) out_ << v.name << "\n";
+  for (const VendorRecord& v : Open().Vendors()) out_ << TerminalText(v.name) << "\n";
 }
 
 void Cli::VendorShow() {
@@ -784,13 +785,13 @@ void Cli::VendorShow() {
     out_ << j.dump(2) << "\n";
     return;
   }
-  out_ << "Name: " << v.name << "\n"
-       << "Address: " << v.address << "\n"
-       << "Phone: " << v.phone << "\n"
-       << "Fax: " << v.fax << "\n"
-       << "E-mail: " << v.email << "\n"
-       << "URL: " << v.url << "\n"
-       << "Notes: " << v.notes << "\n";
+  out_ << "Name: " << TerminalText(v.name) << "\n"
+       << "Address: " << TerminalText(v.address, true) << "\n"
+       << "Phone: " << TerminalText(v.phone) << "\n"
+       << "Fax: " << TerminalText(v.fax) << "\n"
+       << "E-mail: " << TerminalText(v.email) << "\n"
+       << "URL: " << TerminalText(v.url) << "\n"
+       << "Notes: " << TerminalText(v.notes, true) << "\n";
 }
 
 void Cli::VendorAdd() {

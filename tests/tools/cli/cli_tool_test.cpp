@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,9 @@
 
 #include "app/global_objects.h"
 #include "app/vault/password_file.h"
+#include "data/errors/error_state.h"
 #include "data/expressions/expression_scope.h"
+#include "data/files/statements.h"
 #include "framework/data/error_reporter.h"
 #include "platform/fault_injection.h"
 #include "store/diagnostics/file_info.h"
@@ -45,6 +48,21 @@ class CliToolTest : public CliRunFixture {
     std::ostringstream out, err;
     const int status = RunCli(args, in, out, err, platform);
     return Result{status, out.str(), err.str()};
+  }
+  // Stores a record in p.vapwd's table prefix (PRO, VEN) as the store takes
+  // it, past the programs' checks: numbered id, named name, as a crafted
+  // file or one filled by the store shell may hold it.
+  void StoreRaw(const std::string& prefix, int32_t id, const std::string& name) {
+    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    framework::ErrorReporter reporter;
+    app::PasswordFile file(platform::RealPlatform(), reporter);
+    file.Open(PathOf("p.vapwd"), platform::SecretString("pw1"), true);
+    app::DataDictionary& d = file.objects().dictionary;
+    app::DictionaryTable& table = prefix == "PRO" ? d.pro : d.ven;
+    table.ClearBuffer();
+    table.SetLong(prefix + ":SYSID", id);
+    table.SetText(prefix + ":NAME", name);
+    ASSERT_EQ(data::Add(table.file), 0) << data::ErrorMessage();
   }
   // A file with categories Banking and Mail, a vendor Acme Bank and three
   // entries.
@@ -642,6 +660,71 @@ TEST_F(CliToolTest, AFileThatCannotBeWrittenIsReadAndChangesAreRefused) {
   }
 }
 
+// Records numbered at the ends of the numbers, as a crafted file or one
+// made by the store shell may hold them: the highest number an id holds,
+// and 0. Every entry is listed and exported; an add past the highest number
+// is refused in words, and the file stays as it was.
+TEST_F(CliToolTest, IdsAtTheEndsOfTheNumbersAreExportedAndNeverWrapped) {
+  MakeFile();
+  for (const int32_t id : {0, INT32_MAX}) StoreRaw("PRO", id, "id " + std::to_string(id));
+  EXPECT_EQ(Ok("ls p.vapwd"), "id 0\nid 2147483647\ninbox\nloose note\nSavings\n");
+  const std::string exported = Ok("export p.vapwd");
+  EXPECT_NE(exported.find("id 0,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("id 2147483647,"), std::string::npos) << exported;
+  const std::string json = Ok("export p.vapwd --format json");
+  const Result added = Cli("--yes add p.vapwd Next");
+  EXPECT_EQ(added.status, 1);
+  EXPECT_NE(
+      added.err.find("the record numbers are used up to the highest the file holds (2147483647)"),
+      std::string::npos)
+      << added.err;
+  EXPECT_EQ(std::count(added.err.begin(), added.err.end(), '\n'), 1) << added.err;
+  EXPECT_EQ(Ok("export p.vapwd --format json"), json);
+}
+
+// A shared file's names may hold control characters: listings and show's
+// form show them escaped, so that none reaches the terminal raw, and a
+// name keeps to one line; --field and --json give the text as it is.
+TEST_F(CliToolTest, ControlCharactersInNamesNeverReachTheTerminalRaw) {
+  Ok("init p.vapwd --kdf-ms 1");
+  const std::string file = PathOf("p.vapwd");
+  struct Case {
+    std::string name;
+    std::string listed;
+  };
+  const std::vector<Case> cases = {
+      {"title\x1b]0;pwned\x07", "title\\x1b]0;pwned\\x07"},
+      {"two\nlines", "two\\x0alines"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J"},
+      {"del\x7f", "del\\x7f"},
+      {"Łódź \xc2\xa0 ok", "Łódź \xc2\xa0 ok"},
+  };
+  int32_t id = 0;
+  for (const Case& c : cases) {
+    ++id;
+    StoreRaw("PRO", id, c.name);
+    StoreRaw("VEN", id, c.name);
+    EXPECT_EQ(Ok("ls p.vapwd"), c.listed + "\n");
+    EXPECT_EQ(Ok("vendor ls p.vapwd"), c.listed + "\n");
+    const Result shown = InProcess({"show", file, "--id", std::to_string(id), "--", c.name},
+                                   platform::RealPlatform());
+    EXPECT_NE(shown.out.find("Name: " + c.listed + "\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(InProcess({"show", file, "--id", std::to_string(id), "--field", "name", "--", c.name},
+                        platform::RealPlatform())
+                  .out,
+              c.name + "\n");
+    ASSERT_EQ(InProcess({"--yes", "rm", file, "--id", std::to_string(id), "--", c.name},
+                        platform::RealPlatform())
+                  .status,
+              0);
+    ASSERT_EQ(
+        InProcess({"--yes", "vendor", "rm", file, "--", c.name}, platform::RealPlatform()).status,
+        0);
+  }
+}
+
 // A file that cannot be read at all (no read permission, a named pipe) is
 // said to be so, not taken for a wrong password.
 TEST_F(CliToolTest, AFileThatCannotBeReadIsNotAWrongPassword) {
@@ -662,6 +745,33 @@ TEST_F(CliToolTest, AFileThatCannotBeReadIsNotAWrongPassword) {
               std::string("vaultara-cli: ") + name +
                   ": the file cannot be read: you may not read it, or it is no plain file\n");
   }
+}
+
+// A disk that reports errors on reads, or a network share that is down,
+// is said to be so: never a wrong password or a damaged file.
+TEST_F(CliToolTest, AFileThatFailsItsReadsIsNotAWrongPassword) {
+  MakeFile();
+  const std::string file = PathOf("p.vapwd");
+  struct Case {
+    platform::SysError error;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{platform::syserr::kReadFault, "the disk reported an error reading the file"},
+        Case{platform::syserr::kUnreachable,
+             "the file cannot be reached (the network share is down?)"}}) {
+    platform::FaultInjection faults(platform::RealPlatform());
+    faults.FailReads(c.error);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"ls", file}, std::vector<std::string>{"add", file, "Bank"}}) {
+      const Result r = InProcess(command, faults);
+      EXPECT_EQ(r.status, 1) << command[0];
+      EXPECT_EQ(r.err, "vaultara-cli: " + file + ": the file cannot be read: " + c.says +
+                           "; nothing was changed\n")
+          << command[0];
+    }
+  }
+  EXPECT_EQ(Ok("ls p.vapwd"), "inbox\nloose note\nSavings\n");
 }
 
 // An add killed at any of its writes or flushes leaves the entry wholly

@@ -287,6 +287,13 @@ TEST_F(ExactInputTest, ImportsKeepEverythingOrRefuseByLineAndColumn) {
   for (const Case& c : cases) Refused("import p.vapwd", c.says, c.csv, c.secret);
   Refused("import p.vapwd --format json", "entry 1: expires: not a date",
           R"([{"name": "x", "expires": "2027/12/31"}])", "2027/12/31");
+  // Nested 100,000 deep, in a member no field takes or as the document.
+  const std::string deep = Repeat("[", 100000) + Repeat("]", 100000);
+  for (const std::string& json :
+       {R"([{"name": "x", "password": "deep-secret", "extra": )" + deep + "}]", deep}) {
+    Refused("import p.vapwd --format json", "not JSON of entries: nested more than 64 levels deep",
+            json, "deep-secret");
+  }
 }
 
 // Messages a person understands: a path named once, the commands there
