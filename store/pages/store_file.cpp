@@ -157,6 +157,25 @@ void StoreFile::EnsureValidated() {
         std::memcmp(bytes + format::kHeaderSignature, format::kSignature, 4) == 0;
     if (!same) header_valid_ = false;
   }
+  // A file cut short underneath (by a sync tool, cp, truncate: no lock keeps
+  // them out) keeps its header, and the pages cached before the cut would
+  // hide it until a commit wrote into what is left of the file and made a
+  // damaged file of it. Before a change is begun, the file's length must
+  // still hold every region the header names; reads pay nothing for it
+  // until a cut is found, and then every operation fails alike (told once)
+  // until the file is whole again.
+  if (cut_short_ ||
+      (header_valid_ && !read_mode_ && !changes_pending_ && !disk_header_.JournalPending())) {
+    uint64_t size = 0;
+    const platform::SysError error = file_.Size(&size);
+    if (error != platform::syserr::kOk) throw WriteFailed{error};
+    cut_short_ = !disk_header_.RegionProblem(size).empty();
+    if (cut_short_) {
+      header_valid_ = false;
+      DropCache();
+      throw WriteFailed{platform::syserr::kFileCorrupt};
+    }
+  }
   if (!header_valid_) LoadHeader();
   validated_ = true;
 }

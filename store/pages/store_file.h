@@ -192,6 +192,8 @@ class StoreFile : private PageSource {
   StoreHeader header_;       // the header in force (from the journal while one is read)
   StoreHeader disk_header_;  // the header as it stands at offset 0
   bool header_valid_ = false;
+  // The file was found shorter than its header says (see EnsureValidated).
+  bool cut_short_ = false;
   bool validated_ = false;
   bool keep_slot_ = false;  // operation ends keep the reader slot
   bool kept_ = false;       // the slot is kept between two operations

@@ -68,6 +68,49 @@ TEST_F(ProgramFileFaultsTest, AFileCutUnderneathIsReportedOnceAndTheWindowsStay)
   EXPECT_EQ(std::filesystem::file_size(path_), 0u);
 }
 
+// Cut to a part of its length under the open program, the file keeps its
+// header, and the pages read before the cut hide it: the change the person
+// makes next is refused with a message naming the file, before it is
+// reported done, and nothing is written into what is left of the file.
+TEST_F(ProgramFileFaultsTest, AFileCutShortIsToldBeforeAChangeIsReportedDone) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  g_.GlobalShutdown();
+  std::string csv = "name,notes\n";
+  for (int i = 0; i < 20; ++i) {
+    csv += "entry " + std::to_string(i) + "," + std::string(300, static_cast<char>('a' + i)) + "\n";
+  }
+  const platform::ToolResult imported =
+      platform::RunTool(VAULTARA_CLI_PATH, PathOf(""), "import mine.vapwd", csv,
+                        "LC_ALL=C HOME='" + PathOf("") + "' XDG_CONFIG_HOME='" + PathOf("config") +
+                            "' VAULTARA_PASSWORD='" + kPassword + "'");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  std::filesystem::copy_file(path_, PathOf("whole.vapwd"));
+  const uint64_t size = std::filesystem::file_size(path_);
+  for (const uint64_t cut : {size / 2, size - 4096}) {
+    SCOPED_TRACE(testing::Message() << "cut to " << cut << " of " << size);
+    std::filesystem::copy_file(PathOf("whole.vapwd"), path_,
+                               std::filesystem::copy_options::overwrite_existing);
+    const size_t told = backend_.messages().size();
+    std::string left;
+    LogIn();
+    backend_.Then([&](ui::Window&) {
+      std::filesystem::resize_file(path_, cut);
+      left = platform::FileText(path_);
+    });
+    // The insert's numbering and the list's reload both meet the cut.
+    backend_.Key(key::kInsert).AnswerMessage(button::kOk).AnswerMessage(button::kOk);
+    backend_.Click(M::kExit);
+    EXPECT_EQ(RunProgram(path_), 0);
+    ASSERT_GT(backend_.messages().size(), told);
+    for (size_t i = told; i < backend_.messages().size(); ++i) {
+      const std::string& text = backend_.messages()[i].text;
+      EXPECT_NE(text.find(path_), std::string::npos) << text;
+      EXPECT_NE(text.find("changed outside Vaultara or is damaged"), std::string::npos) << text;
+    }
+    EXPECT_EQ(platform::FileText(path_), left) << "written after the cut";
+  }
+}
+
 // The entry form's blank placeholder is held while the form is open: the
 // other program, which removes placeholders nobody holds as it starts
 // writing, leaves it alone, and the form saves into it.
