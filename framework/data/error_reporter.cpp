@@ -276,7 +276,14 @@ int32_t ErrorReporter::RaiseWithMessage(uint16_t id, const std::string& message)
   return Raise(id);
 }
 
+bool ErrorReporter::LastTold(uint16_t id, const std::string& failure) const {
+  return last_told_id_ == id && last_told_failure_ == failure;
+}
+
 int32_t ErrorReporter::Dispatch(uint16_t id) {
+  ++dispatched_;
+  last_told_id_ = id;
+  last_told_failure_ = std::to_string(SaveErrorCode) + ":" + SaveFileErrorCode;
   const MessageEntry* entry = SelectEntry(id);
   switch (entry ? static_cast<int32_t>(entry->Fatality) : int32_t{LevelProgramError}) {
     case LevelBenign:

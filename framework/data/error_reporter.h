@@ -103,6 +103,11 @@ class ErrorReporter {
   int32_t RaiseWithMessage(uint16_t id, const std::string& message);
   // Acts on id with the error state captured earlier (SaveErrorState).
   int32_t Dispatch(uint16_t id);
+  // Whether the message dispatched last was id, about the failure given as
+  // "error code:file error code" of the state it was dispatched with.
+  bool LastTold(uint16_t id, const std::string& failure) const;
+  // How many messages have been dispatched: which one was last.
+  uint64_t dispatched() const { return dispatched_; }
   // A question with the caller's buttons: neither logged nor kept. Returns
   // the button pressed, default_button when Silent.
   int32_t Ask(uint16_t id, int32_t buttons, int32_t default_button);
@@ -153,6 +158,10 @@ class ErrorReporter {
  protected:
   // The entry the last SelectEntry chose (index into Errors), or -1.
   int32_t current_ = -1;
+  // The message dispatched last and its failure (LastTold).
+  uint16_t last_told_id_ = 0;
+  std::string last_told_failure_;
+  uint64_t dispatched_ = 0;
   HistoryEntry HistoryRecord;
 
  private:

@@ -348,7 +348,18 @@ bool ViewManager::ReportRetrievalError() {
   const std::string failure = std::to_string(data::ErrorCode()) + ":" + data::FileErrorCode();
   if (failure == told_failure_) return false;
   told_failure_ = failure;
-  if (FileManager* manager = PrimaryManager()) manager->RaiseError(kRecordRetrievalError);
+  FileManager* manager = PrimaryManager();
+  if (manager == nullptr) return true;
+  // Told just before, by the table's own manager rather than by this view
+  // (an insert whose numbering met a file cut short): not told twice, nor
+  // taken for a new failure that ends the window.
+  ErrorReporter* errors = manager->Errors;
+  if (errors != nullptr && errors->dispatched() != own_report_ &&
+      errors->LastTold(kRecordRetrievalError, failure)) {
+    return false;
+  }
+  manager->RaiseError(kRecordRetrievalError);
+  if (errors != nullptr) own_report_ = errors->dispatched();
   return true;
 }
 

@@ -180,6 +180,8 @@ class ViewManager {
   // The error and file error code of the failure last told; empty when a
   // read has succeeded since.
   std::string told_failure_;
+  // The reporter's count of messages just after this view last told one.
+  uint64_t own_report_ = 0;
 };
 
 }  // namespace vaultara::framework

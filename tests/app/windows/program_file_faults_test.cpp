@@ -70,8 +70,9 @@ TEST_F(ProgramFileFaultsTest, AFileCutUnderneathIsReportedOnceAndTheWindowsStay)
 
 // Cut to a part of its length under the open program, the file keeps its
 // header, and the pages read before the cut hide it: the change the person
-// makes next is refused with a message naming the file, before it is
-// reported done, and nothing is written into what is left of the file.
+// makes next is refused with one message naming the file, before it is
+// reported done, the windows stay, and nothing is written into what is
+// left of the file.
 TEST_F(ProgramFileFaultsTest, AFileCutShortIsToldBeforeAChangeIsReportedDone) {
   ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
   g_.GlobalShutdown();
@@ -97,16 +98,17 @@ TEST_F(ProgramFileFaultsTest, AFileCutShortIsToldBeforeAChangeIsReportedDone) {
       std::filesystem::resize_file(path_, cut);
       left = platform::FileText(path_);
     });
-    // The insert's numbering and the list's reload both meet the cut.
-    backend_.Key(key::kInsert).AnswerMessage(button::kOk).AnswerMessage(button::kOk);
+    backend_.Key(key::kInsert).AnswerMessage(button::kOk);
+    std::string title;
+    backend_.Then([&](ui::Window& w) { title = w.Shows(0); });
     backend_.Click(M::kExit);
     EXPECT_EQ(RunProgram(path_), 0);
-    ASSERT_GT(backend_.messages().size(), told);
-    for (size_t i = told; i < backend_.messages().size(); ++i) {
-      const std::string& text = backend_.messages()[i].text;
-      EXPECT_NE(text.find(path_), std::string::npos) << text;
-      EXPECT_NE(text.find("changed outside Vaultara or is damaged"), std::string::npos) << text;
-    }
+    EXPECT_EQ(title, "Vaultara Password Manager - [" + path_ + "]") << "the windows stay";
+    // Once, though the insert's numbering and the list both meet the cut.
+    ASSERT_EQ(backend_.messages().size(), told + 1);
+    const std::string& text = backend_.messages().back().text;
+    EXPECT_NE(text.find(path_), std::string::npos) << text;
+    EXPECT_NE(text.find("changed outside Vaultara or is damaged"), std::string::npos) << text;
     EXPECT_EQ(platform::FileText(path_), left) << "written after the cut";
   }
 }
