@@ -79,7 +79,7 @@ Status FileRegistry::CloseUnused() {
 }
 
 Status FileRegistry::Close(RegisteredFile* file, bool cut) {
-  const Status status = cut ? file->file->Truncate() : Status::Ok();
+  const Status status = cut && file->file->committed() ? file->file->Truncate() : Status::Ok();
   files_.erase(std::find_if(files_.begin(), files_.end(),
                             [file](const auto& entry) { return entry.get() == file; }));
   return status;

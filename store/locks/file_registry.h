@@ -42,7 +42,8 @@ class FileRegistry {
                  RegisteredFile** file);
   // Gives up one use. While others remain, the file's pending changes are
   // committed and it returns to read mode; the last use commits, cuts the
-  // file at the end of its page area and closes it. A file in a transaction
+  // file at the end of its page area when this process has committed to it
+  // (a reader never writes), and closes it. A file in a transaction
   // is neither committed nor cut nor closed: it stays registered (without
   // uses) until CloseUnused after the transaction.
   Status Release(RegisteredFile* file);

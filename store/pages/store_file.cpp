@@ -595,6 +595,7 @@ void StoreFile::PlaceChangedPages() {
 
 Status StoreFile::CommitJournal() {
   if (!changes_pending_) return Status::Ok();
+  committed_ = true;
   uint64_t original_size = 0;
   bool size_known = false;
   bool header_written = false;

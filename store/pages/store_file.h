@@ -127,6 +127,10 @@ class StoreFile : private PageSource {
   // Cuts the file at the end of the page area (not while a journal is
   // pending or a transaction runs).
   Status Truncate();
+  // This process has committed a change to the file since it opened it:
+  // only a writer may cut what lies past the page area (a journal copied
+  // home), never a program that only read.
+  bool committed() const { return committed_; }
 
   bool changes_pending() const { return changes_pending_; }
   // Pages changed since the last commit.
@@ -199,6 +203,7 @@ class StoreFile : private PageSource {
   bool kept_ = false;       // the slot is kept between two operations
   bool read_mode_ = true;
   bool changes_pending_ = false;
+  bool committed_ = false;
   bool in_transaction_ = false;
   bool journal_written_ = false;
   StoreHeader header_before_commit_;    // the header at offset 0 before phase 1

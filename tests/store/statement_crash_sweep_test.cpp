@@ -143,6 +143,13 @@ class StatementCrashSweepTest : public WorkloadFixture {
   // a power cut of the given kind would end it.
   int CrashRun(size_t from, uint64_t n, bool write, platform::FaultInjection::PowerLoss power_loss,
                uint64_t seed) {
+    // Only a process that has committed to a file cuts it as it closes: the
+    // closing's calls are made by a run of the whole workload.
+    if (from == workload_.steps().size() && from > 0) {
+      n += write ? before_[from].writes - before_[0].writes
+                 : before_[from].flushes - before_[0].flushes;
+      from = 0;
+    }
     Restore(before_[from]);
     *completed_ = static_cast<int>(from);
     return platform::ExitStatusOf([&] {

@@ -774,6 +774,30 @@ TEST_F(CliToolTest, AFileThatFailsItsReadsIsNotAWrongPassword) {
   EXPECT_EQ(Ok("ls p.vapwd"), "inbox\nloose note\nSavings\n");
 }
 
+// A writer killed after its commit, before it cut the file back to its
+// page area, leaves bytes past it; a command that only reads leaves them
+// (and every other byte) as they are: a reader never writes. The next
+// writer cuts them.
+TEST_F(CliToolTest, ACommandThatOnlyReadsNeverWritesTheFile) {
+  MakeFile();
+  const std::vector<std::string> add = {"add", PathOf("p.vapwd"), "Bank"};
+  ASSERT_EQ(platform::ExitStatusOf([&] {
+              platform::FaultInjection faults(platform::RealPlatform());
+              faults.CrashAtCheckpoint("commit.journal-reset");
+              return InProcess(add, faults).status;
+            }),
+            platform::FaultInjection::kCrashExitCode);
+  const std::string left = Read("p.vapwd");
+  for (const char* command : {"ls p.vapwd", "export p.vapwd", "show p.vapwd bank",
+                              "category ls p.vapwd", "vendor ls p.vapwd"}) {
+    Ok(command);
+    EXPECT_EQ(Read("p.vapwd"), left) << command;
+  }
+  Ok("add p.vapwd Other");
+  EXPECT_LT(Read("p.vapwd").size(), left.size() + 1000) << "the writer cut what the kill left";
+  EXPECT_EQ(Ok("ls p.vapwd"), "Bank\ninbox\nloose note\nOther\nSavings\n");
+}
+
 // An add killed at any of its writes or flushes leaves the entry wholly
 // there or wholly absent: never a blank, nameless entry that every other
 // program would list and export.
