@@ -14,7 +14,10 @@ enum class OpenOutcome : uint8_t {
   // A protected file whose units fail their check: changed outside the
   // program, or damaged. Nothing of it is shown.
   kChanged,
-  kFailed,  // anything else: an invalid name, an unreadable file, ...
+  // The file cannot be read now: the disk reports errors, or the network
+  // share it lies on is down. Problem() says which; nothing was changed.
+  kUnreadable,
+  kFailed,  // anything else: an invalid name, ...
 };
 
 // What the login needs of the program's tables to prove a password file and

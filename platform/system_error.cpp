@@ -81,7 +81,9 @@ std::string SystemErrorText(SysError error) {
     case syserr::kPathNotFound:
       return "not found";
     case syserr::kAccessDenied:
-      return "access denied";
+      return "not allowed: no permission for it";
+    case syserr::kFileExists:
+      return "exists already";
     case syserr::kWriteProtect:
       return "the disk is read-only";
     case syserr::kWriteFault:

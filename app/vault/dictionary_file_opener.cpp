@@ -7,6 +7,7 @@
 #include "data/errors/error_texts.h"
 #include "framework/data/message_levels.h"
 #include "platform/code_page.h"
+#include "platform/protected_file.h"
 #include "platform/secret.h"
 #include "store/diagnostics/protected_store.h"
 #include "store/diagnostics/store_file_check.h"
@@ -99,13 +100,15 @@ OpenOutcome DictionaryFileOpener::OpenFile(const std::string& given, bool remove
       case store::StoreFileCheck::Verdict::kWrongPasswordOrNotStore:
         return OpenOutcome::kInvalidPassword;
       case store::StoreFileCheck::Verdict::kUnreadable:
-        return OpenOutcome::kFailed;
+        problem_ = check.message;
+        return OpenOutcome::kUnreadable;
       case store::StoreFileCheck::Verdict::kEmpty:
       case store::StoreFileCheck::Verdict::kDamaged:
         problem_ = check.message;
         return OpenOutcome::kNotPasswordFile;
     }
   }
+  const uint64_t refusals = platform::ChangedFileCount();
   if (types_.OpenQuietly() == framework::LevelBenign) {
     types_.Close();
     if (remove_placeholders) RemoveAbandonedPlaceholders(dictionary_, platform_, file_name_);
@@ -114,6 +117,12 @@ OpenOutcome DictionaryFileOpener::OpenFile(const std::string& given, bool remove
   // A file made here that did not get its tables is no password file: it
   // would be refused as cut short from now on.
   if (made) platform_.Delete(file_name_);
+  // A unit that failed its check as the tables opened: the file was proven
+  // to open with this password, so it was changed outside the program.
+  if (const std::optional<std::string> changed = platform::ChangedFileSince(refusals)) {
+    problem_ = platform::kChangedFileText;
+    return OpenOutcome::kChanged;
+  }
   // Enciphered with another password, the file reads as no store file at all.
   return data::ErrorCode() == data::err::kInvalidDataFile ? OpenOutcome::kInvalidPassword
                                                           : OpenOutcome::kFailed;

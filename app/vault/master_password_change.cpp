@@ -26,7 +26,7 @@ constexpr uint32_t kReadDenyWrite = 0x20;
 constexpr uint32_t kReadWriteDenyAll = 0x12;
 
 std::string StatementFailure(const std::string& what) {
-  return what + ": " + data::ErrorMessage() + " (" + std::to_string(data::ErrorCode()) + ")";
+  return what + ": " + data::ErrorDescription();
 }
 
 // The three stored tables of a dictionary, in the order they are copied.
@@ -37,6 +37,13 @@ std::vector<app::DictionaryTable*> StoredTables(app::DataDictionary& d) {
 // What a table's records are called in a message.
 std::string RecordKind(const app::DictionaryTable& table) {
   return table.prefix == "PRO" ? "entry" : table.prefix == "VEN" ? "vendor" : "category";
+}
+
+// How a message names a table: "the entries", "the vendors", "the categories".
+std::string TableWords(const app::DictionaryTable& table) {
+  return table.prefix == "PRO"   ? "the entries"
+         : table.prefix == "VEN" ? "the vendors"
+                                 : "the categories";
 }
 
 // How a message names a field ("PRO:USERID": "user id").
@@ -83,7 +90,7 @@ std::string RecordInUtf8(app::DictionaryTable& to) {
 std::string CopyRecords(app::DictionaryTable& from, app::DictionaryTable& to, bool to_utf8,
                         int32_t* count) {
   *count = 0;
-  if (data::SetFile(from.file) != 0) return StatementFailure("reading " + from.prefix);
+  if (data::SetFile(from.file) != 0) return StatementFailure("reading " + TableWords(from));
   while (data::Next(from.file) == 0) {
     std::copy(from.record.begin(), from.record.end(), to.record.begin());
     for (size_t m = 0; m < from.file.memos.size(); ++m) {
@@ -92,10 +99,11 @@ std::string CopyRecords(app::DictionaryTable& from, app::DictionaryTable& to, bo
     if (to_utf8) {
       if (std::string failure = RecordInUtf8(to); !failure.empty()) return failure;
     }
-    if (data::Add(to.file) != 0) return StatementFailure("writing " + to.prefix);
+    if (data::Add(to.file) != 0)
+      return StatementFailure("writing " + TableWords(to) + " of the new file");
     ++*count;
   }
-  if (data::ErrorCode() != 33) return StatementFailure("reading " + from.prefix);
+  if (data::ErrorCode() != 33) return StatementFailure("reading " + TableWords(from));
   return {};
 }
 
@@ -116,7 +124,7 @@ std::string OpenOldTables(app::DataDictionary& old_file, std::vector<int32_t>* c
       // program that has it open for writing.
       return "another program has the file open; close it and try again";
     } else if (data::ErrorCode() != data::err::kFileNotFound) {
-      return StatementFailure("opening " + from[i]->prefix);
+      return StatementFailure("opening " + TableWords(*from[i]));
     }
   }
   return {};
@@ -147,9 +155,9 @@ std::string CopyTables(app::DataDictionary& old_file, app::DataDictionary& new_f
     converting = converting || (to_utf8 && !utf8);
     data::SetProperty(to[i]->file, store::kTextUtf8Property, utf8 || to_utf8 ? "1" : "");
     if (data::Create(to[i]->file) != 0) {
-      failure = StatementFailure("creating " + to[i]->prefix);
+      failure = StatementFailure("creating " + TableWords(*to[i]) + " of the new file");
     } else if (data::Open(to[i]->file, kReadWriteDenyAll) != 0) {
-      failure = StatementFailure("opening " + to[i]->prefix);
+      failure = StatementFailure("opening " + TableWords(*to[i]) + " of the new file");
     } else {
       opened.push_back(&to[i]->file);
     }
@@ -177,11 +185,11 @@ std::string Verify(platform::Platform& platform, app::DataDictionary& new_file,
   for (size_t i = 0; i < tables.size(); ++i) {
     if (counts[i] < 0) continue;
     if (data::Open(tables[i]->file, kReadDenyWrite) != 0) {
-      return StatementFailure("the new file's " + tables[i]->prefix + " does not open");
+      return StatementFailure(TableWords(*tables[i]) + " of the new file do not open");
     }
     const int32_t records = data::RecordsFile(tables[i]->file);
     data::Close(tables[i]->file);
-    if (records != counts[i]) return "the new file's " + tables[i]->prefix + " lost records";
+    if (records != counts[i]) return TableWords(*tables[i]) + " of the new file lost records";
   }
   store::InspectedFile inspected;
   store::Status status = store::OpenForInspection(platform, path, password, &inspected);

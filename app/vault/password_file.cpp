@@ -615,10 +615,7 @@ void PasswordFile::InTransaction(const std::function<void()>& work, bool commit,
   }
   if (data::Commit() != 0) {
     // A failure of the system (a full disk) is told by the file error.
-    const std::string message =
-        FromFileText(data::ErrorCode() == data::err::kFileSystemError && !data::FileError().empty()
-                         ? data::FileError()
-                         : data::ErrorMessage());
+    const std::string message = FromFileText(data::ErrorDescription());
     data::Rollback();
     throw VaultFailure(shown_path_ + ": nothing was stored: " + message);
   }

@@ -227,6 +227,15 @@ void LoginWindow::TryOpen() {
     RefuseFile(outcome == OpenOutcome::kChanged);
     return;
   }
+  if (outcome == OpenOutcome::kUnreadable) {
+    // Neither the password nor the file is wrong: the disk or the share is.
+    Tell(*Win, "Cannot Read Password File",
+         "The password file||" + file_name_ + "||cannot be read now: " + opener_.Problem() +
+             ".||Try again once the disk or the network share is back.",
+         ui::MessageIcon::kExclamation);
+    Win->Select(kOk);
+    return;
+  }
   if (outcome != OpenOutcome::kOpened) {
     Tell(*Win, "Invalid Password",
          "Unable to open file!||Either the filename entered is invalid, or the password is "

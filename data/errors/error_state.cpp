@@ -39,6 +39,11 @@ const std::string& FileErrorCode() { return State().file_error_code; }
 const std::string& FileError() { return State().file_error; }
 const FileControlBlock* ErrorFile() { return State().file; }
 
+std::string ErrorDescription() {
+  const ErrorStateValues& s = State();
+  return s.code == err::kFileSystemError && !s.file_error.empty() ? s.file_error : s.message;
+}
+
 void PostError(int32_t code) {
   ErrorStateValues& s = State();
   if (code == 0) {

@@ -38,6 +38,9 @@ void PostError(int32_t code, const FileControlBlock* file);
 // Sets the file error code and text. Without a message the text becomes the
 // text of error 90 (err::kFileSystemError), " : " and the code.
 void PostFileError(const std::string& code, const std::string& message);
+// The last error as a person reads it: for a file-system error (90) what
+// the system said (the file error text), else the error's text.
+std::string ErrorDescription();
 // Code 0, all texts blank, no file.
 void ClearErrors();
 // Saves the whole state on a stack / restores the last saved one (PopErrors

@@ -6,29 +6,13 @@
 
 #include "data/text/text_variable.h"
 #include "platform/protected_file.h"
+#include "platform/system_error.h"
 #include "store/diagnostics/file_info.h"
 #include "store/diagnostics/integrity_check.h"
 
 namespace vaultara::store {
 
 namespace {
-
-std::string SystemText(platform::SysError error) {
-  switch (error) {
-    case platform::syserr::kFileNotFound:
-    case platform::syserr::kPathNotFound:
-      return "not found";
-    case platform::syserr::kFileExists:
-      return "exists already";
-    case platform::syserr::kSharingViolation:
-    case platform::syserr::kAccessDenied:
-      return "in use by another program, or not allowed";
-    case platform::syserr::kDiskFull:
-      return "the disk is full";
-    default:
-      return "system error " + std::to_string(error);
-  }
-}
 
 std::string StatusText(const Status& status) {
   switch (status.kind()) {
@@ -37,7 +21,7 @@ std::string StatusText(const Status& status) {
     case Status::Kind::kNotStoreFile:
       return "wrong owner password, or not a store file";
     case Status::Kind::kSystemError:
-      return SystemText(status.number());
+      return platform::SystemErrorText(status.number());
     case Status::Kind::kFault:
       return "damaged (internal status " + std::to_string(status.number()) + ")";
   }
@@ -59,7 +43,7 @@ std::optional<std::string> CheckStore(platform::Platform& platform, const std::s
 std::optional<std::string> CopyInto(platform::File& source, platform::File& target) {
   uint64_t size = 0;
   if (const platform::SysError error = source.Size(&size); error != platform::syserr::kOk) {
-    return "the file cannot be read: " + SystemText(error);
+    return "the file cannot be read: " + platform::SystemErrorText(error);
   }
   constexpr size_t kChunk = size_t{64} * 1024;
   std::vector<uint8_t> chunk(kChunk);
@@ -75,7 +59,7 @@ std::optional<std::string> CopyInto(platform::File& source, platform::File& targ
         size_t written = 0;
         const platform::SysError error = target.WriteAt(at, chunk.data(), n, &written);
         if (error != platform::syserr::kOk || written != n) {
-          return "the protected copy cannot be written: " + SystemText(error);
+          return "the protected copy cannot be written: " + platform::SystemErrorText(error);
         }
       } else if (target.ReadAt(at, back.data(), n, &got) != platform::syserr::kOk || got != n ||
                  !std::equal(chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n),
@@ -85,7 +69,7 @@ std::optional<std::string> CopyInto(platform::File& source, platform::File& targ
     }
     if (pass == 0) {
       if (const platform::SysError error = target.Flush(); error != platform::syserr::kOk) {
-        return "the protected copy cannot be flushed: " + SystemText(error);
+        return "the protected copy cannot be flushed: " + platform::SystemErrorText(error);
       }
     }
   }
@@ -104,7 +88,7 @@ bool CreateProtectedStore(platform::Platform& platform, const std::string& path,
   }
   const platform::SysError error = platform::CreateProtectedFile(platform, path, owner, parameters);
   if (error != platform::syserr::kOk) {
-    *problem = path + ": " + SystemText(error);
+    *problem = path + ": " + platform::SystemErrorText(error);
     return false;
   }
   return true;
@@ -177,7 +161,7 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std
   if (const platform::SysError error =
           platform.Open(path, deny_write, platform::Disposition::kOpenExisting, &source);
       error != platform::syserr::kOk) {
-    return fail(SystemText(error));
+    return fail(platform::SystemErrorText(error));
   }
   if (lifting) {
     if (const platform::ProtectionResult opened = platform::OpenProtection(owner, &source);
@@ -208,7 +192,7 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std
     if (error == platform::syserr::kOk && !platform::OpenProtection(owner, &target).ok()) {
       error = platform::syserr::kInvalidData;
     }
-    if (error != platform::syserr::kOk) return fail_and_remove(SystemText(error));
+    if (error != platform::syserr::kOk) return fail_and_remove(platform::SystemErrorText(error));
     if (const auto bad = CopyInto(*source, *target)) return fail_and_remove(*bad);
   }
   std::vector<std::string> copy_problems;
@@ -225,12 +209,13 @@ bool ProtectStoreFile(platform::Platform& platform, const std::string& path, std
     if (const platform::SysError error = platform.Copy(path, *options.backup_path, true);
         error != platform::syserr::kOk) {
       return fail_and_remove("cannot be kept as " + *options.backup_path + ": " +
-                             SystemText(error));
+                             platform::SystemErrorText(error));
     }
   }
   if (const platform::SysError error = platform.Replace(copy_path, path);
       error != platform::syserr::kOk) {
-    return fail_and_remove("the protected copy cannot take its place: " + SystemText(error));
+    return fail_and_remove("the protected copy cannot take its place: " +
+                           platform::SystemErrorText(error));
   }
   source.reset();
   return true;

@@ -519,7 +519,10 @@ void Cli::ChangePassword() {
   const std::string failure =
       ChangeMasterPassword(platform_, target, OwnerPassword(old_password).view(),
                            OwnerPassword(new_password, true).view(), Protection());
-  if (!failure.empty()) throw CliFailure(failure + "; the file is unchanged");
+  if (!failure.empty()) {
+    throw CliFailure(o_.file + ": the master password was not changed: " + failure +
+                     "; the file is unchanged");
+  }
   out_ << "master password changed\n";
 }
 

@@ -3,45 +3,17 @@
 // a master password beyond ASCII) as before, working in its text then.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "app/global_objects.h"
-#include "app/vault/dictionary_file_opener.h"
-#include "data/expressions/expression_scope.h"
 #include "data/files/statements.h"
-#include "framework/data/error_reporter.h"
 #include "platform/code_page.h"
-#include "store/driver/zephyron_driver.h"
-#include "tests/platform/scratch_folder.h"
+#include "tests/app/vault/login_opener_fixture.h"
 
 namespace vaultara::app {
 namespace {
 
 using platform::TextEncoding;
 
-class FileTextTest : public platform::ScratchFolder {
+class FileTextTest : public LoginOpenerFixture {
  protected:
-  void SetUp() override {
-    ScratchFolder::SetUp();
-    setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
-    objects_.GlobalStartup(PathOf("AFWError.Log"));
-    data::PushScope(false);
-  }
-  void TearDown() override {
-    data::PopScope();
-    objects_.GlobalShutdown();
-    platform::SetProgramTextEncoding(TextEncoding::kWindows1252);
-    ScratchFolder::TearDown();
-  }
-  OpenOutcome OpenAsTheLoginDoes(const std::string& name, const std::string& password) {
-    DictionaryFileOpener opener(objects_.dictionary, objects_.typ, platform_,
-                                platform::Argon2Parameters{1, 8, 1});
-    opener.NameTables(PathOf(name));
-    opener.Prepare(password);
-    const OpenOutcome outcome = opener.Open(password);
-    if (outcome == OpenOutcome::kOpened) opener.Opened(PathOf(name));
-    return outcome;
-  }
   // Whether the entries' table keeps UTF-8.
   bool EntriesInUtf8() {
     EXPECT_EQ(objects_.pro_guard.Open(), 0);
@@ -50,10 +22,6 @@ class FileTextTest : public platform::ScratchFolder {
     objects_.pro_guard.Close();
     return utf8;
   }
-
-  store::ZephyronDriver driver_{platform_};
-  framework::ErrorReporter reporter_;
-  GlobalObjects objects_{driver_, reporter_, platform_};
 };
 
 TEST_F(FileTextTest, ANewFileKeepsUtf8AndAnOlderOneItsCodePage) {

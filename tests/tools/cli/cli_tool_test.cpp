@@ -28,6 +28,7 @@
 #include "store/driver/zephyron_driver.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/on_terminal.h"
+#include "tests/platform/read_faults.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/platform/tool_run.h"
 #include "tests/tools/cli/cli_run_fixture.h"
@@ -629,6 +630,48 @@ TEST_F(CliToolTest, ADiskThatStaysFullFailsEachChangeAfterAFewTries) {
   }
 }
 
+// A change the disk or the folder refuses is told with the file's name,
+// what the system said, and that the file is as it was.
+TEST_F(CliToolTest, RefusedChangesSayWhatHappenedToWhichFile) {
+  MakeFile();
+  MakeLegacyFile("old.vapwd");
+  const std::string file = PathOf("p.vapwd"), old = PathOf("old.vapwd");
+  const std::string before = Read("p.vapwd"), old_before = Read("old.vapwd");
+  setenv("VAULTARA_NEW_PASSWORD", "pw2", 1);
+  struct Case {
+    std::vector<std::string> command;
+    std::function<void(platform::FaultInjection&)> fault;
+    std::string says;
+  };
+  const auto full = [](platform::FaultInjection& f) { f.ShortWritesFrom(1); };
+  const auto read_only = [](platform::FaultInjection& f) { f.RefuseWriting(); };
+  const auto no_permission = [](platform::FaultInjection& f) {
+    f.RefuseWriting(platform::syserr::kAccessDenied);
+  };
+  const std::vector<Case> cases = {
+      {{"passwd", file, "--kdf-ms", "1"}, full, file + ": the master password was not changed: "},
+      {{"init", PathOf("new.vapwd"), "--kdf-ms", "1"}, read_only, "the disk is read-only"},
+      {{"init", PathOf("new.vapwd"), "--kdf-ms", "1"}, no_permission, "no permission"},
+      {{"protect", old, "--kdf-ms", "1"}, full, "the disk is full"},
+  };
+  for (const Case& c : cases) {
+    platform::FaultInjection faults(platform::RealPlatform());
+    c.fault(faults);
+    const Result r = InProcess(c.command, faults);
+    EXPECT_EQ(r.status, 1) << c.command[0];
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.command[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.command[1]), std::string::npos) << "names the file: " << r.err;
+    EXPECT_EQ(r.err.find("system error"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  unsetenv("VAULTARA_NEW_PASSWORD");
+  EXPECT_EQ(Read("p.vapwd"), before);
+  EXPECT_EQ(Read("old.vapwd"), old_before);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("new.vapwd")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("p.vapwd.passwd-new")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("old.vapwd.protecting")));
+}
+
 // A file on a read-only mount, or one the caller may only read, opens for
 // reading; a change is refused at once in one line that says why.
 TEST_F(CliToolTest, AFileThatCannotBeWrittenIsReadAndChangesAreRefused) {
@@ -752,14 +795,7 @@ TEST_F(CliToolTest, AFileThatCannotBeReadIsNotAWrongPassword) {
 TEST_F(CliToolTest, AFileThatFailsItsReadsIsNotAWrongPassword) {
   MakeFile();
   const std::string file = PathOf("p.vapwd");
-  struct Case {
-    platform::SysError error;
-    const char* says;
-  };
-  for (const Case& c :
-       {Case{platform::syserr::kReadFault, "the disk reported an error reading the file"},
-        Case{platform::syserr::kUnreachable,
-             "the file cannot be reached (the network share is down?)"}}) {
+  for (const platform::ReadFault& c : platform::ReadFaults()) {
     platform::FaultInjection faults(platform::RealPlatform());
     faults.FailReads(c.error);
     for (const std::vector<std::string>& command :
