@@ -62,6 +62,10 @@ Column ColumnOf(std::string header) {
 
 // One record of a CSV text (RFC 4180: quoted fields may hold commas, quotes
 // doubled and line breaks). *line counts the lines read; false at the end.
+// More fields than any export has: a line of them is refused as it is read,
+// before it costs memory by the field.
+constexpr size_t kMaxCsvFields = 1000;
+
 bool ReadCsvRecord(std::istream& in, int* line, std::vector<std::string>* fields) {
   fields->clear();
   std::string text;
@@ -97,6 +101,10 @@ bool ReadCsvRecord(std::istream& in, int* line, std::vector<std::string>* fields
     } else if (c == '"') {
       quoted = true;
     } else if (c == ',') {
+      if (fields->size() + 1 >= kMaxCsvFields) {
+        throw VaultFailure("line " + std::to_string(first_line) + ": more than " +
+                           std::to_string(kMaxCsvFields) + " fields; no export has so many");
+      }
       fields->push_back(std::move(field));
       field.clear();
     } else if (c == '\r' && i == text.size()) {

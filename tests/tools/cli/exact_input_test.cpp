@@ -283,6 +283,9 @@ TEST_F(ExactInputTest, ImportsKeepEverythingOrRefuseByLineAndColumn) {
       {"name,expires\nx,31.12.2027\n", "line 2: expires: not a date", "31.12"},
       {"name,username\n" + std::string(60, 'n') + "," + std::string(256, 'u') + "\n",
        "line 2: user id: 256 characters", "uuuu"},
+      {"name" + std::string(1000, ',') + "\n", "line 1: more than 1000 fields", ""},
+      {"name,password\nx,secret-in-wide-line" + std::string(5000, ',') + "\n",
+       "line 2: more than 1000 fields", "secret-in-wide-line"},
   };
   for (const Case& c : cases) Refused("import p.vapwd", c.says, c.csv, c.secret);
   Refused("import p.vapwd --format json", "entry 1: expires: not a date",
