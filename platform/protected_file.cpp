@@ -71,8 +71,8 @@ ProtectedFile::ProtectedFile(std::unique_ptr<File> base, const ProtectionEnvelop
 bool ProtectedFile::ReadSlots(std::vector<uint8_t>* bytes) {
   bytes->assign(kSlotsSize, 0);
   size_t got = 0;
-  return base_->ReadAt(kSlotsFrom, bytes->data(), kSlotsSize, &got) == syserr::kOk &&
-         got == kSlotsSize;
+  read_error_ = base_->ReadAt(kSlotsFrom, bytes->data(), kSlotsSize, &got);
+  return read_error_ == syserr::kOk && got == kSlotsSize;
 }
 
 bool ProtectedFile::Load() {
@@ -90,7 +90,7 @@ bool ProtectedFile::Load() {
     std::vector<uint8_t> data(physical > kDataOffset ? physical - kDataOffset : 0);
     size_t got = 0;
     if (!data.empty() &&
-        base_->ReadAt(kDataOffset, data.data(), data.size(), &got) != syserr::kOk) {
+        (read_error_ = base_->ReadAt(kDataOffset, data.data(), data.size(), &got)) != syserr::kOk) {
       continue;
     }
     data.resize(got);
@@ -229,7 +229,10 @@ SysError ProtectedFile::ReadRecords(uint64_t first, uint8_t* out, size_t n, size
   *got = 0;
   // The store reads its header at every statement to see whether another
   // process committed: the anchor may have moved with it.
+  read_error_ = syserr::kOk;
   if ((!loaded_ && !Load()) || (first == 0 && !Refresh())) {
+    // A disk or a share that fails the reads is no sign of a change.
+    if (read_error_ != syserr::kOk) return read_error_;
     NoteChanged(base_->Path());
     return syserr::kFileCorrupt;
   }

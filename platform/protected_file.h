@@ -117,6 +117,8 @@ class ProtectedFile : public File {
   // Version 2.
   std::unique_ptr<unit_records::UnitTagger> tagger_;
   bool loaded_ = false;
+  // What the last read of the slots or the records from the file said.
+  SysError read_error_ = syserr::kOk;
   uint32_t anchor_epoch_ = 0;             // the anchor that stands
   int anchor_slot_ = 0;                   // where it lies
   std::vector<uint32_t> base_epochs_;     // the units' epochs in it

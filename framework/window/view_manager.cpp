@@ -9,6 +9,7 @@
 #include "framework/data/file_manager.h"
 #include "framework/data/file_registry.h"
 #include "framework/data/relation_guard.h"
+#include "platform/system_error.h"
 
 namespace vaultara::framework {
 
@@ -332,7 +333,14 @@ int32_t ViewManager::Read(bool forward) {
     const int32_t error = forward ? View->Next() : View->Previous();
     if (error == 0 || error == data::err::kRecordNotAvailable) told_failure_.clear();
     if (error == data::err::kRecordNotAvailable) return LevelNotify;
-    if (error != 0) return ReportRetrievalError() ? LevelFatal : LevelNotify;
+    if (error != 0) {
+      // A file that failed from outside (a share gone down, a disk's read
+      // error, a file cut or changed by another program) is told, and the
+      // window stays with what it shows, to be tried again: it is not the
+      // window's failure.
+      const bool told = ReportRetrievalError();
+      return told && !FailedFromOutside() ? LevelFatal : LevelNotify;
+    }
     switch (CheckRow()) {
       case 0:
         return LevelBenign;
@@ -342,6 +350,17 @@ int32_t ViewManager::Read(bool forward) {
         break;
     }
   }
+}
+
+bool ViewManager::FailedFromOutside() {
+  if (data::ErrorCode() != data::err::kFileSystemError) return false;
+  const std::string& code = data::FileErrorCode();
+  for (const platform::SysError outside :
+       {platform::syserr::kUnreachable, platform::syserr::kReadFault,
+        platform::syserr::kFileCorrupt, platform::syserr::kStaleData}) {
+    if (code == std::to_string(outside)) return true;
+  }
+  return false;
 }
 
 bool ViewManager::ReportRetrievalError() {

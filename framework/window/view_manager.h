@@ -151,6 +151,9 @@ class ViewManager {
   // Raises message 1 for the read that just failed, unless the same failure
   // was the last told and no read has succeeded since; true when it did.
   bool ReportRetrievalError();
+  // The read that just failed met a file failed from outside the program:
+  // its share or disk, or another program that cut or changed it.
+  static bool FailedFromOutside();
 
   bool DisposeOrder = false;
   bool Opened = false;

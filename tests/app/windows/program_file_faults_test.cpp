@@ -113,6 +113,35 @@ TEST_F(ProgramFileFaultsTest, AFileCutShortIsToldBeforeAChangeIsReportedDone) {
   }
 }
 
+// The share the file lies on goes down (reads fail as not connected or
+// stale) while the person searches: it is told once, naming the file, the
+// windows stay, and once the share is back the next letter typed reads the
+// list again.
+TEST_F(ProgramFileFaultsTest, AShareThatGoesDownIsToldAndTheWindowsStay) {
+  ASSERT_EQ(AddEntry("Shop", 0, 0), 0);
+  ASSERT_EQ(AddEntry("Bank", 0, 0), 0);
+  LogIn();
+  backend_.Then([&](ui::Window&) { faults_.FailReads(platform::syserr::kUnreachable); });
+  backend_.Type("s").AnswerMessage(button::kOk);
+  std::string title;
+  Names listed;
+  backend_.Then([&](ui::Window& w) {
+    title = w.Shows(0);
+    faults_.FailReads(platform::syserr::kOk);
+  });
+  backend_.Type("h");
+  backend_.Then([&](ui::Window& w) { listed = Column(w, M::kList); });
+  backend_.Click(M::kExit);
+  EXPECT_EQ(RunProgram(path_), 0);
+  EXPECT_EQ(title, "Vaultara Password Manager - [" + path_ + "]") << "the windows stay";
+  ASSERT_EQ(backend_.messages().size(), 1u);
+  const std::string& text = backend_.messages()[0].text;
+  EXPECT_NE(text.find(path_), std::string::npos) << text;
+  EXPECT_NE(text.find("the file cannot be reached (the network share is down?)"), std::string::npos)
+      << text;
+  EXPECT_EQ(listed, (Names{"Shop"}));
+}
+
 // The entry form's blank placeholder is held while the form is open: the
 // other program, which removes placeholders nobody holds as it starts
 // writing, leaves it alone, and the form saves into it.
