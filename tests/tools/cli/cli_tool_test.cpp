@@ -426,10 +426,16 @@ TEST_F(CliToolTest, ACrashWritesNoCore) {
         std::error_code error;
         const auto exe =
             std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        // Only a process that is not dumpable keeps its /proc files from
+        // its own user: the tool, hardened. Root may still look.
+        if (error == std::errc::permission_denied && geteuid() != 0) {
+          limit_seen = "not dumpable";
+          return true;
+        }
         if (error || exe.filename() != "vaultara-cli") return false;
         return (limit_seen = CoreLimitOf(pid)) == "0";
       });
-  EXPECT_EQ(limit_seen, "0");
+  EXPECT_EQ(limit_seen, geteuid() == 0 ? "0" : "not dumpable");
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   EXPECT_FALSE(WCOREDUMP(status));

@@ -4,6 +4,7 @@
 // are read as the kernel has them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -114,7 +115,12 @@ TEST_F(SecretMemoryTest, TheMasterPasswordIsOnlyInLockedPagesWhileAChangeIsMadeA
 // memory, after HardenProcess when harden is set; the key itself is made in
 // locked memory.
 int KeyHalvesInUnlockedMemory(bool harden) {
-  if (harden) platform::HardenProcess();
+  if (harden) {
+    platform::HardenProcess();
+    // Hardened, the process is no longer dumpable, which gives its /proc
+    // files to root: this look through its own memory needs them back.
+    prctl(PR_SET_DUMPABLE, 1);
+  }
   platform::LockedMemory key(64);
   platform::RandomBytes({key.data(), key.size()});
   platform::XtsCipher cipher({key.data(), key.size()});
