@@ -60,14 +60,6 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
   if (size == 0) {
     return Refused(Verdict::kEmpty, "the file is empty: it is not a password file", false);
   }
-  // A disk that reports errors, or a share that is down, is said to be so:
-  // what cannot be read is not taken for a wrong password.
-  uint8_t first = 0;
-  size_t got = 0;
-  if (const platform::SysError error = file->ReadAt(0, &first, 1, &got);
-      error != platform::syserr::kOk) {
-    return Refused(Verdict::kUnreadable, UnreadableText(error), false);
-  }
 
   platform::ProtectionEnvelope envelope;
   platform::ProtectionResult problem;
@@ -110,6 +102,8 @@ StoreFileCheck CheckStoreFile(platform::Platform& platform, const std::string& p
     inspected->EndOperation();
   }
   if (!status.ok()) {
+    // A disk that reports errors, or a share that is down, is said to be
+    // so: what cannot be read is not taken for a wrong password.
     if (status.kind() == Status::Kind::kSystemError) {
       return Refused(Verdict::kUnreadable, UnreadableText(status.number()), protected_file);
     }
